@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The one test command: installs what is missing (as root, with apt-get),
+# builds the library and its tests, runs the whole suite, then runs it again
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+need_packages() {
+  local missing=()
+  for pkg in "$@"; do
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    if [ "$(id -u)" -eq 0 ]; then
+      echo "== installing: ${missing[*]}"
+      export DEBIAN_FRONTEND=noninteractive
+      apt-get update -qq
+      apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    else
+      echo "missing packages (run as root to install): ${missing[*]}" >&2
+      exit 1
+    fi
+  fi
+}
+
+need_packages cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev binutils
+
+run_suite() {
+  local dir=$1; shift
+  echo "== configure $dir"
+  cmake -S . -B "$dir" -G Ninja "$@"
+  echo "== build $dir"
+  cmake --build "$dir" -j "$jobs"
+  echo "== test $dir"
+  (cd "$dir" && ctest -j "$jobs" --output-on-failure --timeout 600)
+}
+
+run_suite build/release -DCMAKE_BUILD_TYPE=Release -DVRX_WERROR=ON
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON
+
+echo "== all suites passed"

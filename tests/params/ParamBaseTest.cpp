@@ -1,0 +1,147 @@
+// Parameter-file reader: section walk, resolution tables, failures.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FilesBesideLibrary.h"
+#include "params/CVRX_ParamBase.h"
+#include "params/RecordReader.h"
+
+namespace {
+
+using namespace vrx;
+using vrxtest::ParamFileBuilder;
+using vrxtest::RecordBuilder;
+using vrxtest::WriteParamFile;
+
+class ParamReader : public vrxtest::FilesBesideLibraryTest {};
+
+TEST_F(ParamReader, WalksTheChainToTheThirdSection) {
+    WriteParamFile(ParamFileBuilder()
+                       .Section(7, 1, RecordBuilder().U16(111))
+                       .Section(8, 1, RecordBuilder().U16(222))
+                       .Section(9, 1, RecordBuilder().U16(333).U16(444))
+                       .Build());
+    CVRX_ParamBase file;
+    ASSERT_EQ(file.Open(), kOk);
+    ASSERT_EQ(file.SeekRecord(9, 1), kOk);
+    uint16_t a = 0, b = 0;
+    EXPECT_TRUE(file.ReadU16(a));
+    EXPECT_TRUE(file.ReadU16(b));
+    EXPECT_EQ(a, 333);
+    EXPECT_EQ(b, 444);
+}
+
+TEST_F(ParamReader, MissingSectionEndsAtTheChainsEndOrLoop) {
+    WriteParamFile(ParamFileBuilder().Section(7, 1, RecordBuilder().U16(1)).Build());
+    CVRX_ParamBase file;
+    ASSERT_EQ(file.Open(), kOk);
+    EXPECT_EQ(file.SeekRecord(8, 1), kReadFailure);
+    EXPECT_EQ(file.SeekRecord(65536 + 7, 1), kReadFailure) << "identifiers are 16-bit; 65543 never matches";
+
+    WriteParamFile(ParamFileBuilder()
+                       .Section(7, 1, RecordBuilder().U16(1))
+                       .Section(8, 1, RecordBuilder().U16(1))
+                       .LoopBack()
+                       .Build());
+    ASSERT_EQ(file.Open(), kOk);
+    EXPECT_EQ(file.SeekRecord(9, 1), kReadFailure);
+}
+
+TEST_F(ParamReader, RecordIndexOutsideTheSectionSeeksToTheStart) {
+    WriteParamFile(ParamFileBuilder().Section(0x1234, 1, RecordBuilder().U16(1)).Build());
+    CVRX_ParamBase file;
+    ASSERT_EQ(file.Open(), kOk);
+    ASSERT_EQ(file.SeekRecord(0x1234, 10), kOk);
+    uint16_t id = 0;
+    ASSERT_TRUE(file.ReadU16(id));
+    EXPECT_EQ(id, 0x1234);
+}
+
+TEST_F(ParamReader, MissingFileFailsToOpen) {
+    CVRX_ParamBase file;
+    EXPECT_EQ(file.Open(), kInvalid);
+    EXPECT_EQ(file.SeekRecord(1, 1), kReadFailure);
+}
+
+struct TableCase {
+    uint32_t resolution;
+    vrxtest::Keys keys;
+    std::array<int16_t, 5> values;
+    int16_t interpolated;
+    int16_t stepped;
+};
+
+class ResolutionTable : public vrxtest::FilesBesideLibraryTest,
+                        public testing::WithParamInterface<TableCase> {};
+
+TEST_P(ResolutionTable, InterpolatedAndSteppedReads) {
+    const TableCase& c = GetParam();
+    WriteParamFile(ParamFileBuilder()
+                       .Section(1, 1, RecordBuilder().Table16(c.keys, c.values).Table16(c.keys, c.values))
+                       .Build());
+    CVRX_ParamBase file;
+    ASSERT_EQ(file.Open(), kOk);
+    ASSERT_EQ(file.SeekRecord(1, 1), kOk);
+    int16_t interpolated = 0;
+    int16_t stepped = 0;
+    RecordReader in(file, c.resolution);
+    in.Interpolated16(interpolated).Stepped16(stepped);
+    ASSERT_EQ(in.result(), kOk);
+    EXPECT_EQ(interpolated, c.interpolated);
+    EXPECT_EQ(stepped, c.stepped);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResolutionTable,
+    testing::Values(
+        TableCase{300, {150, 200, 300, 400, 600}, {1, 2, 3, 4, 5}, 3, 3},       // on a key
+        TableCase{250, {150, 200, 300, 400, 600}, {0, 10, 15, 0, 0}, 13, 15},   // 12.5 rounds up
+        TableCase{250, {150, 200, 300, 400, 600}, {0, -10, -15, 0, 0}, -13, -15},
+        TableCase{100, {150, 200, 300, 400, 600}, {7, 8, 9, 10, 11}, 7, 7},     // below the first key
+        TableCase{1200, {150, 200, 300, 400, 600}, {7, 8, 9, 10, 11}, 11, 11},  // above the last key
+        TableCase{175, {150, 200, 300, 400, 600}, {100, 0, 0, 0, 0}, 50, 0}),
+    [](const testing::TestParamInfo<TableCase>& info) {
+        return "at" + std::to_string(info.param.resolution) + "_" + std::to_string(info.index);
+    });
+
+TEST_F(ParamReader, Interpolated32RoundsHalfAwayFromZero) {
+    WriteParamFile(ParamFileBuilder()
+                       .Section(1, 1, RecordBuilder().Table32(vrxtest::kStandardKeys, {0, 100001, 100002, 0, 0}))
+                       .Build());
+    CVRX_ParamBase file;
+    ASSERT_EQ(file.Open(), kOk);
+    ASSERT_EQ(file.SeekRecord(1, 1), kOk);
+    int32_t value = 0;
+    RecordReader in(file, 250);
+    in.Interpolated32(value);
+    ASSERT_EQ(in.result(), kOk);
+    EXPECT_EQ(value, 100002);  // 100001.5
+}
+
+TEST_F(ParamReader, ShortRecordStopsAtTheFirstFailedRead) {
+    WriteParamFile(ParamFileBuilder().Section(1, 1, RecordBuilder().U16(5).U16(6)).Build());
+    CVRX_ParamBase file;
+    ASSERT_EQ(file.Open(), kOk);
+    ASSERT_EQ(file.SeekRecord(1, 1), kOk);
+    uint16_t a = 0, b = 0, d = 99;
+    uint32_t c = 99;
+    RecordReader in(file, 300);
+    in.Plain16(a).Plain16(b).Plain32(c).Plain16(d);
+    EXPECT_EQ(in.result(), kReadFailure);
+    EXPECT_EQ(a, 5);
+    EXPECT_EQ(b, 6);
+    EXPECT_EQ(c, 99u);
+    EXPECT_EQ(d, 99) << "fields after the failure keep their values";
+}
+
+TEST(LoadResultMapping, ReadAndRangeFailuresBecomeInvalid) {
+    EXPECT_EQ(MapLoadResult(kOk), kOk);
+    EXPECT_EQ(MapLoadResult(kOutOfMemory), kOutOfMemory);
+    EXPECT_EQ(MapLoadResult(kInvalid), kInvalid);
+    EXPECT_EQ(MapLoadResult(kReadFailure), kInvalid);
+    EXPECT_EQ(MapLoadResult(-4), kInternal);
+    EXPECT_EQ(MapLoadResult(1), kInternal);
+}
+
+}  // namespace
