@@ -101,8 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         TableCase{100, {150, 200, 300, 400, 600}, {7, 8, 9, 10, 11}, 7, 7},     // below the first key
         TableCase{1200, {150, 200, 300, 400, 600}, {7, 8, 9, 10, 11}, 11, 11},  // above the last key
         TableCase{175, {150, 200, 300, 400, 600}, {100, 0, 0, 0, 0}, 50, 0}),
-    [](const testing::TestParamInfo<TableCase>& info) {
-        return "at" + std::to_string(info.param.resolution) + "_" + std::to_string(info.index);
+    [](const testing::TestParamInfo<TableCase>& p) {
+        return "at" + std::to_string(p.param.resolution) + "_" + std::to_string(p.index);
     });
 
 TEST_F(ParamReader, Interpolated32RoundsHalfAwayFromZero) {
