@@ -1,0 +1,76 @@
+// Run-based 8-connected labeling of two-class images.
+//
+// One pass from the top row down: each row is cut into runs of equal class
+// (ScanRow, the only format-dependent step), and each run joins the frame of
+// a touching run of the same class in the row above, or starts a new frame
+// (ConnectRow).  A run that touches runs of two different frames merges them
+// on the spot: the frame of the current row absorbs the one above, and the
+// two row owner arrays are updated.  Every frame carries its own runs, so
+// older rows are never revisited and no label image is needed.
+//
+// Runs of row y: [s, e) touches [ps, pe) of row y - 1 exactly when ps <= e
+// and pe >= s (8-connectivity, both classes).
+//
+// Frames are delivered in pack order: a new frame at the end, a reused frame
+// in the place of the retired one it replaces; or, sorted, by top-left corner
+// with ties in pack order.  Within a frame, runs come in the order they were
+// attached, an absorbed frame's runs as one block.
+//
+// Images are at most 65535 pixels wide; width and height are at least 1 and
+// an area lies inside the image with top <= bottom and left <= right.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/labeling/CFramePack.h"
+#include "toolkit/labeling/CRunList.h"
+#include "toolkit/labeling/TImgRect.h"
+#include "toolkit/labeling/TImgRectPlus.h"
+
+namespace vrx {
+
+class CLabeling {
+public:
+    using Frame = TImgRect<unsigned int>;
+
+    // Stores the arguments; nothing is allocated.  image: row 0, only read.
+    CLabeling(uint32_t imageWidth, uint32_t imageHeight, uint32_t rowStride,
+              const uint8_t* firstRow);
+    virtual ~CLabeling();
+
+    // Labels `area` (the whole image when null) and hands every live frame to
+    // large[value] when its count > threshold, else to small[value].  The
+    // four vectors are emptied first.  sort: deliver by top-left corner.
+    // False (and all four vectors empty) only when the pass failed.
+    virtual bool LabelSplit(ResultVector* const large[2], ResultVector* const small[2], bool sort,
+                            uint32_t threshold, const Frame* area) const;
+    // Labels `area` (whole image when null) and delivers in *out, emptied
+    // first, the live frames of either class with count <= maxCount.
+    // False (and *out empty) only when the pass failed.
+    virtual bool LabelSmall(ResultVector* out, bool sort, uint32_t maxCount,
+                            const Frame* area) const;
+    // The row pass over `area` (whole image when null); leaves the frames
+    // in pack.  False only when ConnectRow fails.
+    virtual bool LabelFrames(CFramePack* pack, const Frame* area) const;
+    // Cuts columns left..right of `row` into runs (see CRunList); returns
+    // the number of edge entries written.
+    virtual uint32_t ScanRow(const uint8_t* row, int32_t left, int32_t right,
+                             CRunList* runs) const = 0;
+    // Attaches the runs of `current` (row y) to the frames of `previous`
+    // (row y - 1), merging and creating frames.  False when no frame can be
+    // had for a new component.
+    virtual bool ConnectRow(CFramePack* pack, CRunList* previous, CRunList* current,
+                            uint32_t y) const;
+    // Top 0, bottom height - 1, left 0, right width - 1, nothing else.
+    virtual Frame WholeRect() const;
+    // image + stride * y (32-bit unsigned product).
+    virtual const uint8_t* RowAddress(uint32_t y) const;
+
+protected:
+    uint32_t width;
+    uint32_t height;
+    uint32_t stride;
+    const uint8_t* image;
+};
+
+}  // namespace vrx

@@ -1,0 +1,42 @@
+// The runs of one image row while a labeling pass scans it.
+//
+// A row of the column range left..right is stored as its run boundaries:
+// edges[0] = left, then the first column of every further run, then the end
+// marker right + 1; there are count - 1 runs and run i covers
+// edges[i] .. edges[i+1] - 1.  Neighbouring runs alternate in class, so run i
+// has class (firstValue XOR i) AND 1.  owners[i] is the frame that run i
+// joined (null until it is attached).  A row of w pixels has at most w runs,
+// so a capacity of w + 2 always suffices.
+//
+// The edge array holds kScanSlack entries beyond `capacity`: the 1-bit row
+// scan stores all eight candidate columns of a byte before it knows how many
+// of them are real.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "toolkit/labeling/TImgRect.h"
+
+namespace vrx {
+
+class CRunList {
+public:
+    static constexpr uint32_t kScanSlack = 8;
+
+    // A capacity of 0 allocates no arrays.  count and firstValue start at 0.
+    explicit CRunList(uint32_t entries);
+    CRunList(const CRunList&) = delete;
+    CRunList& operator=(const CRunList&) = delete;
+    virtual ~CRunList();
+
+    uint32_t capacity;    // entries in owners (edges has kScanSlack more)
+    uint32_t count;       // entries of edges in use, end marker included
+    uint32_t firstValue;  // class of run 0; 0xFFFFFFFF while not scanned
+    std::unique_ptr<uint32_t[]> edges;
+    std::unique_ptr<TImgRect<unsigned int>*[]> owners;
+};
+
+constexpr uint32_t kRowNotScanned = 0xFFFFFFFF;
+
+}  // namespace vrx

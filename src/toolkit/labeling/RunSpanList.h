@@ -1,0 +1,126 @@
+// The runs of one component: a singly linked chain of pooled nodes.
+//
+// Frames keep their runs in the order they were attached, and a merge of two
+// frames appends the absorbed frame's runs as one block.  The chain keeps a
+// tail pointer, so both appending a run and appending a whole other list are
+// constant time.  Nodes live in a RunSpanArena shared (by reference count)
+// by all lists of one labeling pass; lists that share an arena splice by
+// relinking, a list from another arena is copied in.  A copied list gets an
+// arena of its own.
+//
+// The interface is the part of std::list<RunSpan> that the labeling and its
+// users need: forward iteration, size, front/back, push_back, clear, and
+// splice of a whole list at the end.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <utility>
+
+#include "toolkit/labeling/RunSpan.h"
+#include "toolkit/labeling/RunSpanArena.h"
+
+namespace vrx {
+
+class RunSpanList {
+public:
+    template <typename Value>
+    class Iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = RunSpan;
+        using difference_type = std::ptrdiff_t;
+        using pointer = Value*;
+        using reference = Value&;
+
+        Iterator() = default;
+        explicit Iterator(RunSpanNode* node) : node_(node) {}
+        // A mutable iterator converts to a const one.
+        operator Iterator<const RunSpan>() const { return Iterator<const RunSpan>(node_); }
+
+        reference operator*() const { return node_->span; }
+        pointer operator->() const { return &node_->span; }
+        Iterator& operator++() {
+            node_ = node_->next;
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator before = *this;
+            node_ = node_->next;
+            return before;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.node_ == b.node_; }
+        friend bool operator!=(const Iterator& a, const Iterator& b) { return a.node_ != b.node_; }
+
+    private:
+        RunSpanNode* node_ = nullptr;
+    };
+
+    using value_type = RunSpan;
+    using size_type = size_t;
+    using iterator = Iterator<RunSpan>;
+    using const_iterator = Iterator<const RunSpan>;
+
+    RunSpanList() noexcept = default;
+    // An empty list whose nodes will come from `arena`.
+    explicit RunSpanList(std::shared_ptr<RunSpanArena> arena) noexcept : arena_(std::move(arena)) {}
+    RunSpanList(const RunSpanList& other);
+    RunSpanList& operator=(const RunSpanList& other);
+    RunSpanList(RunSpanList&& other) noexcept { StealFrom(other); }
+    RunSpanList& operator=(RunSpanList&& other) noexcept {
+        if (this != &other) StealFrom(other);
+        return *this;
+    }
+    ~RunSpanList() = default;
+
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    RunSpan& front() { return head_->span; }
+    const RunSpan& front() const { return head_->span; }
+    RunSpan& back() { return tail_->span; }
+    const RunSpan& back() const { return tail_->span; }
+
+    iterator begin() { return iterator(head_); }
+    iterator end() { return iterator(); }
+    const_iterator begin() const { return const_iterator(head_); }
+    const_iterator end() const { return const_iterator(); }
+    const_iterator cbegin() const { return begin(); }
+    const_iterator cend() const { return end(); }
+
+    // Appends one run; throws std::bad_alloc when memory is exhausted.
+    void push_back(const RunSpan& span) {
+        if (!arena_) arena_ = std::make_shared<RunSpanArena>();
+        RunSpanNode* node = arena_->NewNode(span);
+        Link(node, node, 1);
+    }
+
+    // Moves every run of `other` to the end of this list, keeping their order;
+    // `other` is left empty.  Only position end() is supported.
+    void splice(const_iterator position, RunSpanList& other);
+    void splice(const_iterator position, RunSpanList&& other) { splice(position, other); }
+
+    // Forgets every run (their nodes go with the arena).
+    void clear() noexcept {
+        head_ = tail_ = nullptr;
+        size_ = 0;
+    }
+
+private:
+    // Appends the chain first..last of `count` nodes.
+    void Link(RunSpanNode* first, RunSpanNode* last, size_t count);
+    void AppendCopies(const RunSpanList& other);
+    void StealFrom(RunSpanList& other) noexcept;
+
+    std::shared_ptr<RunSpanArena> arena_;
+    RunSpanNode* head_ = nullptr;
+    RunSpanNode* tail_ = nullptr;
+    size_t size_ = 0;
+};
+
+inline bool operator==(const RunSpanList& a, const RunSpanList& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+}  // namespace vrx
