@@ -46,8 +46,7 @@ public:
     Frame* Acquire(uint32_t top, uint32_t bottom, uint32_t left, uint32_t right, uint32_t value,
                    uint32_t count);
     // Stable sort of `frames` in the top-left order, retired frames
-    // included.  The free chain is dissolved (freeHead and every next
-    // become null); retired frames stay not live through left > right.
+    // included.  Frames do not move, so the free chain stays valid.
     void Sort();
     // Whether a frame of this pack is live.
     static bool IsLive(const Frame& frame) { return frame.next == nullptr && frame.left <= frame.right; }

@@ -5,8 +5,9 @@
 // tail pointer, so both appending a run and appending a whole other list are
 // constant time.  Nodes live in a RunSpanArena shared (by reference count)
 // by all lists of one labeling pass; lists that share an arena splice by
-// relinking, a list from another arena is copied in.  A copied list gets an
-// arena of its own.
+// relinking, a list from another arena is copied in; a list that has no
+// arena yet (default-constructed, never filled) takes over the other list's
+// chain and arena.  A copied list gets an arena of its own.
 //
 // The interface is the part of std::list<RunSpan> that the labeling and its
 // users need: forward iteration, size, front/back, push_back, clear, and

@@ -46,8 +46,7 @@ private:
     uint32_t windowRows;   // 2 * border + 1
     uint32_t border;
     uint32_t next;         // the next Advance loads row border + next
-    const uint8_t* source;
-    WorkBuffer<const uint8_t*> sourceRows;  // source + i * stride, i < windowRows
+    const uint8_t* source;                  // page row 0; not owned
     WorkBuffer<uint8_t> buffer;             // windowRows * paddedWidth bytes
     WorkBuffer<uint8_t*> rows;              // window rows, top to bottom, rotating
 };

@@ -1,0 +1,223 @@
+// Run-based 8-connected labeling: row pass and delivery (see CLabeling.h).
+#include "toolkit/labeling/CLabeling.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+
+namespace vrx {
+
+namespace {
+
+using Frame = CLabeling::Frame;
+
+// The bounds of the area to label, taken before any result vector is touched
+// (the area may point into one of them).
+struct Area {
+    uint32_t top;
+    uint32_t bottom;
+    int32_t left;
+    int32_t right;
+};
+
+Area AreaOf(const Frame& rect) {
+    return Area{rect.top, rect.bottom, static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.right)};
+}
+
+inline uint32_t ClassOfRun(const CRunList& runs, int32_t i) {
+    return (runs.firstValue ^ static_cast<uint32_t>(i)) & 1u;
+}
+
+// Run [s, e) of row y joins frame F.
+inline void JoinFrame(Frame* frame, int32_t s, int32_t e, uint32_t y) {
+    if (s < static_cast<int32_t>(frame->left)) frame->left = static_cast<uint16_t>(s);
+    if (e - 1 > static_cast<int32_t>(frame->right)) frame->right = static_cast<uint16_t>(e - 1);
+    if (y > frame->bottom) frame->bottom = y;
+    frame->count += static_cast<uint32_t>(e - s);
+    frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+}
+
+inline void ReplaceOwner(Frame** owners, int32_t entries, const Frame* from, Frame* to) {
+    for (int32_t i = 0; i < entries; ++i)
+        if (owners[i] == from) owners[i] = to;
+}
+
+// Frames of `pack` delivered as regions: count the group sizes, reserve, then
+// move every selected live frame (its runs relinked, not copied).
+template <typename Select>
+void Deliver(CFramePack& pack, Select select) {
+    for (Frame* frame : pack.frames)
+        if (CFramePack::IsLive(*frame)) select.Count(*frame);
+    select.Reserve();
+    for (Frame* frame : pack.frames) {
+        if (!CFramePack::IsLive(*frame)) continue;
+        ResultVector* target = select.Target(*frame);
+        if (target == nullptr) continue;
+        TImgRectPlus<unsigned int>& region = target->emplace_back();
+        region.top = frame->top;
+        region.bottom = frame->bottom;
+        region.left = frame->left;
+        region.right = frame->right;
+        region.value = frame->value;
+        region.count = frame->count;
+        select.MoveRuns(*frame, region);
+    }
+}
+
+// LabelSplit: class and size decide among four vectors.
+class SplitBySize {
+public:
+    SplitBySize(ResultVector* const large[2], ResultVector* const small[2], uint32_t threshold)
+        : groups{{small[0], large[0]}, {small[1], large[1]}}, limit(threshold) {}
+    void Count(const Frame& frame) { ++counts[frame.value & 1u][frame.count > limit]; }
+    void Reserve() {
+        for (int v = 0; v < 2; ++v)
+            for (int big = 0; big < 2; ++big) groups[v][big]->reserve(counts[v][big]);
+    }
+    ResultVector* Target(const Frame& frame) const { return groups[frame.value & 1u][frame.count > limit]; }
+    static void MoveRuns(Frame& frame, TImgRectPlus<unsigned int>& region) {
+        region.runs.splice(region.runs.end(), frame.runs);
+    }
+
+private:
+    ResultVector* groups[2][2];  // [value][count > threshold]
+    size_t counts[2][2] = {};
+    uint32_t limit;
+};
+
+// LabelSmall: only components of at most maxCount pixels, either class.  Their
+// runs are copied into an arena of their own, so the delivered regions do not
+// keep the runs of the whole pass alive.
+class SmallOnly {
+public:
+    SmallOnly(ResultVector* out, uint32_t maxCount)
+        : target(out), limit(maxCount), arena(std::make_shared<RunSpanArena>()) {}
+    void Count(const Frame& frame) { total += frame.count <= limit; }
+    void Reserve() { target->reserve(total); }
+    ResultVector* Target(const Frame& frame) const { return frame.count <= limit ? target : nullptr; }
+    void MoveRuns(Frame& frame, TImgRectPlus<unsigned int>& region) const {
+        region.runs = RunSpanList(arena);
+        region.runs.splice(region.runs.end(), frame.runs);
+    }
+
+private:
+    ResultVector* target;
+    uint32_t limit;
+    size_t total = 0;
+    std::shared_ptr<RunSpanArena> arena;
+};
+
+}  // namespace
+
+CLabeling::CLabeling(uint32_t imageWidth, uint32_t imageHeight, uint32_t rowStride,
+                     const uint8_t* firstRow)
+    : width(imageWidth), height(imageHeight), stride(rowStride), image(firstRow) {}
+
+CLabeling::~CLabeling() = default;
+
+CLabeling::Frame CLabeling::WholeRect() const {
+    Frame rect;
+    rect.top = 0;
+    rect.bottom = height - 1;
+    rect.left = 0;
+    rect.right = width - 1;
+    return rect;
+}
+
+const uint8_t* CLabeling::RowAddress(uint32_t y) const {
+    // 64-bit offset: a 32-bit product would wrap on images beyond 4 GiB.
+    return image + static_cast<size_t>(stride) * y;
+}
+
+bool CLabeling::LabelFrames(CFramePack* pack, const Frame* area) const {
+    const Area bounds = AreaOf(area != nullptr ? *area : WholeRect());
+    // Room for every run of the row plus the end marker.
+    const int32_t entries = bounds.right - bounds.left + 3;
+    CRunList first(static_cast<uint32_t>(entries));
+    CRunList second(static_cast<uint32_t>(entries));
+    CRunList* previous = &first;  // count 0: the first row finds nothing above
+    CRunList* current = &second;
+    pack->Clear();
+    for (uint32_t y = bounds.top; y <= bounds.bottom; ++y) {
+        current->count = 0;
+        current->firstValue = kRowNotScanned;
+        ScanRow(RowAddress(y), bounds.left, bounds.right, current);
+        // ConnectRow reads only the owners of the runs just scanned.
+        std::fill(current->owners.get(), current->owners.get() + (current->count - 1), nullptr);
+        if (!ConnectRow(pack, previous, current, y)) return false;
+        std::swap(previous, current);
+        if (y == bounds.bottom) break;  // bottom may be the largest row number
+    }
+    return true;
+}
+
+bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* current, uint32_t y) const {
+    const int32_t currentRuns = static_cast<int32_t>(current->count) - 1;
+    const int32_t previousRuns = static_cast<int32_t>(previous->count) - 1;
+    const uint32_t* edges = current->edges.get();
+    const uint32_t* aboveEdges = previous->edges.get();
+    Frame** owners = current->owners.get();
+    Frame** aboveOwners = previous->owners.get();
+    int32_t firstCandidate = 0;  // runs of the row above before it lie left of every later run
+    for (int32_t i = 0; i < currentRuns; ++i) {
+        const int32_t s = static_cast<int32_t>(edges[i]);
+        const int32_t e = static_cast<int32_t>(edges[i + 1]);
+        const uint32_t v = ClassOfRun(*current, i);
+        for (int32_t j = firstCandidate; j < previousRuns; ++j) {
+            const int32_t ps = static_cast<int32_t>(aboveEdges[j]);
+            const int32_t pe = static_cast<int32_t>(aboveEdges[j + 1]);
+            if (ps > e) break;
+            if (pe < s) {
+                firstCandidate = j + 1;
+                continue;
+            }
+            if (ClassOfRun(*previous, j) != v) continue;
+            Frame* above = aboveOwners[j];
+            if (owners[i] == nullptr) {
+                JoinFrame(above, s, e, y);
+                owners[i] = above;
+            } else if (owners[i] != above) {
+                Frame* owner = owners[i];
+                owner->Merge(*above);
+                pack->Retire(above);
+                ReplaceOwner(aboveOwners, previousRuns, above, owner);
+                ReplaceOwner(owners, i + 1, above, owner);  // later runs are not attached yet
+            }
+            if (pe > e) break;  // run j may still touch run i + 1
+        }
+        if (owners[i] == nullptr) {
+            Frame* frame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
+                                         static_cast<uint32_t>(e - s));
+            if (frame == nullptr) return false;
+            owners[i] = frame;
+            frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+        }
+    }
+    return true;
+}
+
+bool CLabeling::LabelSplit(ResultVector* const large[2], ResultVector* const small[2], bool sort,
+                           uint32_t threshold, const Frame* area) const {
+    const Frame bounds = area != nullptr ? *area : WholeRect();
+    for (int v = 0; v < 2; ++v) {
+        large[v]->clear();
+        small[v]->clear();
+    }
+    CFramePack pack;
+    if (!LabelFrames(&pack, &bounds)) return false;
+    if (sort) pack.Sort();
+    Deliver(pack, SplitBySize(large, small, threshold));
+    return true;
+}
+
+bool CLabeling::LabelSmall(ResultVector* out, bool sort, uint32_t maxCount, const Frame* area) const {
+    const Frame bounds = area != nullptr ? *area : WholeRect();
+    out->clear();
+    CFramePack pack;
+    if (!LabelFrames(&pack, &bounds)) return false;
+    if (sort) pack.Sort();
+    Deliver(pack, SmallOnly(out, maxCount));
+    return true;
+}
+
+}  // namespace vrx

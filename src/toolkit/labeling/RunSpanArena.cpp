@@ -1,0 +1,18 @@
+// Pool of run nodes (see RunSpanArena.h).  Blocks double in size up to a
+// limit, so small passes stay small and large ones take few allocations.
+#include "toolkit/labeling/RunSpanArena.h"
+
+#include <algorithm>
+
+namespace vrx {
+
+void RunSpanArena::AddBlock() {
+    const size_t nodes = blockSize_ == 0 ? kFirstBlockNodes : std::min(2 * blockSize_, kLargestBlockNodes);
+    // Nodes are plain data: no initialisation needed before they are handed out.
+    std::unique_ptr<RunSpanNode[]> block(new RunSpanNode[nodes]);
+    blocks_.push_back(std::move(block));
+    blockSize_ = nodes;
+    used_ = 0;
+}
+
+}  // namespace vrx

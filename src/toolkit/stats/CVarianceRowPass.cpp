@@ -1,0 +1,56 @@
+// One pass of the variance filters over a page (see CVarianceRowPass.h).
+#include "toolkit/stats/CVarianceRowPass.h"
+
+namespace vrx {
+
+CVarianceRowPass::CVarianceRowPass(const CFilterVarianceFlag& owner, const uint8_t* source)
+    : filter(owner),
+      window(owner.width, owner.height, static_cast<int32_t>(owner.stride), owner.border, source),
+      values(owner.width, owner.height, owner.stride, owner.border),
+      squares(owner.width, owner.height, owner.stride, owner.varianceRadius) {
+    const uint32_t side = 2 * owner.varianceRadius + 1;
+    const uint32_t pixels = side * side;
+    busyLimit = owner.varianceLimit * pixels * pixels;
+}
+
+bool CVarianceRowPass::Start() {
+    if (!window.IsReady() || values.Rows() == nullptr || squares.Rows() == nullptr) return false;
+    if (!windowRows.Allocate(2 * filter.border + 1) || !sums.Allocate(filter.width) ||
+        !variances.Allocate(filter.width) || !meanSums.Allocate(filter.width))
+        return false;
+    LoadTables(true);
+    return true;
+}
+
+void CVarianceRowPass::LoadTables(bool build) {
+    window.GetRows(windowRows.get(), filter.border);
+    if (build)
+        values.Build(windowRows.get());
+    else
+        values.Slide(windowRows.get());
+    window.GetRows(windowRows.get(), filter.varianceRadius);
+    if (build)
+        squares.Build(windowRows.get());
+    else
+        squares.Slide(windowRows.get());
+}
+
+void CVarianceRowPass::Advance() {
+    window.Advance();
+    LoadTables(false);
+}
+
+void CVarianceRowPass::ComputeRow(bool withMean) {
+    const uint32_t b = filter.border;
+    const uint32_t v = filter.varianceRadius;
+    const uint32_t m = filter.meanRadius;
+    uint32_t* const* valueRows = values.Rows();
+    uint32_t* const* squareRows = squares.Rows();
+    filter.RowVariances(valueRows[b - v] + (b - v), valueRows[b + v + 1] + (b - v), squareRows[0],
+                        squareRows[2 * v + 1], sums.get(), variances.get(), 2 * v + 1);
+    if (withMean)
+        filter.RowSums(valueRows[b - m] + (b - m), valueRows[b + m + 1] + (b - m), meanSums.get(),
+                       2 * m + 1);
+}
+
+}  // namespace vrx

@@ -1,0 +1,61 @@
+// One top-to-bottom pass of the variance filters over a page.
+//
+// Holds what a pass builds: the replicated row window (border b), the value
+// table (radius b) and the square table (radius v), and the row buffers of
+// window sums.  Per page row it gives, for every pixel x, the sum S and
+// Nv * Q - S^2 of the variance window and, on request, the sum of the mean
+// window, each from four table reads:
+//  - variance window: value-table rows b-v and b+v+1 at columns x + (b-v) and
+//    x + (b-v) + 2v+1; square-table rows 0 and 2v+1 at columns x, x + 2v+1;
+//  - mean window: value-table rows b-m and b+m+1 at columns x + (b-m) and
+//    x + (b-m) + 2m+1.
+// Start fails (false) when any table, window or row buffer is missing, so no
+// pass ever reads through a null buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/WorkBuffer.h"
+#include "toolkit/stats/CFilterVarianceFlag.h"
+#include "toolkit/stats/CIntegralImage.h"
+#include "toolkit/stats/CIntegralSqImage.h"
+#include "toolkit/stats/CReplicateBorder.h"
+
+namespace vrx {
+
+class CVarianceRowPass {
+public:
+    CVarianceRowPass(const CFilterVarianceFlag& filter, const uint8_t* source);
+    CVarianceRowPass(const CVarianceRowPass&) = delete;
+    CVarianceRowPass& operator=(const CVarianceRowPass&) = delete;
+
+    // Builds both tables on the window centred on row 0; false when a
+    // buffer is missing.
+    bool Start();
+    // Window sums of the current row (mean sums only when asked for).
+    void ComputeRow(bool withMean);
+    // Centres the window on the next row.
+    void Advance();
+
+    // varianceOut of the current row: Nv * Q - S^2 per pixel.
+    const uint32_t* Variances() const { return variances.get(); }
+    // Mean-window sums of the current row.
+    const uint32_t* MeanSums() const { return meanSums.get(); }
+    // limit * Nv^2: a pixel is busy when its variance entry reaches it.
+    uint32_t BusyLimit() const { return busyLimit; }
+
+private:
+    void LoadTables(bool build);
+
+    const CFilterVarianceFlag& filter;
+    CReplicateBorder window;
+    CIntegralImage values;
+    CIntegralSqImage squares;
+    WorkBuffer<const uint8_t*> windowRows;  // GetRows output, 2b + 1 entries
+    WorkBuffer<uint32_t> sums;
+    WorkBuffer<uint32_t> variances;
+    WorkBuffer<uint32_t> meanSums;
+    uint32_t busyLimit;
+};
+
+}  // namespace vrx
