@@ -74,6 +74,18 @@ public:
         return *this;
     }
 
+    // Five 16-bit values with no keys of their own, taken at the upper
+    // bracket of the 16-bit table read last (they share its keys).
+    template <typename T>
+    RecordReader& SteppedSharedKeys16(T& field) {
+        if (result_ != kOk) return *this;
+        int16_t interpolated = 0;
+        int16_t values[kTableEntries] = {};
+        result_ = file_.Interpolate(resolution_, keys_, lower_, upper_, interpolated, &values);
+        if (result_ == kOk) field = static_cast<T>(values[upper_]);
+        return *this;
+    }
+
     // 32-bit resolution table, interpolated.
     template <typename T>
     RecordReader& Interpolated32(T& field) {

@@ -1,0 +1,250 @@
+// Set-up, overrides, per-call adjustment and the process call.
+#include "filters/hdbin/CVRX_HDbin2.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "filters/hdbin/CVRX_ParamHDbin2.h"
+#include "filters/hdbin/LevelBackground.h"
+#include "filters/hdbin/ToneTable.h"
+#include "interface/ImageDescCheck.h"
+#include "params/CProperty.h"
+#include "params/RecordReader.h"
+#include "platform/Platform.h"
+#include "toolkit/SafeConvert.h"
+#include "toolkit/labeling/CLabelingFlag.h"
+#include "toolkit/stats/CFilterVarianceBin.h"
+
+namespace vrx {
+
+namespace {
+constexpr const char* kKeyPrefix = "TqVRX.HDBIN2.";
+constexpr double kMaxEdgeRatio = 1.0;
+constexpr uint32_t kOverrideBytes = 20;
+constexpr int32_t kMaxBackgroundAdjust = 255;
+constexpr int32_t kNoiseStepPerLevel = 10;
+constexpr uint32_t kPercent = 100;
+constexpr double kAreaResolution = 600.0;
+
+std::string Key(const char* name) { return std::string(kKeyPrefix) + name; }
+
+// Signed 32-bit arithmetic of the override, wrapping as two's complement.
+int32_t WrappingSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+int32_t WrappingMul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
+
+int32_t LittleEndianWord(const uint8_t* bytes) {
+    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
+                                (static_cast<uint32_t>(bytes[2]) << 16) |
+                                (static_cast<uint32_t>(bytes[3]) << 24));
+}
+
+bool DescriptorAccepted(const VRXImageDesc& d) {
+    constexpr uint16_t kGrayBits = 8;
+    constexpr uint16_t kBinaryBits = 1;
+    return SameSizeAndRowsFit(d) && d.srcBitCount == kGrayBits && d.dstBitCount == kBinaryBits &&
+           d.srcWidth <= kMaxLabelWidth;
+}
+}  // namespace
+
+CVRX_HDbin2::~CVRX_HDbin2() { Release(); }
+
+Result CVRX_HDbin2::Release() {
+    flagImage.Reset();
+    return kOk;
+}
+
+Result CVRX_HDbin2::Init(const uint32_t* cfg) {
+    if (cfg == nullptr) return kInternal;
+    resolution = cfg[1];
+    Result result = LoadWithDecoder<CVRX_ParamHDbin2>(
+        [&](CVRX_ParamHDbin2& d) { return d.LoadMain(cfg[0], resolution, params); });
+    if (result != kOk) return result;
+    result = LoadWithDecoder<CVRX_ParamHDbin2>(
+        [&](CVRX_ParamHDbin2& d) { return d.LoadCurve(cfg[0], resolution, curve); });
+    if (result != kOk) return result;
+
+    char path[platform::kMaxPathChars];
+    if (!platform::PathBesideLibrary(kSettingsFileName, path)) return kInternal;
+    std::unique_ptr<CProperty> property(new (std::nothrow) CProperty(path));
+    if (!property) return kOutOfMemory;
+    ReadSettings(*property);
+    property.reset();
+
+    result = BuildToneTable(curve, toneTable);
+    if (result != kOk) return result;
+    defaultThreshold = static_cast<int16_t>(params.defaultLevel);
+    return kOk;
+}
+
+void CVRX_HDbin2::ReadSettings(const CProperty& p) {
+    HDbinSettings& s = settings;
+    p.Get(Key("ThresholdBG"), s.ThresholdBG);
+    p.Get(Key("ThresholdAdjustFG"), s.ThresholdAdjustFG);
+    p.Get(Key("ThresholdAdjustBG"), s.ThresholdAdjustBG);
+    p.Get(Key("EdgeSensitivity"), s.EdgeSensitivity);
+    p.Get(Key("EdgeRegionThreRatio"), s.EdgeRegionThreRatio);
+    s.EdgeRegionThreRatio = std::min(s.EdgeRegionThreRatio, kMaxEdgeRatio);
+    p.Get(Key("NoiseReductionMode"), s.NoiseReductionMode);
+    p.Get(Key("NoiseReductionThre"), s.NoiseReductionThre);
+    p.Get(Key("BlackEdgeAdjust"), s.BlackEdgeAdjust);
+    p.Get(Key("WhiteEdgeAdjust"), s.WhiteEdgeAdjust);
+    p.Get(Key("ProcessMode"), s.ProcessMode);
+}
+
+bool CVRX_HDbin2::ApplyOverride(const VRXBinOverride* record) {
+    if (record == nullptr) return false;
+    const uint8_t* raw = reinterpret_cast<const uint8_t*>(record);
+    const uint32_t length = static_cast<uint32_t>(LittleEndianWord(raw));
+    if (length == 0 || length > kOverrideBytes) return false;
+
+    // Fields beyond `length` count as 0, a cut field keeps its leading bytes.
+    uint8_t bytes[kOverrideBytes] = {};
+    std::memcpy(bytes, raw, length);
+    const int32_t edgeSensitivityDown = LittleEndianWord(bytes + 4);
+    const int32_t thresholdBGDown = LittleEndianWord(bytes + 8);
+    const int32_t noiseLevel = LittleEndianWord(bytes + 12);
+    const int32_t levelSwitch = LittleEndianWord(bytes + 16);
+
+    const int32_t sensitivity = WrappingSub(static_cast<int32_t>(settings.EdgeSensitivity), edgeSensitivityDown);
+    settings.EdgeSensitivity = sensitivity <= 0 ? 0 : static_cast<uint32_t>(sensitivity);
+    settings.ThresholdAdjustBG = std::clamp(WrappingSub(settings.ThresholdAdjustBG, thresholdBGDown),
+                                            -kMaxBackgroundAdjust, kMaxBackgroundAdjust);
+    noiseStep = static_cast<uint32_t>(WrappingMul(kNoiseStepPerLevel, std::max(noiseLevel, 1) - 1));
+    levelBackground = levelSwitch != 0 ? 1 : 0;
+    return true;
+}
+
+// The per-call values are computed afresh from the decoded base, so the
+// speck limit of a call never depends on the pages processed before it.
+void CVRX_HDbin2::AdjustForCall() {
+    const double s = resolution / kAreaResolution;
+    const double base = settings.NoiseReductionThre > 0 ? TruncToInt32(settings.NoiseReductionThre * s * s)
+                                                        : params.noiseArea;
+    noiseArea = TruncToInt32(base + noiseStep * s * s);
+    if (settings.EdgeRegionThreRatio >= 0.0) params.edgeRatio = settings.EdgeRegionThreRatio;
+    if (settings.BlackEdgeAdjust >= 0) params.blackEdgeShift = static_cast<uint16_t>(settings.BlackEdgeAdjust);
+    if (settings.WhiteEdgeAdjust >= 0) params.whiteEdgeShift = static_cast<uint16_t>(settings.WhiteEdgeAdjust);
+}
+
+uint32_t CVRX_HDbin2::EdgeLimit() const { return settings.EdgeSensitivity * params.edgeVariance / kPercent; }
+
+void CVRX_HDbin2::LevelBackground() {
+    if (levelBackground) {
+        const GrayPage page{srcPixels, width, height, srcRowBytes};
+        vrx::LevelBackground(page, resolution, static_cast<uint8_t>(defaultThreshold), toneTable);
+        return;
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        uint8_t* row = srcPixels + static_cast<size_t>(y) * srcRowBytes;
+        for (uint32_t x = 0; x < width; ++x) row[x] = toneTable[row[x]];
+    }
+}
+
+void CVRX_HDbin2::ClearRegions() {
+    edgeRegions.clear();
+    flatRegions.clear();
+    smallEdgeRegions.clear();
+    smallFlatRegions.clear();
+}
+
+// Process mode 3: local mean and variance test instead of regions.
+Result CVRX_HDbin2::BinarizeLocally() {
+    const CFilterVarianceBin filter(width, height, srcRowBytes, dstRowBytes, static_cast<uint32_t>(params.meanRadius),
+                                    static_cast<uint32_t>(params.varianceRadius), EdgeLimit(), settings.ThresholdBG,
+                                    params.blackEdgeShift, params.whiteEdgeShift);
+    return filter.Binarize(srcPixels, dstPixels) ? kOk : kOutOfMemory;
+}
+
+// Edge flags of the levelled page, then its edge and flat regions.
+Result CVRX_HDbin2::FlagAndLabel(const uint8_t* unlevelled) {
+    if (!flagImage.Allocate(static_cast<size_t>(width) * height)) return kOutOfMemory;
+    const CFilterVarianceFlag flagger(width, height, srcRowBytes, static_cast<uint32_t>(params.meanRadius),
+                                      static_cast<uint32_t>(params.varianceRadius), EdgeLimit());
+    if (!flagger.FlagByExtremes(srcPixels, unlevelled, flagImage.get())) return kOutOfMemory;
+
+    constexpr uint8_t kEdgeBit = 2;  // flat pixels (class 1) have it clear
+    const CLabelingFlag labeling(width, height, width, kEdgeBit, 0, flagImage.get());
+    RegionVector* const large[2] = {&edgeRegions, &flatRegions};
+    RegionVector* const small[2] = {&smallEdgeRegions, &smallFlatRegions};
+    const bool labelled = labeling.LabelSplit(large, small, true, static_cast<uint32_t>(params.minRegionSize), nullptr);
+    return labelled ? kOk : kOutOfMemory;
+}
+
+// Tree, thresholds and output of the regions found by FlagAndLabel.
+Result CVRX_HDbin2::RegionStages() {
+    const RowIndex edgeIndex = BuildRowIndex(edgeRegions);
+    const RowIndex flatIndex = BuildRowIndex(flatRegions);
+    Nest(edgeRegions, flatRegions, flatIndex);
+    Nest(flatRegions, edgeRegions, edgeIndex);
+    MarkSmall();
+
+    RegionHistograms edgeHistograms(edgeRegions.size());
+    if (!edgeRegions.empty()) EdgeThresholds(edgeHistograms);
+    RegionHistograms flatHistograms(flatRegions.size());
+    if (!flatRegions.empty()) {
+        for (size_t i = 0; i < flatRegions.size(); ++i) flatRegions[i].index = static_cast<uint32_t>(i);
+        FlatStatistics(flatHistograms);
+        FlatThresholds(flatHistograms, edgeHistograms);
+    }
+    if (settings.ProcessMode == kModeSharedPerTree)
+        SharedThresholdTree(flatHistograms);
+    else if (settings.ProcessMode != kModeOwnThresholds)
+        SharedThresholdPage(flatHistograms);
+
+    Nest(smallEdgeRegions, flatRegions, flatIndex);
+    Nest(smallFlatRegions, edgeRegions, edgeIndex);
+    InheritThresholds(smallEdgeRegions, defaultThreshold);
+    InheritThresholds(smallFlatRegions, defaultThreshold);
+
+    for (uint32_t y = 0; y < height; ++y) std::memset(dstPixels + static_cast<size_t>(y) * dstRowBytes, 0, dstRowBytes);
+    for (Region& r : smallEdgeRegions) r.value = 1 - r.value;
+    for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
+        for (const Region& r : *regions) WriteRegion(r);
+    return kOk;
+}
+
+Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) {
+    if (!DescriptorAccepted(desc)) return kInvalid;
+    width = desc.srcWidth;
+    height = desc.srcHeight;
+    srcRowBytes = desc.srcRowBytes;
+    dstRowBytes = desc.dstRowBytes;
+    srcBitCount = desc.srcBitCount;
+    dstBitCount = desc.dstBitCount;
+    srcPixels = src;
+    dstPixels = dst;
+
+    WorkBuffer<uint8_t> unlevelled;
+    if (!unlevelled.Allocate(static_cast<size_t>(width) * height)) return kOutOfMemory;
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(unlevelled.get() + static_cast<size_t>(y) * width, src + static_cast<size_t>(y) * srcRowBytes,
+                    width);
+
+    Result result = kOk;
+    try {
+        LevelBackground();
+        AdjustForCall();
+        if (settings.ProcessMode == kModeLocalVariance) {
+            result = BinarizeLocally();
+        } else {
+            result = FlagAndLabel(unlevelled.get());
+            if (result == kOk) result = RegionStages();
+        }
+        if (result == kOk && settings.NoiseReductionMode != 0) result = ReduceNoise();
+    } catch (const std::bad_alloc&) {
+        result = kOutOfMemory;
+    }
+    if (result != kOk) {
+        ClearRegions();
+        flagImage.Reset();
+    }
+    return result;
+}
+
+}  // namespace vrx

@@ -1,0 +1,105 @@
+// HD binarization: an 8-bit gray page becomes a 1-bit page.
+//
+// The page background is levelled in place, every pixel is flagged as flat
+// or as the dark or light side of an edge by its local variance, and the
+// flags are labelled into edge and flat regions.  Regions are nested into a
+// tree by enclosure and given thresholds: edge regions from the light side
+// of their edges, flat regions from the edges they hold, their ancestors or
+// their own histogram; flat thresholds may then be made common to the page
+// or to each tree.  Each region's pixels are written against its threshold,
+// and small specks of the finished page are removed.  Process mode 3
+// replaces the region stages by a local mean and variance test.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "TqVRX.h"
+#include "filters/hdbin/HDbinParamRecord.h"
+#include "filters/hdbin/HDbinSettings.h"
+#include "filters/hdbin/RegionHistograms.h"
+#include "interface/HandleInterfaces.h"
+#include "interface/ResultCode.h"
+#include "platform/WorkBuffer.h"
+#include "toolkit/labeling/TImgRectPlus.h"
+
+namespace vrx {
+
+constexpr uint32_t kMaxLabelWidth = 65535;  // the labeling keeps columns in 16 bits
+
+class CVRX_HDbin2 : public vVRX_HDbin {
+public:
+    using HandleInterface = vVRX_HDbin;
+    using Region = TImgRectPlus<unsigned int>;
+    using RegionVector = ResultVector;
+    using RowIndex = std::vector<Region*>;
+
+    CVRX_HDbin2() = default;
+    CVRX_HDbin2(const CVRX_HDbin2&) = delete;
+    CVRX_HDbin2& operator=(const CVRX_HDbin2&) = delete;
+    ~CVRX_HDbin2() override;
+
+    // Set-up from the configuration array (element 0 parameter set, element
+    // 1 resolution): both parameter records, the settings file, the tone table.
+    Result Init(const uint32_t* cfg);
+    // Applies a VRXBinOverride; false (nothing changed) for a null record or
+    // a length outside 1..20.
+    bool ApplyOverride(const VRXBinOverride* record);
+    // One page; the source is levelled in place.
+    Result Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc);
+    // Frees the flag image; always kOk.
+    Result Release();
+
+    // --- stages of a process call (in call order) ---
+    void LevelBackground();
+    void AdjustForCall();
+    Result BinarizeLocally();
+    Result FlagAndLabel(const uint8_t* unlevelled);
+    RowIndex BuildRowIndex(RegionVector& regions) const;
+    void Nest(RegionVector& inner, RegionVector& outer, const RowIndex& outerIndex) const;
+    void MarkSmall();
+    void EdgeThresholds(RegionHistograms& edgeHistograms);
+    void FlatStatistics(RegionHistograms& flatHistograms);
+    void FlatThresholds(RegionHistograms& flatHistograms, const RegionHistograms& edgeHistograms);
+    void SharedThresholdPage(const RegionHistograms& misfitTables);
+    void SharedThresholdTree(const RegionHistograms& misfitTables);
+    void InheritThresholds(RegionVector& regions, int32_t defaultLevel) const;
+    void WriteRegion(const Region& region) const;
+    Result ReduceNoise();
+
+    // --- state; public so that stages can be driven one by one ---
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t srcRowBytes = 0;
+    uint32_t dstRowBytes = 0;
+    uint16_t srcBitCount = 0;
+    uint16_t dstBitCount = 0;
+    uint32_t resolution = 0;
+    uint8_t* srcPixels = nullptr;
+    uint8_t* dstPixels = nullptr;
+    WorkBuffer<uint8_t> flagImage;
+    int32_t defaultThreshold = 0;
+    uint8_t mixedPage = 0;
+    HDbinParamRecord params;
+    HDbinToneCurve curve;
+    HDbinSettings settings;
+    uint32_t noiseStep = 0;
+    uint8_t levelBackground = 1;
+    RegionVector edgeRegions;
+    RegionVector flatRegions;
+    RegionVector smallEdgeRegions;
+    RegionVector smallFlatRegions;
+    uint8_t toneTable[256] = {};
+
+    // Per-call values derived from params and settings (AdjustForCall); the
+    // decoded params.noiseArea is the base and never changes.
+    int32_t noiseArea = 0;
+
+private:
+    void ReadSettings(const class CProperty& property);
+    uint32_t EdgeLimit() const;
+    Result RegionStages();
+    void ClearRegions();
+};
+
+}  // namespace vrx

@@ -1,0 +1,36 @@
+// Decoder of the HD binarization's two parameter records.
+//
+// Record 9 holds the main parameters; its radii are stepped resolution
+// tables, and two further rows of five values share the keys of the second
+// table.  Areas are given for 600 dpi and scaled by (resolution / 600)^2.
+// Record 5 holds the tone curve.  A decoded default level above 255, or a
+// radius outside 0..10, is refused: the level indexes 256-entry tables and
+// larger windows overflow the 32-bit window sums.
+#pragma once
+
+#include <cstdint>
+
+#include "filters/hdbin/HDbinParamRecord.h"
+#include "params/CVRX_ParamBase.h"
+
+namespace vrx {
+
+constexpr uint32_t kHDbinMainRecordIndex = 9;
+constexpr uint32_t kHDbinCurveRecordIndex = 5;
+constexpr int16_t kMaxWindowRadius = 10;
+constexpr uint16_t kMaxDefaultLevel = 255;
+
+class CVRX_ParamHDbin2 : public CVRX_ParamBase {
+public:
+    ~CVRX_ParamHDbin2() override = default;
+
+    // Each opens the file, decodes its record of section `sectionId`, closes
+    // the file; unmapped result (0, -2 or -3).
+    Result LoadMain(uint32_t sectionId, uint32_t resolution, HDbinParamRecord& record);
+    Result LoadCurve(uint32_t sectionId, uint32_t resolution, HDbinToneCurve& curve);
+};
+
+// (resolution / 600)^2 applied to a 600-dpi area, as w * s * s truncated.
+int32_t ScaleArea(double area, uint32_t resolution);
+
+}  // namespace vrx

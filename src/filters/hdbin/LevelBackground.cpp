@@ -1,0 +1,169 @@
+// Background levelling: cells, flatness weights and their application.
+//
+// At 200, 300 and 600 dpi the weights are interpolated block by block
+// between four cell centres, the row weights once per row; the blocks
+// continue the blend outwards beyond the outermost centres.  At any other
+// resolution each pixel is interpolated on its own and the last cell width
+// of columns and rows is left as it is.
+#include "filters/hdbin/LevelBackground.h"
+
+#include <algorithm>
+
+#include "filters/hdbin/BackgroundLevel.h"
+#include "platform/WorkBuffer.h"
+
+namespace vrx {
+
+namespace {
+constexpr uint32_t kCellsPerInch = 25;
+constexpr int kFlatContrast = 32;      // cells up to this contrast are flat (weight 255)
+constexpr int kBusyContrast = 64;      // from this contrast on the weight is 127
+constexpr int kWeightSlope = 4;
+constexpr int kBusyWeight = 127;
+constexpr int kFullWeight = 255;
+constexpr uint64_t kMinBackgroundShare = 64;  // of 255: cells needed as background samples
+
+struct Cells {
+    uint32_t size;    // f: pixels per cell side
+    uint32_t across;  // W'
+    uint32_t down;    // H'
+    WorkBuffer<uint8_t> weight;
+    uint8_t at(uint32_t cx, uint32_t cy) const { return weight[static_cast<size_t>(cy) * across + cx]; }
+};
+
+uint8_t ContrastWeight(int contrast) {
+    if (contrast <= kFlatContrast) return kFullWeight;
+    if (contrast < kBusyContrast) return static_cast<uint8_t>(kFullWeight - kWeightSlope * (contrast - kFlatContrast));
+    return kBusyWeight;
+}
+
+// Step 1: weights of all cells and the quadrant histograms of their maxima.
+void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram (&quadrants)[kQuadrants]) {
+    const uint32_t f = cells.size;
+    const uint32_t halfX = std::max<uint32_t>((cells.across + 1) / 2, 1);
+    const uint32_t halfY = std::max<uint32_t>((cells.down + 1) / 2, 1);
+    for (uint32_t cy = 0; cy < cells.down; ++cy) {
+        for (uint32_t cx = 0; cx < cells.across; ++cx) {
+            uint8_t mn = 255, mx = 0;
+            for (uint32_t y = cy * f; y < cy * f + f; ++y) {
+                const uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes + cx * f;
+                for (uint32_t x = 0; x < f; ++x) {
+                    mn = std::min(mn, row[x]);
+                    mx = std::max(mx, row[x]);
+                }
+            }
+            cells.weight[static_cast<size_t>(cy) * cells.across + cx] = ContrastWeight(mx - mn);
+            if (mx >= m && mx <= kBrightestCounted) ++quadrants[cx / halfX + 2 * (cy / halfY)][mx];
+        }
+    }
+}
+
+// One pixel: the levelled value blended with the original by weight w.
+struct Blend {
+    const uint8_t (&levelling)[kLevelCount];
+    const uint8_t (&tone)[256];
+    uint8_t operator()(uint8_t v, uint32_t w) const {
+        return tone[((levelling[v] * w + (kFullWeight - w) * v) / kFullWeight) % kLevelCount];
+    }
+};
+
+// Block interpolation between the centres of cells (cx, cy) .. (cx+1, cy+1)
+// for cell size S, rows r0..r1-1 and columns c0..c1-1 relative to the block.
+template <int S>
+void LevelBlock(const GrayPage& page, const Cells& cells, const Blend& blend, uint32_t cx, uint32_t cy,
+                int r0, int r1, int c0, int c1) {
+    constexpr int hs = S / 2;
+    constexpr int64_t area = static_cast<int64_t>(S) * S;
+    const int c00 = cells.at(cx, cy), c01 = cells.at(cx + 1, cy);
+    const int c10 = cells.at(cx, cy + 1), c11 = cells.at(cx + 1, cy + 1);
+    for (int r = r0; r < r1; ++r) {
+        const int wy1 = std::max(0, hs + S - r), wy2 = std::max(0, r - hs);
+        const int64_t left = static_cast<int64_t>(wy1) * c00 + static_cast<int64_t>(wy2) * c10;
+        const int64_t right = static_cast<int64_t>(wy1) * c01 + static_cast<int64_t>(wy2) * c11;
+        uint8_t* row = page.pixels + (static_cast<size_t>(cy) * S + r) * page.rowBytes + static_cast<size_t>(cx) * S;
+        for (int c = c0; c < c1; ++c) {
+            const int64_t wx1 = hs + S - c;  // negative beyond the last centre
+            const int64_t wx2 = std::max(0, c - hs);
+            const int64_t numerator = wx2 * right + wx1 * left;
+            const uint32_t w = numerator < 0 ? kFullWeight
+                                             : static_cast<uint32_t>(std::min<int64_t>(numerator / area, kFullWeight));
+            row[c] = blend(row[c], w);
+        }
+    }
+}
+
+template <int S>
+void LevelByBlocks(const GrayPage& page, const Cells& cells, const Blend& blend) {
+    if (cells.across < 2 || cells.down < 2) return;
+    constexpr int hs = S / 2;
+    const uint32_t lastX = cells.across - 2, lastY = cells.down - 2;
+    for (uint32_t cy = 0; cy <= lastY; ++cy) {
+        const int r0 = cy == 0 ? 0 : hs;
+        const int r1 = cy == lastY ? static_cast<int>(page.height - S * lastY) : hs + S;
+        for (uint32_t cx = 0; cx <= lastX; ++cx) {
+            const int c0 = cx == 0 ? 0 : hs;
+            const int c1 = cx == lastX ? static_cast<int>(page.width - S * lastX) : hs + S;
+            LevelBlock<S>(page, cells, blend, cx, cy, r0, r1, c0, c1);
+        }
+    }
+}
+
+// Per-pixel interpolation; corner cells are limited to the cell map, which
+// the last columns and rows would otherwise pass when the page's remainder
+// exceeds half a cell.
+void LevelByPixels(const GrayPage& page, const Cells& cells, const Blend& blend) {
+    const int64_t f = cells.size, h = f / 2;
+    const int64_t lastCx = static_cast<int64_t>(cells.across) - 1, lastCy = static_cast<int64_t>(cells.down) - 1;
+    for (int64_t y = 0; y + f < page.height; ++y) {
+        const int64_t cy = (y - h) / f;
+        const int64_t yc = f * cy + h;
+        const int64_t wy1 = std::max<int64_t>(0, yc + f - y), wy2 = std::max<int64_t>(0, y - yc);
+        const uint32_t cy0 = static_cast<uint32_t>(std::min(cy, lastCy));
+        const uint32_t cy1 = static_cast<uint32_t>(std::min(cy + 1, lastCy));
+        uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes;
+        for (int64_t x = 0; x + f < page.width; ++x) {
+            const int64_t cx = (x - h) / f;
+            const int64_t xc = f * cx + h;
+            const int64_t wx1 = std::max<int64_t>(0, xc + f - x), wx2 = std::max<int64_t>(0, x - xc);
+            const uint32_t cx0 = static_cast<uint32_t>(std::min(cx, lastCx));
+            const uint32_t cx1 = static_cast<uint32_t>(std::min(cx + 1, lastCx));
+            const uint64_t numerator =
+                static_cast<uint64_t>((cells.at(cx1, cy1) * wx2 + cells.at(cx0, cy1) * wx1) * wy2 +
+                                      (cells.at(cx1, cy0) * wx2 + cells.at(cx0, cy0) * wx1) * wy1);
+            const uint64_t denominator = static_cast<uint64_t>((wx1 + wx2) * (wy1 + wy2));
+            const uint32_t w = static_cast<uint32_t>(std::min<uint64_t>(numerator / denominator, kFullWeight));
+            row[x] = blend(row[x], w);
+        }
+    }
+}
+}  // namespace
+
+bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t m, const uint8_t (&toneTable)[256]) {
+    Cells cells;
+    cells.size = resolution > kCellsPerInch ? resolution / kCellsPerInch : 1;
+    cells.across = page.width / cells.size;
+    cells.down = page.height / cells.size;
+    if (!cells.weight.Allocate(static_cast<size_t>(cells.across) * cells.down)) return false;
+
+    LevelHistogram quadrants[kQuadrants] = {};
+    MeasureCells(page, m, cells, quadrants);
+    uint64_t counted = 0;
+    for (const LevelHistogram& h : quadrants)
+        for (uint32_t n : h) counted += n;
+    if (counted <= static_cast<uint64_t>(cells.across) * cells.down * kMinBackgroundShare / kFullWeight) return true;
+
+    const uint8_t background = PageBackground(quadrants, m);
+    uint8_t levelling[kLevelCount];
+    BuildLevellingTable(background, BackgroundSpread(quadrants, background), m, levelling);
+
+    const Blend blend{levelling, toneTable};
+    switch (resolution) {
+        case 200: LevelByBlocks<200 / kCellsPerInch>(page, cells, blend); break;
+        case 300: LevelByBlocks<300 / kCellsPerInch>(page, cells, blend); break;
+        case 600: LevelByBlocks<600 / kCellsPerInch>(page, cells, blend); break;
+        default: LevelByPixels(page, cells, blend); break;
+    }
+    return true;
+}
+
+}  // namespace vrx

@@ -1,0 +1,28 @@
+// Background levelling of an 8-bit page, in place.
+//
+// The page is cut into cells of about 1 mm (resolution / 25 pixels).  Each
+// cell's brightest level is a background sample, its contrast gives a
+// flatness weight.  From the samples the page's background level and a
+// levelling table are found (BackgroundLevel.h); every pixel then moves
+// towards its levelled value by the flatness weight interpolated between
+// cell centres, and passes through the tone table.
+#pragma once
+
+#include <cstdint>
+
+namespace vrx {
+
+struct GrayPage {
+    uint8_t* pixels;
+    uint32_t width;
+    uint32_t height;
+    uint32_t rowBytes;
+};
+
+// Levels `page`; `lowestLevel` is the lowest background level accepted.
+// Returns false, with the page unchanged, when the cell map cannot be had.
+// A page with too few background samples is left unchanged (true).
+bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t lowestLevel,
+                     const uint8_t (&toneTable)[256]);
+
+}  // namespace vrx

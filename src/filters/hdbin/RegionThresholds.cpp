@@ -1,0 +1,235 @@
+// Region statistics and thresholds.
+//
+// Edge regions take the percentile of the gray levels on the light side of
+// their edges.  Flat regions are measured for mean and variance; a varied
+// flat region absorbs, breadth first, the varied flat regions it reaches
+// through the edge regions between them, and takes its threshold from all
+// the edges it then holds.  A uniform flat region takes the threshold of the
+// edges it encloses if that does not misplace too many of its own pixels,
+// else that of its first ancestor, else one from its own histogram.  Each
+// flat histogram then becomes a misfit table around its threshold: entry i
+// counts the pixels between level i and the threshold.
+#include <algorithm>
+#include <deque>
+
+#include "filters/hdbin/AncestorWalk.h"
+#include "filters/hdbin/CVRX_HDbin2.h"
+#include "filters/hdbin/FlatMoments.h"
+
+namespace vrx {
+
+namespace {
+using Region = CVRX_HDbin2::Region;
+
+constexpr uint32_t kPointsPerInch = 72;
+constexpr uint32_t kSmallShapePoints = 8;   // regions narrower than 8 pt in both directions may be small
+constexpr int64_t kAlwaysSmallSide = 4;     // thinner than this is always small
+constexpr double kMaxFillRatio = 0.75;      // fill x aspect below this is small
+constexpr int32_t kNearLevel = 16;          // an edge threshold this close to a light region's mean is not lent
+constexpr uint8_t kLightSideBit = 1;
+
+bool Known(const Region& r) { return r.threshold != kNoThreshold; }
+int32_t Signed(uint32_t threshold) { return static_cast<int32_t>(threshold); }
+
+// Adds one region's histogram into a vote or sum.
+void AddInto(uint32_t* sum, const uint32_t* h) {
+    for (uint32_t i = 0; i < kHistogramLevels; ++i) sum[i] += h[i];
+}
+
+// h[t] = 0; below t each entry accumulates towards 0, above t towards 255.
+void MakeMisfitTable(uint32_t* h, uint32_t t) {
+    if (t >= kHistogramLevels) return;  // thresholds are levels; nothing else reaches here
+    h[t] = 0;
+    for (uint32_t i = t; i-- > 0;) h[i] += h[i + 1];
+    for (uint32_t i = t + 1; i < kHistogramLevels; ++i) h[i] += h[i - 1];
+}
+}  // namespace
+
+void CVRX_HDbin2::MarkSmall() {
+    const uint32_t limit = (kSmallShapePoints * resolution + kPointsPerInch / 2) / kPointsPerInch;
+    for (Region& r : flatRegions) {
+        const int64_t w = static_cast<int32_t>(r.Width()), h = static_cast<int32_t>(r.Height());
+        bool small;
+        if (w >= limit || h >= limit)
+            small = false;
+        else if (w < kAlwaysSmallSide || h < kAlwaysSmallSide)
+            small = true;
+        else
+            small = r.count * (static_cast<double>(std::min(w, h)) / static_cast<double>(std::max(w, h))) /
+                        static_cast<double>(w * h) <
+                    kMaxFillRatio;
+        r.isSmall = small ? 1 : 0;
+    }
+}
+
+void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
+    for (size_t i = 0; i < edgeRegions.size(); ++i) {
+        Region& e = edgeRegions[i];
+        uint32_t* h = histograms.of(static_cast<uint32_t>(i));
+        uint32_t samples = 0;
+        for (const RunSpan& run : e.runs) {
+            const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
+            const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
+            for (uint32_t x = run.left; x <= run.right; ++x)
+                if (flags[x] & kLightSideBit) {
+                    ++h[gray[x]];
+                    ++samples;
+                }
+        }
+        e.index = static_cast<uint32_t>(i);
+        e.samples = samples;
+        e.threshold = PercentileLevel(h, samples, params.edgeRatio);
+    }
+}
+
+void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
+    for (Region& r : flatRegions) {
+        if (r.count == 0) continue;
+        uint32_t* h = histograms.of(r.index);
+        for (const RunSpan& run : r.runs) {
+            const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
+            for (uint32_t x = run.left; x <= run.right; ++x) ++h[gray[x]];
+        }
+        const FlatMoments moments = MeasureFlat(h, r.count, params.flatVariance);
+        r.mean = moments.mean;
+        r.isVaried = moments.varied ? 1 : 0;
+        if (!r.isVaried) continue;
+
+        // Breadth-first absorption of the varied surroundings.
+        std::deque<Region*> queue{&r};
+        while (!queue.empty()) {
+            Region* x = queue.front();
+            queue.pop_front();
+            if (x != &r) {
+                if (x->value == 1) {
+                    r.runs.splice(r.runs.end(), x->runs);
+                    r.count += x->count;
+                    r.samples += x->samples;
+                    x->count = 0;
+                    x->samples = 0;
+                } else {
+                    r.children.push_back(x);
+                }
+            }
+            for (auto it = x->children.begin(); it != x->children.end();) {
+                Region* y = *it;
+                if (y->value == 0 || y->isVaried) {
+                    queue.push_back(y);
+                    it = x->children.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+        }
+    }
+}
+
+void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionHistograms& edgeHistograms) {
+    const int32_t d = defaultThreshold;
+    uint64_t variedTotal = 0, uniformTotal = 0;
+    std::vector<uint32_t> sum(kHistogramLevels);
+
+    // The threshold of R's first ancestor that has one, else d.
+    auto fromAncestors = [&](const Region& r) {
+        const Region* a = FirstAncestor(r, Known);
+        return a != nullptr ? a->threshold : static_cast<uint32_t>(d);
+    };
+
+    auto varied = [&](Region& r) {
+        std::fill(sum.begin(), sum.end(), 0);
+        uint64_t n = 0;
+        for (const Region* c : r.children)
+            if (Known(*c)) {
+                AddInto(sum.data(), edgeHistograms.of(c->index));
+                n += c->samples;
+            }
+        if (r.parent != nullptr && Known(*r.parent)) {
+            AddInto(sum.data(), edgeHistograms.of(r.parent->index));
+            n += r.parent->samples;
+        }
+        r.threshold = n > 0 ? PercentileLevel(sum.data(), n, params.edgeRatio) : fromAncestors(r);
+    };
+
+    auto uniform = [&](Region& r, const uint32_t* own) {
+        const uint32_t m = r.mean;
+        const bool light = m > static_cast<uint32_t>(d);
+        const int32_t nearMean = static_cast<int32_t>(m) - kNearLevel;
+        auto lends = [&](const Region& c) {
+            return !(int64_t{c.count} < params.minChildArea || (light && Signed(c.threshold) >= nearMean));
+        };
+
+        // Steps 1-5: a threshold from the enclosed edges, if it fits.
+        bool haveT = false;
+        int32_t t = 0;
+        if (r.children.size() == 1) {
+            const Region& c = *r.children.front();
+            if (lends(c)) {
+                t = Signed(c.threshold);
+                haveT = true;
+            }
+        } else if (r.children.size() > 1) {
+            std::fill(sum.begin(), sum.end(), 0);
+            uint64_t n = 0;
+            for (const Region* c : r.children)
+                if (Known(*c) && lends(*c)) {
+                    AddInto(sum.data(), edgeHistograms.of(c->index));
+                    n += c->samples;
+                }
+            if (n > 0) {
+                t = static_cast<int32_t>(PercentileLevel(sum.data(), n, params.edgeRatio));
+                haveT = true;
+            }
+        }
+        if (haveT && t >= 0) {
+            const bool darkens = static_cast<uint32_t>(t) <= m;
+            uint64_t misfit = 0;
+            const uint32_t from = darkens ? 0 : static_cast<uint32_t>(t);
+            const uint32_t to = darkens ? std::min<uint32_t>(static_cast<uint32_t>(t), kHistogramLevels)
+                                        : kHistogramLevels;
+            for (uint32_t i = from; i < to; ++i) misfit += own[i];
+            if (!(static_cast<double>(misfit) > r.count * params.misfitRatio)) {
+                r.threshold = static_cast<uint32_t>(t);
+                return;
+            }
+        }
+
+        // Step 6: only the first ancestor with a threshold is considered.
+        if (const Region* a = FirstAncestor(r, Known)) {
+            if (!light || Signed(a->threshold) < nearMean || r.isSmall) {
+                r.threshold = a->threshold;
+                return;
+            }
+        }
+
+        // Step 7: the level at which the misplaced share of its own pixels is exceeded.
+        const double target = r.count * params.misfitRatio;
+        uint64_t running = 0;
+        for (uint32_t k = 0; k < kHistogramLevels; ++k) {
+            const uint32_t i = light ? k : kHistogramLevels - 1 - k;
+            running += own[i];
+            if (static_cast<double>(running) > target) {
+                r.threshold = i;
+                return;
+            }
+        }
+        r.threshold = static_cast<uint32_t>(d);
+    };
+
+    for (Region& r : flatRegions) {
+        if (r.count == 0) continue;
+        uint32_t* own = flatHistograms.of(r.index);
+        if (r.isVaried) {
+            varied(r);
+            variedTotal += r.count;
+        } else {
+            uniform(r, own);
+            uniformTotal += r.count;
+        }
+        MakeMisfitTable(own, r.threshold);
+    }
+    mixedPage = static_cast<double>(variedTotal) / static_cast<double>(variedTotal + uniformTotal) >= params.mixedRatio
+                    ? 1
+                    : 0;
+}
+
+}  // namespace vrx

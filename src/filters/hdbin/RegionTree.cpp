@@ -1,0 +1,95 @@
+// The region tree: row index, nesting by enclosure, inheritance of
+// thresholds, and writing a region into the destination.
+#include <cstddef>
+
+#include "filters/hdbin/AncestorWalk.h"
+#include "filters/hdbin/CVRX_HDbin2.h"
+#include "toolkit/stats/CFilterVarianceFlag.h"
+
+namespace vrx {
+
+namespace {
+constexpr uint8_t kBlack = 0;
+constexpr uint8_t kWhite = 255;
+constexpr uint8_t kTopBit = 0x80;
+
+bool Encloses(const CVRX_HDbin2::Region& c, const CVRX_HDbin2::Region& a) {
+    return c.left <= a.left && a.right <= c.right && c.top <= a.top && a.bottom <= c.bottom;
+}
+
+bool ThresholdKnown(const CVRX_HDbin2::Region& r) { return r.threshold != kNoThreshold; }
+}  // namespace
+
+// Entry y: the last region whose top <= y (the vector is sorted by top).
+CVRX_HDbin2::RowIndex CVRX_HDbin2::BuildRowIndex(RegionVector& regions) const {
+    RowIndex index(height, nullptr);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const uint32_t from = regions[i].top;
+        const uint32_t to = i + 1 < regions.size() ? regions[i + 1].top : height;
+        for (uint32_t y = from; y < to && y < height; ++y) index[y] = &regions[i];
+    }
+    return index;
+}
+
+// Each inner region's parent is the nearest outer region, going back from
+// the last one that starts at or above its top, whose box encloses it.
+void CVRX_HDbin2::Nest(RegionVector& inner, RegionVector& outer, const RowIndex& outerIndex) const {
+    for (Region& a : inner) {
+        if (a.parent != nullptr) continue;
+        Region* b = outerIndex[a.top];
+        if (b == nullptr) continue;
+        for (size_t i = static_cast<size_t>(b - outer.data()) + 1; i-- > 0;) {
+            Region& c = outer[i];
+            if (Encloses(c, a)) {
+                a.parent = &c;
+                c.children.push_back(&a);
+                break;
+            }
+        }
+    }
+}
+
+void CVRX_HDbin2::InheritThresholds(RegionVector& regions, int32_t defaultLevel) const {
+    for (Region& r : regions) {
+        if (r.count == 0 || ThresholdKnown(r)) continue;
+        const Region* a = FirstAncestor(r, ThresholdKnown);
+        r.threshold = a != nullptr ? a->threshold : static_cast<uint32_t>(defaultLevel);
+    }
+}
+
+// Flat rule: light when g + ThresholdAdjustBG >= t.  Edge rule: light when
+// g + ThresholdAdjustFG + shift >= t, the shift lowering dark-side and
+// raising light-side edge pixels.  Sums in 64 bits: the adjustments come
+// from the settings file and may be any 32-bit number.
+void CVRX_HDbin2::WriteRegion(const Region& region) const {
+    if (region.count == 0) return;
+    const int64_t t = static_cast<int32_t>(region.threshold);
+    const bool flat = region.value != 0;
+    const int64_t flatOffset = settings.ThresholdAdjustBG;
+    const int64_t darkOffset = int64_t{settings.ThresholdAdjustFG} - static_cast<int16_t>(params.blackEdgeShift);
+    const int64_t lightOffset = int64_t{settings.ThresholdAdjustFG} + static_cast<int16_t>(params.whiteEdgeShift);
+    const int64_t plainOffset = settings.ThresholdAdjustFG;
+    for (const RunSpan& run : region.runs) {
+        const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
+        const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
+        uint8_t* out = dstPixels + static_cast<size_t>(run.row) * dstRowBytes;
+        for (uint32_t x = run.left; x <= run.right; ++x) {
+            const uint8_t g = gray[x];
+            bool light;
+            if (g == kBlack) {
+                light = false;
+            } else if (g == kWhite) {
+                light = true;
+            } else if (flat) {
+                light = g + flatOffset >= t;
+            } else {
+                const uint8_t f = flags[x];
+                const int64_t offset = f == kFlagDark ? darkOffset : f == kFlagLight ? lightOffset : plainOffset;
+                light = g + offset >= t;
+            }
+            if (light) out[x / 8] |= static_cast<uint8_t>(kTopBit >> (x % 8));
+        }
+    }
+}
+
+}  // namespace vrx
