@@ -1,0 +1,249 @@
+// Labeling: row scans, connectivity of both classes, merges and the free
+// chain, delivery order, size groups and repeated labeling.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "LabelingImages.h"
+
+namespace {
+
+using namespace vrx;
+using namespace vrx::test;
+using Frame = TImgRect<unsigned int>;
+
+std::vector<RunSpan> Runs(const RunSpanList& list) { return {list.begin(), list.end()}; }
+std::vector<uint32_t> Edges(const CRunList& runs) { return {runs.edges.get(), runs.edges.get() + runs.count}; }
+
+struct Split {
+    ResultVector large0, large1, small0, small1;
+    bool Label(const CLabeling& labeling, uint32_t threshold, bool sort = true) {
+        ResultVector* large[2] = {&large0, &large1};
+        ResultVector* small[2] = {&small0, &small1};
+        return labeling.LabelSplit(large, small, sort, threshold, nullptr);
+    }
+};
+
+TEST(Labeling, RowOfOneClassIsOneRun) {
+    const BitPage bits({"...................."});
+    CRunList runs(20);
+    EXPECT_EQ(bits.Labeling().ScanRow(bits.bytes.data(), 3, 13, &runs), 2u);
+    EXPECT_EQ(Edges(runs), (std::vector<uint32_t>{3, 14}));
+    EXPECT_EQ(runs.firstValue, 0u);
+    const FlagPage flags({"####################"});
+    EXPECT_EQ(flags.Labeling().ScanRow(flags.bytes.data(), 3, 13, &runs), 2u);
+    EXPECT_EQ(Edges(runs), (std::vector<uint32_t>{3, 14}));
+    EXPECT_EQ(runs.firstValue, 1u);
+}
+
+TEST(Labeling, BitRowScanRecordsEveryChangeWithinTheColumns) {
+    const BitPage bits({"#..##.#.........##.#.##"}, true);
+    CRunList runs(25);
+    bits.Labeling().ScanRow(bits.bytes.data(), 0, 22, &runs);
+    EXPECT_EQ(Edges(runs), (std::vector<uint32_t>{0, 1, 3, 5, 6, 7, 16, 18, 19, 20, 21, 23}));
+    EXPECT_EQ(runs.firstValue, 1u);
+    bits.Labeling().ScanRow(bits.bytes.data(), 2, 17, &runs);
+    EXPECT_EQ(Edges(runs), (std::vector<uint32_t>{2, 3, 5, 6, 7, 16, 18}));
+    EXPECT_EQ(runs.firstValue, 0u);
+}
+
+TEST(Labeling, FlagMaskTwoExpectedZero) {
+    const uint8_t row[4] = {3, 1, 2, 0};
+    CLabelingFlag labeling(4, 1, 4, 2, 0, row);
+    CRunList runs(6);
+    labeling.ScanRow(row, 0, 3, &runs);
+    EXPECT_EQ(Edges(runs), (std::vector<uint32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(runs.firstValue, 0u);  // flag 3: class 0; flag 1: class 1
+    EXPECT_TRUE(labeling.IsFlagged(&row[1], 2, 0));
+    EXPECT_FALSE(labeling.IsFlagged(&row[0], 2, 0));
+}
+
+TEST(Labeling, CornerTouchingPixelsAndTheCheckerboardAreOneComponentPerClass) {
+    std::vector<std::string> board;
+    for (int y = 0; y < 9; ++y) {
+        std::string row;
+        for (int x = 0; x < 11; ++x) row += (x + y) % 2 ? '#' : '.';
+        board.push_back(row);
+    }
+    const BitPage bits(board);
+    const FlagPage flags(board);
+    Split fromBits, fromFlags;
+    CLabelingBW bw = bits.Labeling();
+    CLabelingFlag flag = flags.Labeling();
+    ASSERT_TRUE(fromBits.Label(bw, 0));
+    ASSERT_TRUE(fromFlags.Label(flag, 0));
+    for (Split* split : {&fromBits, &fromFlags}) {
+        ASSERT_EQ(split->large0.size(), 1u);
+        ASSERT_EQ(split->large1.size(), 1u);
+        EXPECT_EQ(split->large0[0].count, 50u);
+        EXPECT_EQ(split->large1[0].count, 49u);
+        EXPECT_EQ(split->large1[0].right, 10u);
+        EXPECT_EQ(split->large1[0].bottom, 8u);
+        EXPECT_TRUE(split->small0.empty() && split->small1.empty());
+    }
+}
+
+TEST(Labeling, MergeRetiresTheFrameAboveReusesItAndDeliversInPackOrder) {
+    // Row 1 joins three class-1 frames of row 0 (two merges); row 3 starts
+    // two new ones, which reuse the retired frames, most recent first.
+    const std::vector<std::string> picture = {
+        "#.#.#..",
+        "#####..",
+        ".......",
+        "#.#....",
+    };
+    const FlagPage flags(picture);
+    CLabelingFlag labeling = flags.Labeling();
+    CFramePack pack;
+    ASSERT_TRUE(labeling.LabelFrames(&pack, nullptr));
+    // Created in row 0 in column order: A D B E C F.
+    ASSERT_EQ(pack.frames.size(), 6u);
+    const Frame& a = *pack.frames[0];
+    EXPECT_EQ(a.count, 8u);
+    EXPECT_EQ(Runs(a.runs), (std::vector<RunSpan>{{0, 0, 0}, {0, 4, 1}, {2, 2, 0}, {4, 4, 0}}));
+    EXPECT_EQ(pack.frames[4]->top, 3u);   // C retired last, reused first (column 0)
+    EXPECT_EQ(pack.frames[4]->left, 0u);
+    EXPECT_EQ(pack.frames[2]->top, 3u);   // then B (column 2)
+    EXPECT_EQ(pack.frames[2]->left, 2u);
+    EXPECT_EQ(pack.freeHead, nullptr);
+
+    ResultVector all;
+    ASSERT_TRUE(labeling.LabelSmall(&all, false, 1000, nullptr));
+    std::vector<std::pair<uint32_t, uint32_t>> corners;
+    for (const auto& r : all) corners.emplace_back(r.top, r.left);
+    using Corners = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(corners, (Corners{{0, 0}, {0, 1}, {3, 2}, {0, 3}, {3, 0}, {0, 0}}));
+    // Sorted: A and F share their corner and keep pack order.
+    ASSERT_TRUE(labeling.LabelSmall(&all, true, 1000, nullptr));
+    corners.clear();
+    for (const auto& r : all) corners.emplace_back(r.top, r.left);
+    EXPECT_EQ(corners, (Corners{{0, 0}, {0, 0}, {0, 1}, {0, 3}, {3, 0}, {3, 2}}));
+    EXPECT_EQ(all[0].count, 8u);
+    EXPECT_EQ(Runs(all[0].runs), Runs(a.runs));
+}
+
+TEST(Labeling, UShapeIsMergedWithOneFrameRetired) {
+    const std::vector<std::string> picture = {
+        "#...#",
+        "#...#",
+        "#...#",
+        "#####",
+    };
+    for (bool useBits : {true, false}) {
+        const BitPage bits(picture, true);
+        const FlagPage flags(picture);
+        CLabelingBW bw = bits.Labeling();
+        CLabelingFlag flag = flags.Labeling();
+        const CLabeling& labeling = useBits ? static_cast<const CLabeling&>(bw) : flag;
+        CFramePack pack;
+        ASSERT_TRUE(labeling.LabelFrames(&pack, nullptr));
+        size_t retired = 0;
+        for (const Frame* f : pack.frames) retired += !CFramePack::IsLive(*f);
+        EXPECT_EQ(retired, 1u);
+        Split split;
+        ASSERT_TRUE(split.Label(labeling, 0));
+        ASSERT_EQ(split.large1.size(), 1u);
+        const auto& u = split.large1[0];
+        EXPECT_EQ(u.count, 11u);
+        EXPECT_EQ(u.left, 0u);
+        EXPECT_EQ(u.right, 4u);
+        EXPECT_EQ(u.bottom, 3u);
+        EXPECT_EQ(Runs(u.runs), (std::vector<RunSpan>{{0, 0, 0}, {0, 0, 1}, {0, 0, 2}, {0, 4, 3},
+                                                      {4, 4, 0}, {4, 4, 1}, {4, 4, 2}}));
+        ASSERT_EQ(split.large0.size(), 1u);  // the inside of the U
+        EXPECT_EQ(split.large0[0].count, 9u);
+    }
+}
+
+TEST(Labeling, RightBorderComponentsDoNotDependOnTheWidthModulo8) {
+    for (uint32_t width = 1; width <= 24; ++width) {
+        // A dark column at the right border and a light pixel left of it.
+        std::vector<std::string> picture(3, std::string(width, '.'));
+        for (auto& row : picture) row[width - 1] = '#';
+        for (bool padding : {false, true}) {
+            const BitPage bits(picture, padding);
+            Split split;
+            ASSERT_TRUE(split.Label(bits.Labeling(), 0));
+            SCOPED_TRACE(testing::Message() << "width " << width << " padding " << padding);
+            ASSERT_EQ(split.large1.size(), 1u);
+            EXPECT_EQ(split.large1[0].left, width - 1);
+            EXPECT_EQ(split.large1[0].right, width - 1);
+            EXPECT_EQ(split.large1[0].count, 3u);
+            EXPECT_EQ(split.large0.size(), width > 1 ? 1u : 0u);
+            for (const auto& r : split.large0) EXPECT_EQ(r.right, width - 2);
+        }
+    }
+}
+
+TEST(Labeling, CountEqualToTheLimitIsSmall) {
+    const std::vector<std::string> picture = {
+        "##....#",
+        "#.....#",
+        ".....##",
+    };
+    const BitPage bits(picture);
+    Split split;
+    ASSERT_TRUE(split.Label(bits.Labeling(), 3));
+    ASSERT_EQ(split.small1.size(), 1u);  // three pixels: threshold 3 keeps it small
+    EXPECT_EQ(split.small1[0].count, 3u);
+    ASSERT_EQ(split.large1.size(), 1u);
+    EXPECT_EQ(split.large1[0].count, 4u);
+    EXPECT_EQ(split.large0.size(), 1u);
+    ResultVector out;
+    ASSERT_TRUE(bits.Labeling().LabelSmall(&out, false, 3, nullptr));
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].count, 3u);
+    EXPECT_EQ(out[0].value, 1u);
+}
+
+TEST(Labeling, RelabellingWithTheSameVectorsDeliversOnlyTheSecondResult) {
+    const BitPage first({"#.#.#", ".....", "#.#.#"});
+    const BitPage second({"##...", "##..."});
+    Split split;
+    ASSERT_TRUE(split.Label(first.Labeling(), 100));
+    EXPECT_EQ(split.small1.size(), 6u);
+    ASSERT_TRUE(split.Label(second.Labeling(), 100));
+    ASSERT_EQ(split.small1.size(), 1u);
+    EXPECT_EQ(split.small1[0].count, 4u);
+    EXPECT_EQ(split.small0.size(), 1u);
+    EXPECT_TRUE(split.large0.empty() && split.large1.empty());
+    ResultVector out;
+    ASSERT_TRUE(first.Labeling().LabelSmall(&out, false, 1, nullptr));
+    EXPECT_EQ(out.size(), 6u);
+    ASSERT_TRUE(second.Labeling().LabelSmall(&out, false, 4, nullptr));
+    EXPECT_EQ(out.size(), 1u);
+}
+
+TEST(Labeling, DeliveredRegionsHaveTheirWorkingFieldsAtInitialValues) {
+    const FlagPage flags({"#..", ".#.", "..#"});
+    Split split;
+    ASSERT_TRUE(split.Label(flags.Labeling(), 0));
+    for (const ResultVector* v : {&split.large0, &split.large1})
+        for (const auto& r : *v) {
+            EXPECT_EQ(r.next, nullptr);
+            EXPECT_EQ(r.index, 0u);
+            EXPECT_EQ(r.samples, 0u);
+            EXPECT_EQ(r.threshold, kNoThreshold);
+            EXPECT_EQ(r.mean, kNoMean);
+            EXPECT_EQ(r.isVaried, 0);
+            EXPECT_EQ(r.isSmall, 0);
+            EXPECT_EQ(r.parent, nullptr);
+            EXPECT_TRUE(r.children.empty());
+        }
+}
+
+TEST(Labeling, WholeRectAndRowAddress) {
+    const BitPage bits({"....", "....", "...."}, false, 2);
+    const CLabelingBW labeling = bits.Labeling();
+    const Frame whole = labeling.WholeRect();
+    EXPECT_EQ(whole.top, 0u);
+    EXPECT_EQ(whole.bottom, 2u);
+    EXPECT_EQ(whole.left, 0u);
+    EXPECT_EQ(whole.right, 3u);
+    EXPECT_EQ(whole.value | whole.count, 0u);
+    EXPECT_TRUE(whole.runs.empty());
+    EXPECT_EQ(labeling.RowAddress(2), bits.bytes.data() + 2 * bits.stride);
+}
+
+}  // namespace
