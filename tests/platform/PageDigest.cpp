@@ -1,0 +1,156 @@
+// Runs the filters through the public header on fixed synthetic pages and
+// prints one line per case: the case, the result code and a 64-bit FNV-1a
+// digest of the whole destination buffer, padding included.
+//
+// Outputs are defined to the bit, so the Linux and the Windows build of this
+// program must print the same lines; the cross build's tests compare them.
+// The exit status is non-zero when a case that must succeed did not.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "../filters/ade/AdePage.h"
+#include "../filters/ade/AdeRecord.h"
+#include "FilesBesideLibrary.h"
+#include "TqVRX.h"
+
+namespace {
+
+using vrxtest::AdeFields;
+using vrxtest::AdeTable;
+using vrxtest::Bytes;
+using vrxtest::TestPage;
+
+constexpr uint32_t kWidth = 161;
+constexpr uint32_t kHeight = 123;
+constexpr uint32_t kRowPadding = 3;   // bytes after each row that the filter must keep
+constexpr uint8_t kPaddingByte = 0x5A;
+constexpr int16_t kModeCount = 4;
+
+uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
+    constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
+    constexpr uint64_t kPrime = 1099511628211ull;
+    uint64_t h = kOffsetBasis;
+    for (uint8_t b : bytes) h = (h ^ b) * kPrime;
+    return h;
+}
+
+// A page that looks like a scan: an uneven light background with noise, dark
+// strokes, and a coloured patch so that colour pages have chroma to work on.
+// Row padding holds kPaddingByte.
+TestPage SyntheticPage(uint16_t bitCount) {
+    TestPage page(kWidth, kHeight, bitCount, kPaddingByte, kRowPadding);
+    const uint32_t channels = bitCount / 8u;
+    uint32_t noise = 12345u;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) {
+            noise = noise * 1103515245u + 12345u;  // LCG: the same on every platform
+            const int32_t jitter = static_cast<int32_t>((noise >> 16) % 21u) - 10;
+            int32_t base = 200 + static_cast<int32_t>((x + 2 * y) % 40u) + jitter;
+            const bool stroke = (x % 23u) < 2u || (y % 17u) == 5u;
+            if (stroke) base = 30 + jitter;
+            const bool patch = x > 100 && x < 140 && y > 20 && y < 60;
+            uint8_t* pixel = page.Pixel(x, y);
+            for (uint32_t c = 0; c < channels; ++c) {
+                const int32_t shift = patch && channels == 3 ? 40 * static_cast<int32_t>(c) - 90 : 0;
+                pixel[c] = static_cast<uint8_t>(std::clamp(base + shift, 0, 255));
+            }
+        }
+    }
+    return page;
+}
+
+AdeTable Table(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e) {
+    return AdeTable{vrxtest::kStandardKeys, {a, b, c, d, e}};
+}
+
+// A record that switches every stage on, with the resolution tables varying.
+AdeFields WorkingRecord(int16_t mode) {
+    AdeFields f;
+    f.mode = mode;
+    f.chromaGain = 64;
+    f.varianceThreshold = 200;
+    f.lineThreshold = 40;
+    f.alongLineMin = -20;
+    f.alongLineMax = 60;
+    f.neutralCb = 24;
+    f.neutralCr = 24;
+    f.smoothingLevel = Table(4, 9, 12, 15, 20);
+    f.cbFactorHundredths = 130;
+    f.crFactorHundredths = 120;
+    f.darkening = 30;
+    f.neighbourOffset = 10;
+    f.bgCbTolerance = 12;
+    f.bgCrTolerance = 12;
+    f.colourBgGammaRef = 180;
+    f.whiteMargin = 8;
+    f.meanLimit = 200;
+    f.whiteMin = 180;
+    f.gammaFactorHundredths = 110;
+    f.colourBgGammaFactorHundredths = 120;
+    f.sharpenStrength = Table(100, 200, 300, 400, 600);
+    f.sharpenKernel = Table(0, 1, 2, 2, 1);
+    return f;
+}
+
+// One section per mode; section identifier = mode + 1.
+Bytes ParamFile() {
+    vrxtest::ParamFileBuilder file;
+    for (int16_t mode = 0; mode < kModeCount; ++mode)
+        file.Section(static_cast<uint16_t>(mode + 1), vrxtest::kAdeRecordIndex,
+                     vrxtest::AdeRecord(WorkingRecord(mode)));
+    return file.Build();
+}
+
+struct ToneArgs {
+    int32_t brightness, contrast, gammaSwitch;
+};
+
+// Runs one ADE page; false when a call failed.
+bool AdeCase(uint16_t bitCount, int16_t mode, uint32_t classify, uint32_t bgrOrder,
+             uint32_t resolution, const ToneArgs& tone) {
+    const TestPage src = SyntheticPage(bitCount);
+    TestPage dst(kWidth, kHeight, bitCount, kPaddingByte, kRowPadding);
+    const VRXImageDesc desc = vrxtest::DescOf(src, dst);
+    const uint32_t cfg[5] = {static_cast<uint32_t>(mode + 1), resolution, classify, 0, bgrOrder};
+
+    VRXHandle handle = nullptr;
+    const uint32_t created = VRXADENew2(cfg, nullptr, &handle);
+    uint32_t processed = created;
+    if (created == VRX_OK) {
+        processed = VRXADEDo2(src.bytes.data(), dst.bytes.data(), &desc, tone.brightness, tone.contrast,
+                              tone.gammaSwitch, handle);
+        VRXADEDelete2(handle);
+    }
+    std::printf("ADE bits=%u mode=%d classify=%u bgr=%u dpi=%u tone=%d,%d,%d -> %u %016llx\n",
+                static_cast<unsigned>(bitCount), mode, classify, bgrOrder, resolution,
+                tone.brightness, tone.contrast, tone.gammaSwitch, processed,
+                static_cast<unsigned long long>(Fnv1a(dst.bytes)));
+    return processed == VRX_OK;
+}
+
+bool AdeCases() {
+    const uint32_t resolutions[] = {200, 300, 600};
+    const ToneArgs tones[] = {{0, 0, 0}, {20, -30, 1}, {-15, 60, 0}};
+    bool ok = true;
+    for (uint16_t bitCount : {uint16_t{8}, uint16_t{24}})
+        for (int16_t mode = 0; mode < kModeCount; ++mode)
+            for (uint32_t classify : {0u, 1u})
+                for (uint32_t bgrOrder : {0u, 1u}) {
+                    if (bitCount == 8 && bgrOrder != 0) continue;  // no byte order on gray pages
+                    for (uint32_t resolution : resolutions)
+                        for (const ToneArgs& tone : tones)
+                            ok = AdeCase(bitCount, mode, classify, bgrOrder, resolution, tone) && ok;
+                }
+    return ok;
+}
+
+}  // namespace
+
+int main() {
+    vrxtest::WriteParamFile(ParamFile());
+    const bool ok = AdeCases();
+    vrxtest::RemoveBesideLibrary("TqVRX.prm");
+    return ok ? 0 : 1;
+}
