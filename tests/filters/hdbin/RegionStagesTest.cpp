@@ -1,0 +1,323 @@
+// Region tree and region thresholds, driven stage by stage on hand-made
+// regions: nesting, ancestor walks, output sums, shape test, percentiles,
+// flat moments, absorption, uniform thresholds and shared thresholds.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <vector>
+
+#include "filters/hdbin/CVRX_HDbin2.h"
+#include "filters/hdbin/FlatMoments.h"
+#include "toolkit/stats/CFilterVarianceFlag.h"
+
+namespace {
+
+using vrx::CVRX_HDbin2;
+using Region = CVRX_HDbin2::Region;
+
+Region Box(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint32_t value, bool filled = true) {
+    Region r;
+    r.left = left;
+    r.top = top;
+    r.right = right;
+    r.bottom = bottom;
+    r.value = value;
+    if (filled)
+        for (uint32_t y = top; y <= bottom; ++y) r.runs.push_back(vrx::RunSpan{left, right, y});
+    r.count = filled ? (right - left + 1) * (bottom - top + 1) : 0;
+    return r;
+}
+
+// A filter object over a page of one gray level and an all-flat flag image.
+struct Bench {
+    CVRX_HDbin2 bin;
+    std::vector<uint8_t> src, dst;
+    Bench(uint32_t w, uint32_t h, uint8_t gray = 128) : src(static_cast<size_t>(w) * h, gray), dst((w + 7) / 8 * h, 0) {
+        bin.width = w;
+        bin.height = h;
+        bin.srcRowBytes = w;
+        bin.dstRowBytes = (w + 7) / 8;
+        bin.srcPixels = src.data();
+        bin.dstPixels = dst.data();
+        EXPECT_TRUE(bin.flagImage.Allocate(static_cast<size_t>(w) * h));
+        bin.resolution = 600;
+    }
+    bool Light(uint32_t x, uint32_t y) const { return (dst[y * bin.dstRowBytes + x / 8] >> (7 - x % 8)) & 1; }
+};
+
+TEST(RegionTree, RowIndexPointsAtTheLastRegionStartingAtOrAbove) {
+    Bench b(20, 10);
+    CVRX_HDbin2::RegionVector v;
+    v.push_back(Box(0, 2, 3, 3, 1));
+    v.push_back(Box(5, 2, 6, 3, 1));
+    v.push_back(Box(0, 6, 1, 6, 1));
+    const CVRX_HDbin2::RowIndex index = b.bin.BuildRowIndex(v);
+    ASSERT_EQ(index.size(), 10u);
+    EXPECT_EQ(index[0], nullptr);
+    EXPECT_EQ(index[1], nullptr);
+    for (int y = 2; y < 6; ++y) EXPECT_EQ(index[y], &v[1]) << "same top: the later region";
+    for (int y = 6; y < 10; ++y) EXPECT_EQ(index[y], &v[2]);
+}
+
+TEST(RegionTree, NestScansBackFromTheRowIndex) {
+    Bench b(40, 40);
+    CVRX_HDbin2::RegionVector outer, inner;
+    outer.push_back(Box(0, 0, 39, 39, 1, false));   // encloses everything
+    outer.push_back(Box(0, 5, 10, 30, 1, false));   // encloses the first inner region
+    outer.push_back(Box(20, 5, 30, 9, 1, false));   // same top, encloses nothing below row 9
+    inner.push_back(Box(2, 10, 5, 12, 0, false));
+    inner.push_back(Box(22, 10, 25, 12, 0, false));
+    inner.push_back(Box(35, 0, 36, 1, 0, false));
+    const CVRX_HDbin2::RowIndex index = b.bin.BuildRowIndex(outer);
+    b.bin.Nest(inner, outer, index);
+    EXPECT_EQ(inner[0].parent, &outer[1]) << "found going back from the same-top region";
+    EXPECT_EQ(inner[1].parent, &outer[0]) << "the same-top region fails the box test";
+    EXPECT_EQ(inner[2].parent, &outer[0]);
+    ASSERT_EQ(outer[0].children.size(), 2u);
+    EXPECT_EQ(outer[0].children.front(), &inner[1]);
+    EXPECT_EQ(outer[1].children.size(), 1u);
+}
+
+TEST(RegionTree, MutualParentsEndTheAncestorWalk) {
+    Bench b(20, 20);
+    CVRX_HDbin2::RegionVector edges, flats, small;
+    edges.push_back(Box(2, 2, 12, 12, 0, false));
+    flats.push_back(Box(2, 2, 12, 12, 1, false));
+    const CVRX_HDbin2::RowIndex edgeIndex = b.bin.BuildRowIndex(edges);
+    const CVRX_HDbin2::RowIndex flatIndex = b.bin.BuildRowIndex(flats);
+    b.bin.Nest(edges, flats, flatIndex);
+    b.bin.Nest(flats, edges, edgeIndex);
+    ASSERT_EQ(edges[0].parent, &flats[0]);
+    ASSERT_EQ(flats[0].parent, &edges[0]) << "same box: each is the other's parent";
+    small.push_back(Box(4, 4, 5, 5, 1));
+    b.bin.Nest(small, edges, edgeIndex);
+    b.bin.InheritThresholds(small, 77);
+    EXPECT_EQ(small[0].threshold, 77u) << "no ancestor has a threshold; the walk must end";
+}
+
+TEST(RegionTree, WriteRegionSumsDoNotOverflow) {
+    Bench b(16, 2, 200);
+    Region flat = Box(0, 0, 15, 0, 1);
+    flat.threshold = 100;
+    b.bin.settings.ThresholdAdjustBG = INT32_MIN;
+    b.bin.WriteRegion(flat);
+    EXPECT_FALSE(b.Light(3, 0)) << "200 + INT32_MIN is far below 100";
+    b.bin.settings.ThresholdAdjustBG = INT32_MAX;
+    b.src[5] = 0;
+    b.src[6] = 255;
+    b.bin.WriteRegion(flat);
+    EXPECT_TRUE(b.Light(3, 0));
+    EXPECT_FALSE(b.Light(5, 0)) << "gray 0 stays dark whatever the threshold";
+    EXPECT_TRUE(b.Light(6, 0));
+
+    Region edge = Box(0, 1, 15, 1, 0);
+    edge.threshold = 205;
+    b.bin.flagImage[16 + 1] = vrx::kFlagDark;
+    b.bin.flagImage[16 + 2] = vrx::kFlagLight;
+    b.bin.params.whiteEdgeShift = 5;
+    b.bin.params.blackEdgeShift = 0xFFFF;  // -1 as a signed 16-bit shift
+    b.bin.settings.ThresholdAdjustFG = 0;
+    b.bin.WriteRegion(edge);
+    EXPECT_FALSE(b.Light(0, 1)) << "200 < 205";
+    EXPECT_FALSE(b.Light(1, 1)) << "200 - (-1) = 201 < 205";
+    EXPECT_TRUE(b.Light(2, 1)) << "200 + 5 >= 205";
+}
+
+TEST(RegionThresholds, SmallShapeTest) {
+    Bench b(200, 200);
+    b.bin.flatRegions.push_back(Box(0, 0, 65, 65, 1));                       // 66 x 66 filled: not small (fill 1.0)
+    b.bin.flatRegions.push_back(Box(0, 0, 2, 50, 1));                        // 3 wide: small
+    b.bin.flatRegions.push_back(Box(0, 0, 9, 9, 1));                         // filled 10 x 10: 1.0, not small
+    Region ring = Box(0, 0, 9, 9, 1, false);
+    ring.count = 36;                                                         // 0.36: small
+    b.bin.flatRegions.push_back(ring);
+    Region wide = Box(0, 0, 66, 5, 1, false);                                // 67 wide at 600 dpi: never small
+    wide.count = 3;
+    b.bin.flatRegions.push_back(wide);
+    Region thin = Box(0, 0, 65, 65, 1, false);                               // 66 x 66 sparse: small
+    thin.count = 100;
+    b.bin.flatRegions.push_back(thin);
+    b.bin.MarkSmall();
+    const uint8_t expected[] = {0, 1, 0, 1, 0, 1};
+    for (size_t i = 0; i < b.bin.flatRegions.size(); ++i)
+        EXPECT_EQ(b.bin.flatRegions[i].isSmall, expected[i]) << "region " << i;
+}
+
+TEST(RegionThresholds, PercentileLevel) {
+    uint32_t h[256] = {};
+    for (int i = 0; i < 100; ++i) ++h[50 + i];
+    EXPECT_EQ(vrx::PercentileLevel(h, 100, 0.1), 60u) << "lowest level with more than 10 samples";
+    EXPECT_EQ(vrx::PercentileLevel(h, 100, -0.5), 0u) << "a negative target is already exceeded at 0";
+    EXPECT_EQ(vrx::PercentileLevel(h, 100, 1.0), 255u);
+}
+
+TEST(RegionThresholds, EdgeThresholdFromTheLightSide) {
+    Bench b(10, 10);
+    for (int x = 0; x < 10; ++x) {
+        b.src[x] = static_cast<uint8_t>(100 + x);
+        b.bin.flagImage[x] = x < 5 ? vrx::kFlagDark : vrx::kFlagLight;
+    }
+    b.bin.edgeRegions.push_back(Box(0, 0, 9, 0, 0));
+    b.bin.edgeRegions.push_back(Box(0, 1, 9, 1, 0));
+    vrx::RegionHistograms h(2);
+    b.bin.params.edgeRatio = 0.5;
+    b.bin.EdgeThresholds(h);
+    EXPECT_EQ(b.bin.edgeRegions[0].samples, 5u);
+    EXPECT_EQ(b.bin.edgeRegions[0].threshold, 107u) << "light side 105..109, more than 2 at 107";
+    EXPECT_EQ(b.bin.edgeRegions[1].index, 1u);
+    EXPECT_EQ(b.bin.edgeRegions[1].threshold, 255u) << "no light-side pixels";
+}
+
+TEST(FlatMoments, ExactTestsAtEveryLimit) {
+    uint32_t h[256] = {};
+    h[0] = 8388608;
+    h[255] = 8388608;  // n = 2^24: variance 127.5^2 = 16256.25
+    const uint32_t n = 16777216;
+    EXPECT_TRUE(vrx::MeasureFlat(h, n, 16256).varied);
+    EXPECT_FALSE(vrx::MeasureFlat(h, n, 16257).varied);
+    EXPECT_FALSE(vrx::MeasureFlat(h, n, 0xFFFFFFFF).varied) << "n^2 * limit needs more than 64 bits";
+    EXPECT_EQ(vrx::MeasureFlat(h, n, 0).mean, 127u);
+
+    uint32_t small[256] = {};
+    small[10] = 1;
+    small[11] = 1;  // variance 0.25: n*S2 - S1^2 = 1 >= 4 * limit only for limit 0
+    EXPECT_TRUE(vrx::MeasureFlat(small, 2, 0).varied);
+    EXPECT_FALSE(vrx::MeasureFlat(small, 2, 1).varied);
+    EXPECT_FALSE(vrx::MeasureFlat(small, 2, 0x40000000).varied) << "4 * 2^30 wraps in 32 bits";
+
+    uint32_t huge[256] = {};
+    huge[0] = 10000000;
+    huge[200] = 10000000;  // above 2^24 pixels: double precision, variance 10000
+    EXPECT_TRUE(vrx::MeasureFlat(huge, 20000000, 10000).varied);
+    EXPECT_FALSE(vrx::MeasureFlat(huge, 20000000, 10001).varied);
+    EXPECT_EQ(vrx::MeasureFlat(huge, 20000000, 0).mean, 100u);
+}
+
+// R (varied) encloses E, which encloses Z (varied, earlier in the vector).
+TEST(RegionThresholds, VariedRegionAbsorbsThroughEdges) {
+    Bench b(40, 40);
+    for (size_t i = 0; i < b.src.size(); ++i) b.src[i] = (i % 2) ? 50 : 200;  // every region varied
+    CVRX_HDbin2& bin = b.bin;
+    bin.params.flatVariance = 100;
+    bin.flatRegions.push_back(Box(10, 2, 12, 4, 1));   // Z
+    bin.flatRegions.push_back(Box(0, 5, 30, 30, 1));   // R
+    bin.edgeRegions.push_back(Box(5, 1, 20, 6, 0, false));
+    Region& z = bin.flatRegions[0];
+    Region& r = bin.flatRegions[1];
+    Region& e = bin.edgeRegions[0];
+    r.children.push_back(&e);
+    e.parent = &r;
+    e.children.push_back(&z);
+    z.parent = &e;
+    for (uint32_t i = 0; i < 2; ++i) bin.flatRegions[i].index = i;
+    const uint32_t zCount = z.count, rCount = r.count;
+    vrx::RegionHistograms h(2);
+    bin.FlatStatistics(h);
+    EXPECT_EQ(z.count, 0u);
+    EXPECT_EQ(r.count, zCount + rCount);
+    EXPECT_EQ(r.runs.size(), 26u + 3u);
+    ASSERT_EQ(r.children.size(), 1u);
+    EXPECT_EQ(r.children.front(), &e) << "the edge moved to the end of R's children";
+    EXPECT_TRUE(e.children.empty());
+    EXPECT_EQ(z.parent, &e) << "parents do not change";
+}
+
+TEST(RegionThresholds, UniformRegionTakesOrRefusesItsEdgeThreshold) {
+    Bench b(100, 100);
+    CVRX_HDbin2& bin = b.bin;
+    bin.defaultThreshold = 128;
+    bin.params.misfitRatio = 0.05;
+    bin.params.edgeRatio = 0.5;
+    bin.params.minChildArea = 0;
+    bin.params.mixedRatio = 0.5;
+    bin.params.flatVariance = 1000;  // variance 384.75: uniform
+    // 1000 pixels: 950 at 180, 50 at 90 (m = 175, a light region).
+    bin.flatRegions.push_back(Box(0, 0, 99, 9, 1));
+    for (int i = 0; i < 1000; ++i) b.src[i] = i < 50 ? 90 : 180;
+    bin.edgeRegions.push_back(Box(0, 20, 9, 29, 0));
+    Region& r = bin.flatRegions[0];
+    Region& e = bin.edgeRegions[0];
+    r.children.push_back(&e);
+    e.index = 0;
+    e.samples = 10;
+    vrx::RegionHistograms edgeH(1), flatH(1);
+    edgeH.of(0)[100] = 10;
+
+    e.threshold = 100;  // 50 pixels darker than 100: exactly at the 5 % limit, accepted
+    bin.FlatStatistics(flatH);
+    ASSERT_EQ(r.mean, 175u);
+    ASSERT_EQ(r.isVaried, 0);
+    bin.FlatThresholds(flatH, edgeH);
+    EXPECT_EQ(r.threshold, 100u);
+
+    // An edge threshold within 16 of a light region's mean is not lent; with
+    // no ancestor the region's own histogram decides.
+    r.threshold = vrx::kNoThreshold;
+    e.threshold = 170;
+    vrx::RegionHistograms flatH2(1);
+    bin.FlatStatistics(flatH2);
+    bin.FlatThresholds(flatH2, edgeH);
+    EXPECT_EQ(r.threshold, 180u) << "light region: first level where more than 50 pixels are counted";
+    EXPECT_EQ(bin.mixedPage, 0);
+}
+
+TEST(SharedThresholds, PageConsensusIsTheLowestLeastMisfit) {
+    Bench b(10, 10);
+    CVRX_HDbin2& bin = b.bin;
+    bin.defaultThreshold = 128;
+    for (uint32_t i = 0; i < 3; ++i) {
+        bin.flatRegions.push_back(Box(0, i, 9, i, 1));
+        bin.flatRegions[i].index = i;
+    }
+    vrx::RegionHistograms tables(3);
+    const uint32_t own[2] = {100, 140};
+    for (uint32_t r = 0; r < 2; ++r) {
+        bin.flatRegions[r].threshold = own[r];
+        for (uint32_t i = 0; i < 256; ++i)
+            tables.of(r)[i] = i > own[r] ? i - own[r] : own[r] - i;
+    }
+    bin.flatRegions[2].threshold = 250;
+    bin.flatRegions[2].isSmall = 1;  // votes nothing here (its table is all 0) and keeps its own
+    bin.SharedThresholdPage(tables);
+    EXPECT_EQ(bin.flatRegions[0].threshold, 100u);
+    EXPECT_EQ(bin.flatRegions[1].threshold, 100u);
+    EXPECT_EQ(bin.flatRegions[2].threshold, 250u);
+
+    // One counted region keeps its own threshold.
+    bin.flatRegions[1].count = 0;
+    bin.flatRegions[2].count = 0;
+    bin.flatRegions[0].threshold = 77;
+    bin.SharedThresholdPage(tables);
+    EXPECT_EQ(bin.flatRegions[0].threshold, 77u);
+}
+
+TEST(SharedThresholds, TreeGroupsFlatRegionsBelowARoot) {
+    Bench b(10, 10);
+    CVRX_HDbin2& bin = b.bin;
+    bin.edgeRegions.push_back(Box(0, 0, 9, 9, 0, false));  // root
+    bin.edgeRegions.push_back(Box(1, 1, 8, 8, 0, false));  // two levels down
+    for (uint32_t i = 0; i < 3; ++i) {
+        bin.flatRegions.push_back(Box(i, i, 9 - i, 9 - i, 1));
+        bin.flatRegions[i].index = i;
+        bin.edgeRegions[i < 2 ? i : 1].index = i < 2 ? i : 1;
+    }
+    Region& root = bin.edgeRegions[0];
+    Region& inner = bin.edgeRegions[1];
+    Region &f0 = bin.flatRegions[0], &f1 = bin.flatRegions[1], &f2 = bin.flatRegions[2];
+    root.children = {&f0};
+    f0.parent = &root;
+    f0.children = {&inner};
+    inner.parent = &f0;
+    inner.children = {&f1, &f2};
+    f1.parent = f2.parent = &inner;
+    vrx::RegionHistograms tables(3);
+    const uint32_t own[3] = {90, 100, 200};
+    for (uint32_t r = 0; r < 3; ++r) {
+        bin.flatRegions[r].threshold = own[r];
+        for (uint32_t i = 0; i < 256; ++i) tables.of(r)[i] = i > own[r] ? i - own[r] : own[r] - i;
+    }
+    bin.SharedThresholdTree(tables);
+    for (const Region& f : bin.flatRegions) EXPECT_EQ(f.threshold, 100u) << "median of 90, 100, 200";
+}
+
+}  // namespace
