@@ -36,4 +36,15 @@ inline void MarkFlag(uint8_t* row, uint32_t x, uint8_t flag) {
     row[x / kPixelsPerFlagByte] = static_cast<uint8_t>(row[x / kPixelsPerFlagByte] | (flag << FlagShift(x)));
 }
 
+// One flag per byte for the `width` pixels of a packed row.
+inline void UnpackFlagRow(const uint8_t* packed, uint32_t width, uint8_t* out) {
+    const uint32_t whole = width / kPixelsPerFlagByte;
+    for (uint32_t b = 0; b < whole; ++b) {
+        const uint8_t bits = packed[b];
+        for (uint32_t k = 0; k < kPixelsPerFlagByte; ++k)
+            out[b * kPixelsPerFlagByte + k] = static_cast<uint8_t>((bits >> FlagShift(k)) & kFlagMask);
+    }
+    for (uint32_t x = whole * kPixelsPerFlagByte; x < width; ++x) out[x] = ReadFlag(packed, x);
+}
+
 }  // namespace vrx

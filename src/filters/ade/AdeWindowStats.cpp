@@ -14,10 +14,8 @@
 namespace vrx {
 
 namespace {
-constexpr int64_t kRingRows = 8;     // virtual rows y - 4 .. y + 3
-constexpr uint32_t kSideColumns = 3; // replicated columns on each side
-constexpr uint32_t kHalfSize[AdeWindowStats::kWindows] = {1, 2, 3};
-constexpr uint32_t kArea[AdeWindowStats::kWindows] = {9, 25, 49};
+constexpr int64_t kRingRows = 8;  // virtual rows y - 4 .. y + 3
+constexpr uint32_t kSideColumns = AdeWindowStats::kSideColumns;
 }  // namespace
 
 bool AdeWindowStats::Allocate(const uint8_t* plane, uint32_t width, uint32_t height) {
@@ -28,8 +26,7 @@ bool AdeWindowStats::Allocate(const uint8_t* plane, uint32_t width, uint32_t hei
     nextVirtualRow_ = -static_cast<int64_t>(kSideColumns);
     const size_t tableEntries = static_cast<size_t>(kRingRows) * tableStride_;
     if (!sumTable_.Allocate(tableEntries) || !squareTable_.Allocate(tableEntries)) return false;
-    for (int w = 0; w < kWindows; ++w)
-        if (!sums_[w].Allocate(width) || !variances_[w].Allocate(width)) return false;
+    if (!sum3_.Allocate(width) || !variance3_.Allocate(width)) return false;
     // T[-4] is the zero row the first window subtracts; the table is zeroed
     // at allocation.
     return true;
@@ -38,10 +35,8 @@ bool AdeWindowStats::Allocate(const uint8_t* plane, uint32_t width, uint32_t hei
 void AdeWindowStats::Release() {
     sumTable_.Reset();
     squareTable_.Reset();
-    for (int w = 0; w < kWindows; ++w) {
-        sums_[w].Reset();
-        variances_[w].Reset();
-    }
+    sum3_.Reset();
+    variance3_.Reset();
 }
 
 uint32_t* AdeWindowStats::SumTableRow(int64_t v) const {
@@ -59,44 +54,54 @@ void AdeWindowStats::AddVirtualRow(int64_t v) {
     const uint32_t* aboveSq = SquareTableRow(v - 1);
     uint32_t* out = SumTableRow(v);
     uint32_t* outSq = SquareTableRow(v);
-    const uint32_t extended = width_ + 2 * kSideColumns;
-    const uint32_t first = row[0];
-    const uint32_t last = row[width_ - 1];
     uint32_t runSum = 0;
     uint32_t runSq = 0;
     out[0] = 0;
     outSq[0] = 0;
-    for (uint32_t k = 0; k < extended; ++k) {
-        const uint32_t value = k < kSideColumns ? first : k >= width_ + kSideColumns ? last : row[k - kSideColumns];
+    // Extended column k holds plane column k - 3, clamped to the row.
+    auto add = [&](uint32_t k, uint32_t value) {
         runSum += value;
         runSq += value * value;
         out[k + 1] = above[k + 1] + runSum;
         outSq[k + 1] = aboveSq[k + 1] + runSq;
-    }
+    };
+    uint32_t k = 0;
+    for (uint32_t i = 0; i < kSideColumns; ++i) add(k++, row[0]);
+    for (uint32_t x = 0; x < width_; ++x) add(k++, row[x]);
+    for (uint32_t i = 0; i < kSideColumns; ++i) add(k++, row[width_ - 1]);
 }
 
-void AdeWindowStats::ComputeRow(uint32_t y) {
-    while (nextVirtualRow_ <= static_cast<int64_t>(y) + 3) AddVirtualRow(nextVirtualRow_++);
-    for (int w = 0; w < kWindows; ++w) {
-        const uint32_t h = kHalfSize[w];
-        const uint32_t area = kArea[w];
-        const uint32_t* bottom = SumTableRow(static_cast<int64_t>(y) + h);
-        const uint32_t* top = SumTableRow(static_cast<int64_t>(y) - h - 1);
-        const uint32_t* bottomSq = SquareTableRow(static_cast<int64_t>(y) + h);
-        const uint32_t* topSq = SquareTableRow(static_cast<int64_t>(y) - h - 1);
-        uint32_t* sum = sums_[w].get();
-        uint32_t* variance = variances_[w].get();
-        // Column x - h is extended column x - h + 3; the window spans
-        // table entries [x - h + 3, x + h + 4).
-        const uint32_t lo = kSideColumns - h;
-        const uint32_t hi = kSideColumns + h + 1;
-        for (uint32_t x = 0; x < width_; ++x) {
-            const uint32_t s = (bottom[x + hi] - bottom[x + lo]) - (top[x + hi] - top[x + lo]);
-            const uint32_t q = (bottomSq[x + hi] - bottomSq[x + lo]) - (topSq[x + hi] - topSq[x + lo]);
-            sum[x] = s;
-            variance[x] = area * q - s * s;
-        }
+namespace {
+// 3 x 3 sums and scaled variances along a row: the window at x spans table
+// entries [x, x + 3) between table rows `top` (exclusive) and `bottom`.  A
+// 3 x 3 sum is at most 9 * 255 and so fits in 16 bits, which lets the square
+// be a 16 x 16-bit product.
+void Window3Row(const uint32_t* __restrict bottom, const uint32_t* __restrict top,
+                const uint32_t* __restrict bottomSq, const uint32_t* __restrict topSq, uint32_t width,
+                uint32_t* __restrict sum, uint32_t* __restrict variance) {
+    constexpr uint32_t kArea = 9;
+    constexpr uint32_t kLo = kSideColumns - 1;
+    constexpr uint32_t kHi = kSideColumns + 2;
+    for (size_t x = 0; x < width; ++x) {
+        const auto s = static_cast<uint16_t>((bottom[x + kHi] - bottom[x + kLo]) - (top[x + kHi] - top[x + kLo]));
+        const uint32_t q = (bottomSq[x + kHi] - bottomSq[x + kLo]) - (topSq[x + kHi] - topSq[x + kLo]);
+        sum[x] = s;
+        variance[x] = kArea * q - static_cast<uint32_t>(s) * s;
     }
+}
+}  // namespace
+
+void AdeWindowStats::ComputeRow(uint32_t y) {
+    while (nextVirtualRow_ <= static_cast<int64_t>(y) + kLargestHalf) AddVirtualRow(nextVirtualRow_++);
+    for (uint32_t half = 1; half <= kLargestHalf; ++half) {
+        Rows& r = rows_[half];
+        r.bottom = SumTableRow(static_cast<int64_t>(y) + half);
+        r.top = SumTableRow(static_cast<int64_t>(y) - half - 1);
+        r.bottomSq = SquareTableRow(static_cast<int64_t>(y) + half);
+        r.topSq = SquareTableRow(static_cast<int64_t>(y) - half - 1);
+    }
+    const Rows& r3 = rows_[1];
+    Window3Row(r3.bottom, r3.top, r3.bottomSq, r3.topSq, width_, sum3_.get(), variance3_.get());
 }
 
 }  // namespace vrx

@@ -1,16 +1,20 @@
 // Window statistics of the luminance plane for 3 x 3, 5 x 5 and 7 x 7
 // windows, one row at a time.
 //
-// For every pixel of a row the sums S3, S5, S7 of the window values and
-// V3, V5, V7 = n^2 * Qn - Sn^2 (Qn the sum of squares, so Vn is n^4 times the
-// window's variance) are produced.  Window positions outside the page take
-// the value of the nearest pixel, row and column clamped independently.
+// For a pixel and window size n the statistics are the sum Sn of the window
+// values and Vn = n^2 * Qn - Sn^2 (Qn the sum of squares, so Vn is n^4 times
+// the window's variance).  Window positions outside the page take the value
+// of the nearest pixel, row and column clamped independently.
 //
 // The sums come from two rolling two-dimensional prefix-sum tables, of values
 // and of squared values, over eight virtual rows y - 4 .. y + 3 and the page
-// width plus three replicated columns on each side.  Each window sum is then
-// four table reads whatever its size.  The prefix sums may wrap modulo 2^32;
-// their differences are exact because every window sum fits in 32 bits.
+// width plus three replicated columns on each side.  Each window sum is four
+// table reads whatever its size.  The prefix sums may wrap modulo 2^32; their
+// differences are exact because every window sum fits in 32 bits.
+//
+// The 3 x 3 statistics of a whole row are produced at once, since every pixel
+// needs them; the larger windows are read from the tables only for pixels
+// that pass the 3 x 3 test.
 #pragma once
 
 #include <cstdint>
@@ -21,22 +25,41 @@ namespace vrx {
 
 class AdeWindowStats {
 public:
-    // Statistic rows, indexed by window: 0 for 3 x 3, 1 for 5 x 5, 2 for 7 x 7.
-    static constexpr int kWindows = 3;
+    static constexpr uint32_t kSideColumns = 3;  // replicated columns on each side
 
     // Takes the buffers for a plane of `width` x `height` pixels; false when
     // one cannot be had (those already taken stay until Release).
     bool Allocate(const uint8_t* plane, uint32_t width, uint32_t height);
     void Release();
 
-    // Fills the statistic rows for row `y`.  Rows must come in ascending
-    // order, starting at 0.
+    // Makes row `y` current and fills its 3 x 3 statistics.  Rows must come
+    // in ascending order, starting at 0.
     void ComputeRow(uint32_t y);
 
-    const uint32_t* Sum(int window) const { return sums_[window].get(); }
-    const uint32_t* Variance(int window) const { return variances_[window].get(); }
+    const uint32_t* Sum3() const { return sum3_.get(); }
+    const uint32_t* Variance3() const { return variance3_.get(); }
+
+    // Statistics of the window of half size `half` (2 for 5 x 5, 3 for
+    // 7 x 7) at column x of the current row.
+    void Window(uint32_t half, uint32_t x, uint32_t& sum, uint32_t& variance) const {
+        const Rows& r = rows_[half];
+        const size_t lo = x + kSideColumns - half;
+        const size_t hi = x + kSideColumns + half + 1;
+        const uint32_t n = 2 * half + 1;
+        sum = (r.bottom[hi] - r.bottom[lo]) - (r.top[hi] - r.top[lo]);
+        const uint32_t q = (r.bottomSq[hi] - r.bottomSq[lo]) - (r.topSq[hi] - r.topSq[lo]);
+        variance = n * n * q - sum * sum;
+    }
 
 private:
+    struct Rows {
+        const uint32_t* bottom = nullptr;    // table row y + half
+        const uint32_t* top = nullptr;       // table row y - half - 1
+        const uint32_t* bottomSq = nullptr;
+        const uint32_t* topSq = nullptr;
+    };
+    static constexpr uint32_t kLargestHalf = 3;
+
     void AddVirtualRow(int64_t v);
     uint32_t* SumTableRow(int64_t v) const;
     uint32_t* SquareTableRow(int64_t v) const;
@@ -46,10 +69,11 @@ private:
     uint32_t height_ = 0;
     uint32_t tableStride_ = 0;  // width + 7 entries per table row
     int64_t nextVirtualRow_ = 0;
+    Rows rows_[kLargestHalf + 1];
     WorkBuffer<uint32_t> sumTable_;
     WorkBuffer<uint32_t> squareTable_;
-    WorkBuffer<uint32_t> sums_[kWindows];
-    WorkBuffer<uint32_t> variances_[kWindows];
+    WorkBuffer<uint32_t> sum3_;
+    WorkBuffer<uint32_t> variance3_;
 };
 
 }  // namespace vrx

@@ -65,14 +65,12 @@ Result CVRX_ADE::Classify() {
     const int32_t neutralCr = param.neutralCr;
     const bool colourPage = bitCount == kColourBits;
 
+    constexpr uint32_t kHalf5 = 2;
+    constexpr uint32_t kHalf7 = 3;
     for (uint32_t y = 0; y < height; ++y) {
         window.ComputeRow(y);
-        const uint32_t* s3 = window.Sum(0);
-        const uint32_t* s5 = window.Sum(1);
-        const uint32_t* s7 = window.Sum(2);
-        const uint32_t* v3 = window.Variance(0);
-        const uint32_t* v5 = window.Variance(1);
-        const uint32_t* v7 = window.Variance(2);
+        const uint32_t* s3 = window.Sum3();
+        const uint32_t* v3 = window.Variance3();
         const size_t base = static_cast<size_t>(y) * width;
         const uint8_t* up = luma.get() + static_cast<size_t>(y > 0 ? y - 1 : 0) * width;
         const uint8_t* row = luma.get() + base;
@@ -80,9 +78,14 @@ Result CVRX_ADE::Classify() {
         uint8_t* flagRow = flags.get() + static_cast<size_t>(y) * flagRowBytes;
 
         for (uint32_t x = 0; x < width; ++x) {
-            if (v3[x] < limit3 || v5[x] < limit5 || v7[x] < limit7) continue;
+            if (v3[x] < limit3) continue;
+            uint32_t s5 = 0, v5 = 0, s7 = 0, v7 = 0;
+            window.Window(kHalf5, x, s5, v5);
+            if (v5 < limit5) continue;
+            window.Window(kHalf7, x, s7, v7);
+            if (v7 < limit7) continue;
             const uint32_t p = row[x];
-            bool detail = kArea3 * p < s3[x] && kArea5 * p < s5[x] && kArea7 * p < s7[x];
+            bool detail = kArea3 * p < s3[x] && kArea5 * p < s5 && kArea7 * p < s7;
             if (!detail) {
                 const uint32_t xl = x > 0 ? x - 1 : 0;
                 const uint32_t xr = x + 1 < width ? x + 1 : x;

@@ -42,7 +42,40 @@ SmoothingWeights WeightsFor(int16_t smoothingLevel) {
     return {60, 128, 272};
 }
 
-uint8_t LimitLevel(int32_t v) { return static_cast<uint8_t>(std::clamp(v, 0, kMaxLevel)); }
+int32_t Limit(int32_t v, int32_t lo, int32_t hi) {
+    v = v < lo ? lo : v;
+    return v > hi ? hi : v;
+}
+
+// Smoothing and darkening of one row; coloured detail keeps its value here.
+// The flags select by masks rather than branches so that the loop vectorises.
+void TreatLumaRow(const uint8_t* __restrict up, const uint8_t* __restrict mid, const uint8_t* __restrict down,
+                  const uint8_t* __restrict fUp, const uint8_t* __restrict fMid, const uint8_t* __restrict fDown,
+                  uint32_t width, const SmoothingWeights& w, int32_t offset, int32_t darkening,
+                  uint8_t* __restrict out) {
+    for (size_t x = 0; x < width; ++x) {
+        const size_t i = x + kPad;
+        const int32_t c = mid[i];
+        const int32_t detailStandIn = c + offset;
+        // A detail neighbour (flag non-zero) contributes the stand-in.
+        auto nb = [&](const uint8_t* values, const uint8_t* rowFlags, size_t j) -> int32_t {
+            const int32_t v = values[j];
+            const int32_t isDetail = -static_cast<int32_t>(rowFlags[j] != kBackground);
+            return v + ((detailStandIn - v) & isDetail);
+        };
+        const int32_t corners = nb(up, fUp, i - 1) + nb(up, fUp, i + 1) + nb(down, fDown, i - 1) + nb(down, fDown, i + 1);
+        const int32_t edges = nb(up, fUp, i) + nb(mid, fMid, i - 1) + nb(mid, fMid, i + 1) + nb(down, fDown, i);
+        const int32_t sum = w.corner * corners + w.edge * edges + w.centre * c;
+        // A negative sum gives 0 whatever the shift does with the sign.
+        const int32_t smoothed = Limit(sum, 0, INT32_MAX) >> kWeightShift;
+        const int32_t darkened = c - darkening;
+        const int32_t flag = fMid[i];
+        const int32_t isBackground = -static_cast<int32_t>(flag == kBackground);
+        const int32_t isNeutral = -static_cast<int32_t>(flag == kNeutralDetail);
+        const int32_t chosen = (smoothed & isBackground) | (darkened & isNeutral) | (c & ~(isBackground | isNeutral));
+        out[x] = static_cast<uint8_t>(Limit(chosen, 0, kMaxLevel));
+    }
+}
 
 int16_t ScaleDifference(int16_t difference, double factor, uint32_t maxMagnitude) {
     const int32_t limit = static_cast<int32_t>(maxMagnitude);
@@ -65,7 +98,7 @@ Result CVRX_ADE::Treat() {
         uint8_t* rowFlags = flagRow(v);
         std::memcpy(values + kPad, luma.get() + static_cast<size_t>(y) * width, width);
         const uint8_t* packed = flags.get() + static_cast<size_t>(y) * flagRowBytes;
-        for (uint32_t x = 0; x < width; ++x) rowFlags[kPad + x] = ReadFlag(packed, x);
+        UnpackFlagRow(packed, width, rowFlags + kPad);
         values[0] = values[kPad];
         values[width + kPad] = values[width];
         rowFlags[0] = rowFlags[kPad];
@@ -75,6 +108,7 @@ Result CVRX_ADE::Treat() {
     const SmoothingWeights w = WeightsFor(param.smoothingLevel);
     const int32_t offset = param.neighbourOffset;
     const int32_t darkening = param.darkening;
+    const bool colourPage = bitCount == kColourBits;
     copyRow(-1);
     copyRow(0);
     for (uint32_t y = 0; y < height; ++y) {
@@ -88,27 +122,12 @@ Result CVRX_ADE::Treat() {
         const size_t base = static_cast<size_t>(y) * width;
         uint8_t* out = luma.get() + base;
 
+        TreatLumaRow(up, mid, down, fUp, fMid, fDown, width, w, offset, darkening, out);
+        if (!colourPage || std::memchr(fMid + kPad, kColouredDetail, width) == nullptr) continue;
         for (uint32_t x = 0; x < width; ++x) {
-            const size_t i = x + kPad;
-            const int32_t c = mid[i];
-            const uint8_t flag = fMid[i];
-            if (flag == kBackground) {
-                const int32_t detailStandIn = c + offset;
-                auto nb = [&](const uint8_t* values, const uint8_t* rowFlags, size_t j) -> int32_t {
-                    return rowFlags[j] != kBackground ? detailStandIn : values[j];
-                };
-                const int32_t corners = nb(up, fUp, i - 1) + nb(up, fUp, i + 1) + nb(down, fDown, i - 1) +
-                                        nb(down, fDown, i + 1);
-                const int32_t edges = nb(up, fUp, i) + nb(mid, fMid, i - 1) + nb(mid, fMid, i + 1) +
-                                      nb(down, fDown, i);
-                const int32_t sum = w.corner * corners + w.edge * edges + w.centre * c;
-                out[x] = sum < 0 ? 0 : LimitLevel(sum >> kWeightShift);
-            } else if (flag == kNeutralDetail) {
-                out[x] = LimitLevel(c - darkening);
-            } else {
-                cbPlane[base + x] = ScaleDifference(cbPlane[base + x], param.cbFactor, colour.maxCb);
-                crPlane[base + x] = ScaleDifference(crPlane[base + x], param.crFactor, colour.maxCr);
-            }
+            if (fMid[x + kPad] != kColouredDetail) continue;
+            cbPlane[base + x] = ScaleDifference(cbPlane[base + x], param.cbFactor, colour.maxCb);
+            crPlane[base + x] = ScaleDifference(crPlane[base + x], param.crFactor, colour.maxCr);
         }
     }
     return kOk;

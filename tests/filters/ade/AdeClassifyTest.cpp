@@ -30,40 +30,45 @@ void WindowByDefinition(const std::vector<uint8_t>& plane, int w, int h, int x, 
     variance = static_cast<uint32_t>(static_cast<uint64_t>(n) * n * q - s * s);
 }
 
+// Checks every statistic of every pixel of `plane` against the definition.
+void ExpectStatsByDefinition(const std::vector<uint8_t>& plane, int w, int h) {
+    AdeWindowStats stats;
+    ASSERT_TRUE(stats.Allocate(plane.data(), w, h));
+    for (int y = 0; y < h; ++y) {
+        stats.ComputeRow(y);
+        for (int x = 0; x < w; ++x) {
+            uint32_t sum = 0, variance = 0;
+            WindowByDefinition(plane, w, h, x, y, 3, sum, variance);
+            ASSERT_EQ(stats.Sum3()[x], sum) << w << "x" << h << " at " << x << "," << y;
+            ASSERT_EQ(stats.Variance3()[x], variance) << w << "x" << h << " at " << x << "," << y;
+            for (const uint32_t half : {2u, 3u}) {
+                uint32_t got = 0, gotVariance = 0;
+                stats.Window(half, x, got, gotVariance);
+                WindowByDefinition(plane, w, h, x, y, 2 * half + 1, sum, variance);
+                ASSERT_EQ(got, sum) << w << "x" << h << " at " << x << "," << y << " half " << half;
+                ASSERT_EQ(gotVariance, variance) << w << "x" << h << " at " << x << "," << y << " half " << half;
+            }
+        }
+    }
+}
+
 TEST(AdeWindowStatsTest, MatchesTheWindowDefinitionOnPagesOfEveryShape) {
     std::mt19937 random(7);
     const std::pair<int, int> shapes[] = {{1, 1}, {1, 9}, {9, 1}, {2, 3}, {5, 6}, {13, 8}, {8, 13}};
     for (const auto& [w, h] : shapes) {
         std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
         for (uint8_t& v : plane) v = random() % 2 ? 255 : static_cast<uint8_t>(random());
-        AdeWindowStats stats;
-        ASSERT_TRUE(stats.Allocate(plane.data(), w, h));
-        for (int y = 0; y < h; ++y) {
-            stats.ComputeRow(y);
-            for (int window = 0; window < AdeWindowStats::kWindows; ++window)
-                for (int x = 0; x < w; ++x) {
-                    uint32_t sum = 0, variance = 0;
-                    WindowByDefinition(plane, w, h, x, y, 3 + 2 * window, sum, variance);
-                    ASSERT_EQ(stats.Sum(window)[x], sum) << w << "x" << h << " at " << x << "," << y;
-                    ASSERT_EQ(stats.Variance(window)[x], variance) << w << "x" << h << " at " << x << "," << y;
-                }
-        }
+        ExpectStatsByDefinition(plane, w, h);
     }
 }
 
 TEST(AdeWindowStatsTest, LargestWindowsStayExact) {
-    // Alternating 0 / 255 gives near-maximal variance in every window.
-    const int w = 40, h = 9;
+    // Alternating 0 / 255 gives near-maximal variance in every window, and a
+    // wide page makes the prefix sums wrap.
+    const int w = 3000, h = 60;
     std::vector<uint8_t> plane(static_cast<size_t>(w) * h);
     for (int i = 0; i < w * h; ++i) plane[i] = (i % 2) ? 255 : 0;
-    AdeWindowStats stats;
-    ASSERT_TRUE(stats.Allocate(plane.data(), w, h));
-    for (int y = 0; y < h; ++y) {
-        stats.ComputeRow(y);
-        uint32_t sum = 0, variance = 0;
-        WindowByDefinition(plane, w, h, 20, y, 7, sum, variance);
-        EXPECT_EQ(stats.Variance(2)[20], variance);
-    }
+    ExpectStatsByDefinition(plane, w, h);
 }
 
 class AdeClassification : public testing::Test {

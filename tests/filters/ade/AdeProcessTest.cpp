@@ -73,7 +73,7 @@ TEST(AdeProcess, EveryFailedAllocationGives256AndLeavesTheDestination) {
             }
         }
         EXPECT_EQ(r, kOk);
-        EXPECT_GT(nth, bits == 8 ? 11u : 15u) << "planes, flags, eight window rows, row copies, histograms";
+        EXPECT_GT(nth, bits == 8 ? 7u : 11u) << "planes, flags, window buffers, row copies, histograms";
     }
 }
 
