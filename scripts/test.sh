@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing (as root, with apt-get),
 # builds the library and its tests, runs the whole suite, then runs it again
-# under AddressSanitizer and UndefinedBehaviorSanitizer.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, and finally builds the
+# Windows DLL with its tests and runs them under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,5 +41,18 @@ run_suite() {
 run_suite build/release -DCMAKE_BUILD_TYPE=Release -DVRX_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON
+
+# Windows x64 DLL: cross-built with mingw-w64 and its suite run under wine
+# (prefix inside the build folder).  Its exports are compared with the release
+# build's library, and its outputs on fixed pages with the release build's.
+need_packages g++-mingw-w64-x86-64-posix wine64 wine
+windows_start=$SECONDS
+windows_dir=build/windows
+stop_wine() { WINEPREFIX="$PWD/$windows_dir/wineprefix" wineserver -k 2>/dev/null || true; }
+trap stop_wine EXIT
+run_suite "$windows_dir" -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-mingw64.cmake -DCMAKE_BUILD_TYPE=Release \
+  -DVRX_WERROR=ON -DVRX_BUILD_BENCH=OFF -DVRX_NATIVE_BUILD_DIR="$PWD/build/release"
+stop_wine
+echo "== Windows stage took $((SECONDS - windows_start)) s"
 
 echo "== all suites passed"
