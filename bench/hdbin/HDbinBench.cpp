@@ -1,0 +1,184 @@
+// HD binarization on synthetic A4 scans at 300 and 600 dpi, process modes 0
+// and 3, with a breakdown of mode 0 by stage and the peak memory a call
+// takes beyond the caller's pages.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "ScanPage.h"
+#include "filters/hdbin/CVRX_HDbin2.h"
+#include "filters/hdbin/ToneTable.h"
+#include "toolkit/labeling/CLabelingFlag.h"
+#include "toolkit/stats/CFilterVarianceFlag.h"
+
+namespace {
+
+using vrx::CVRX_HDbin2;
+using vrx::bench::ScanPage;
+
+const ScanPage& Page(uint32_t resolution) {
+    static std::map<uint32_t, ScanPage> pages;
+    auto it = pages.find(resolution);
+    if (it == pages.end()) it = pages.emplace(resolution, vrx::bench::MakeScanPage(resolution)).first;
+    return it->second;
+}
+
+// Parameters a production record might hold (areas at 600 dpi).
+void SetUp(CVRX_HDbin2& bin, uint32_t resolution, uint32_t mode) {
+    bin.resolution = resolution;
+    const double s = resolution / 600.0;
+    vrx::HDbinParamRecord& p = bin.params;
+    p.meanRadius = 2;
+    p.varianceRadius = resolution >= 600 ? 3 : 2;
+    p.edgeVariance = 300;
+    p.minRegionSize = static_cast<int32_t>(64 * s * s);
+    p.edgeRatio = 0.3;
+    p.flatVariance = 150;
+    p.minChildArea = static_cast<int32_t>(400 * s * s);
+    p.misfitRatio = 0.05;
+    p.defaultLevel = 128;
+    p.mixedRatio = 0.3;
+    p.whiteEdgeShift = 10;
+    p.blackEdgeShift = 10;
+    p.noiseArea = static_cast<int32_t>(16 * s * s);
+    bin.curve = vrx::HDbinToneCurve{0, 0, 255, 255, 1.0, 0};
+    vrx::BuildToneTable(bin.curve, bin.toneTable);
+    bin.defaultThreshold = 128;
+    bin.settings.ProcessMode = mode;
+}
+
+VRXImageDesc Desc(const ScanPage& page) {
+    VRXImageDesc d{};
+    d.srcWidth = d.dstWidth = page.width;
+    d.srcHeight = d.dstHeight = page.height;
+    d.srcRowBytes = page.width;
+    d.dstRowBytes = (page.width + 7) / 8;
+    d.srcBitCount = 8;
+    d.dstBitCount = 1;
+    return d;
+}
+
+void BM_Process(benchmark::State& state) {
+    const uint32_t resolution = static_cast<uint32_t>(state.range(0));
+    const uint32_t mode = static_cast<uint32_t>(state.range(1));
+    const ScanPage& page = Page(resolution);
+    CVRX_HDbin2 bin;
+    SetUp(bin, resolution, mode);
+    const VRXImageDesc desc = Desc(page);
+    std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(src.data(), page.pixels.data(), src.size());
+        state.ResumeTiming();
+        if (bin.Process(src.data(), dst.data(), desc) != vrx::kOk) state.SkipWithError("process failed");
+        benchmark::DoNotOptimize(dst.data());
+    }
+    state.counters["regions"] = static_cast<double>(bin.edgeRegions.size() + bin.flatRegions.size() +
+                                                    bin.smallEdgeRegions.size() + bin.smallFlatRegions.size());
+    state.SetItemsProcessed(state.iterations() * page.width * page.height);
+}
+BENCHMARK(BM_Process)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Args({600, 3})->Unit(benchmark::kMillisecond);
+
+// Mode 0 stage by stage, each timed on its own (milliseconds per page).
+void BM_Stages(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const uint32_t resolution = static_cast<uint32_t>(state.range(0));
+    const ScanPage& page = Page(resolution);
+    CVRX_HDbin2 bin;
+    SetUp(bin, resolution, 0);
+    const VRXImageDesc desc = Desc(page);
+    std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height);
+    bin.width = page.width;
+    bin.height = page.height;
+    bin.srcRowBytes = desc.srcRowBytes;
+    bin.dstRowBytes = desc.dstRowBytes;
+    bin.srcPixels = src.data();
+    bin.dstPixels = dst.data();
+    std::map<std::string, double> total;
+    auto timed = [&](const char* name, auto&& stage) {
+        const auto start = Clock::now();
+        stage();
+        total[name] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        std::memcpy(src.data(), page.pixels.data(), src.size());
+        timed("1_levelling", [&] { bin.LevelBackground(); });
+        bin.AdjustForCall();
+        timed("2_flagging", [&] {
+            bin.flagImage.Allocate(static_cast<size_t>(page.width) * page.height);
+            const vrx::CFilterVarianceFlag flagger(page.width, page.height, page.width, 2, bin.params.varianceRadius,
+                                                   bin.settings.EdgeSensitivity * bin.params.edgeVariance / 100);
+            flagger.FlagByExtremes(src.data(), page.pixels.data(), bin.flagImage.get());
+        });
+        timed("3_labeling", [&] {
+            const vrx::CLabelingFlag labeling(page.width, page.height, page.width, 2, 0, bin.flagImage.get());
+            CVRX_HDbin2::RegionVector* const large[2] = {&bin.edgeRegions, &bin.flatRegions};
+            CVRX_HDbin2::RegionVector* const small[2] = {&bin.smallEdgeRegions, &bin.smallFlatRegions};
+            labeling.LabelSplit(large, small, true, static_cast<uint32_t>(bin.params.minRegionSize), nullptr);
+        });
+        timed("4_thresholds", [&] {
+            const auto edgeIndex = bin.BuildRowIndex(bin.edgeRegions);
+            const auto flatIndex = bin.BuildRowIndex(bin.flatRegions);
+            bin.Nest(bin.edgeRegions, bin.flatRegions, flatIndex);
+            bin.Nest(bin.flatRegions, bin.edgeRegions, edgeIndex);
+            bin.MarkSmall();
+            vrx::RegionHistograms edgeH(bin.edgeRegions.size()), flatH(bin.flatRegions.size());
+            bin.EdgeThresholds(edgeH);
+            for (size_t i = 0; i < bin.flatRegions.size(); ++i) bin.flatRegions[i].index = static_cast<uint32_t>(i);
+            bin.FlatStatistics(flatH);
+            bin.FlatThresholds(flatH, edgeH);
+            bin.SharedThresholdPage(flatH);
+            bin.Nest(bin.smallEdgeRegions, bin.flatRegions, flatIndex);
+            bin.Nest(bin.smallFlatRegions, bin.edgeRegions, edgeIndex);
+            bin.InheritThresholds(bin.smallEdgeRegions, bin.defaultThreshold);
+            bin.InheritThresholds(bin.smallFlatRegions, bin.defaultThreshold);
+        });
+        timed("5_output", [&] {
+            std::memset(dst.data(), 0, dst.size());
+            for (auto& r : bin.smallEdgeRegions) r.value = 1 - r.value;
+            for (const auto* v : {&bin.edgeRegions, &bin.flatRegions, &bin.smallEdgeRegions, &bin.smallFlatRegions})
+                for (const auto& r : *v) bin.WriteRegion(r);
+        });
+        timed("6_noise", [&] { bin.ReduceNoise(); });
+    }
+    for (const auto& [name, ms] : total) state.counters[name] = ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_Stages)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Peak resident memory of one call beyond the caller's pages, per page pixel.
+double ResidentKiB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field)));
+    return 0.0;
+}
+
+void BM_PeakMemory(benchmark::State& state) {
+    const uint32_t resolution = static_cast<uint32_t>(state.range(0));
+    const uint32_t mode = static_cast<uint32_t>(state.range(1));
+    const ScanPage& page = Page(resolution);
+    const VRXImageDesc desc = Desc(page);
+    std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height, 1);
+    double bytesPerPixel = 0.0;
+    for (auto _ : state) {
+        CVRX_HDbin2 bin;
+        SetUp(bin, resolution, mode);
+        std::memcpy(src.data(), page.pixels.data(), src.size());
+        { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
+        const double before = ResidentKiB("VmRSS:");
+        bin.Process(src.data(), dst.data(), desc);
+        const double peak = ResidentKiB("VmHWM:");
+        bytesPerPixel = (peak - before) * 1024.0 / (static_cast<double>(page.width) * page.height);
+    }
+    state.counters["peak_bytes_per_pixel"] = bytesPerPixel;
+}
+BENCHMARK(BM_PeakMemory)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
