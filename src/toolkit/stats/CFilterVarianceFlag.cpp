@@ -1,82 +1,52 @@
 // Edge flags from local variance (see CFilterVarianceFlag.h).
 //
-// FlagByExtremes needs, for each busy interior pixel, the maximum and the
-// weighted minimum of its 7 x 7 reference window, the weight of a pixel being
-// wr * wc / 4096 for its row and column distance from the centre.  Because
-// floor(a * wc / 4096) rises with a, the weighted minimum of a column is the
-// column's minimum of p * wr scaled once by the column weight; so each column
-// is reduced to (max p, min p * wr) once, and a run of consecutive busy
-// pixels shifts these seven column summaries by one and reads only the new
-// column.
+// Each row is first marked busy / quiet from the variance sums in one
+// vectorisable pass; only the busy pixels are then visited, and only busy
+// interior pixels read the 7 x 7 reference window (ExtremesWindow), which
+// slides by one column between consecutive busy pixels.
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "toolkit/stats/CVarianceRowPass.h"
+#include "toolkit/stats/ExtremesWindow.h"
 
 namespace vrx {
 
 namespace {
-constexpr int32_t kReach = 3;                 // the extremes window is 7 x 7
-constexpr int32_t kSpan = 2 * kReach + 1;
-constexpr uint32_t kWeights[kReach + 1] = {64, 65, 67, 69};  // by distance 0..3
-constexpr uint32_t kWeightShift = 12;         // wr * wc / 4096
-constexpr uint32_t kLargestGray = 255;
+constexpr int32_t kReach = ExtremesWindow::kReach;
+constexpr int32_t kSpan = ExtremesWindow::kSpan;
+constexpr uint32_t kLargestGray = ExtremesWindow::kLargestGray;
+constexpr uint8_t kBusyMark = 1;  // busy, side not yet known
 
-// Maximum and row-weighted minimum of one column of the window.
-struct ColumnSummary {
-    uint32_t largest;
-    uint32_t weightedLeast;  // min over rows of p * wr
-};
-
-ColumnSummary SummariseColumn(const uint8_t* const* windowRows, int32_t x) {
-    ColumnSummary summary{0, ~uint32_t{0}};
-    for (int32_t dy = -kReach; dy <= kReach; ++dy) {
-        const uint32_t p = windowRows[dy + kReach][x];
-        summary.largest = std::max(summary.largest, p);
-        summary.weightedLeast = std::min(summary.weightedLeast, p * kWeights[dy < 0 ? -dy : dy]);
-    }
-    return summary;
+// out[x] = bottom[x + side] - bottom[x] - top[x + side] + top[x], x < pixels.
+// The local bound and right-hand row pointers keep the loop vectorisable.
+void BoxSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out, uint32_t side, size_t pixels) {
+    const uint32_t* topRight = top + side;
+    const uint32_t* bottomRight = bottom + side;
+    for (size_t x = 0; x < pixels; ++x) out[x] = bottomRight[x] - bottom[x] - topRight[x] + top[x];
 }
 
-// Seven column summaries around the current centre, oldest (leftmost) first.
-class ExtremesWindow {
-public:
-    // Centres the window on column x, reusing the previous columns when the
-    // previous centre was x - 1.
-    void CentreOn(const uint8_t* const* windowRows, int32_t x) {
-        if (x == centre + 1) {
-            std::copy(columns + 1, columns + kSpan, columns);
-            columns[kSpan - 1] = SummariseColumn(windowRows, x + kReach);
-        } else {
-            for (int32_t k = 0; k < kSpan; ++k) columns[k] = SummariseColumn(windowRows, x - kReach + k);
-        }
-        centre = x;
-    }
-    void Forget() { centre = kNoCentre; }
+// flags[x] = 1 for a busy pixel, else 0 (kFlagFlat); a vectorisable pass.
+void MarkBusy(const uint32_t* variances, uint32_t busyLimit, size_t pixels, uint8_t* flags) {
+    for (size_t x = 0; x < pixels; ++x) flags[x] = variances[x] >= busyLimit ? kBusyMark : kFlagFlat;
+}
 
-    uint32_t Largest() const {
-        uint32_t largest = 0;
-        for (const ColumnSummary& c : columns) largest = std::max(largest, c.largest);
-        return largest;
+// The first marked column from x on, or `end`; unmarked stretches are
+// skipped eight columns at a time.
+inline int32_t NextBusy(const uint8_t* flags, int32_t x, int32_t end) {
+    constexpr int32_t kWordBytes = 8;
+    while (x + kWordBytes <= end) {
+        uint64_t word;
+        std::memcpy(&word, flags + x, kWordBytes);
+        if (word != 0) break;
+        x += kWordBytes;
     }
-    // min over the window of p * wr * wc / 4096, values above 255 taken as 255.
-    uint32_t WeightedLeast() const {
-        uint32_t least = kLargestGray;
-        for (int32_t k = 0; k < kSpan; ++k) {
-            const int32_t dx = k - kReach;
-            const uint32_t weighted = (columns[k].weightedLeast * kWeights[dx < 0 ? -dx : dx]) >> kWeightShift;
-            least = std::min(least, weighted);
-        }
-        return least;
-    }
-
-private:
-    static constexpr int32_t kNoCentre = -2;
-    ColumnSummary columns[kSpan] = {};
-    int32_t centre = kNoCentre;
-};
+    while (x < end && flags[x] == kFlagFlat) ++x;
+    return x;
+}
 
 inline uint8_t SideOfEdge(int32_t g, int32_t hi, int32_t lo) {
     return hi - g > g - lo ? kFlagDark : kFlagLight;
@@ -127,7 +97,7 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
     const int32_t w = static_cast<int32_t>(width);
     const int32_t h = static_cast<int32_t>(height);
     const uint8_t* windowRows[kSpan] = {};
-    ExtremesWindow extremes;
+    ExtremesWindow extremes(windowRows, w);
     for (int32_t y = 0; y < h; ++y) {
         pass.ComputeRow(false);
         const uint8_t* referenceRow = reference + static_cast<size_t>(y) * width;
@@ -138,14 +108,11 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
             for (int32_t k = 0; k < kSpan; ++k)
                 windowRows[k] = reference + static_cast<size_t>(y - kReach + k) * width;
         extremes.Forget();
-        for (int32_t x = 0; x < w; ++x) {
-            if (variances[x] < pass.BusyLimit()) {
-                flagRow[x] = kFlagFlat;
-                continue;
-            }
+        MarkBusy(variances, pass.BusyLimit(), width, flagRow);
+        for (int32_t x = NextBusy(flagRow, 0, w); x < w; x = NextBusy(flagRow, x + 1, w)) {
             const int32_t g = referenceRow[x];
             if (interiorRow && x >= kReach && x < w - kReach) {
-                extremes.CentreOn(windowRows, x);
+                extremes.CentreOn(x);
                 flagRow[x] = SideOfEdge(g, static_cast<int32_t>(extremes.Largest()),
                                         static_cast<int32_t>(extremes.WeightedLeast()));
             } else {
@@ -160,19 +127,17 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
 
 void CFilterVarianceFlag::RowSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out,
                                   uint32_t side) const {
-    for (uint32_t x = 0; x < width; ++x) out[x] = bottom[x + side] - bottom[x] - top[x + side] + top[x];
+    BoxSums(top, bottom, out, side, width);
 }
 
 void CFilterVarianceFlag::RowVariances(const uint32_t* sumTop, const uint32_t* sumBottom,
                                        const uint32_t* squareTop, const uint32_t* squareBottom,
                                        uint32_t* sumOut, uint32_t* varianceOut, uint32_t side) const {
-    const uint32_t pixels = side * side;
-    for (uint32_t x = 0; x < width; ++x) {
-        const uint32_t s = sumBottom[x + side] - sumBottom[x] - sumTop[x + side] + sumTop[x];
-        const uint32_t q = squareBottom[x + side] - squareBottom[x] - squareTop[x + side] + squareTop[x];
-        sumOut[x] = s;
-        varianceOut[x] = q * pixels - s * s;
-    }
+    const uint32_t windowPixels = side * side;
+    const size_t pixels = width;
+    BoxSums(sumTop, sumBottom, sumOut, side, pixels);
+    BoxSums(squareTop, squareBottom, varianceOut, side, pixels);
+    for (size_t x = 0; x < pixels; ++x) varianceOut[x] = varianceOut[x] * windowPixels - sumOut[x] * sumOut[x];
 }
 
 }  // namespace vrx

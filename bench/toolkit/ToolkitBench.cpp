@@ -1,0 +1,81 @@
+// Toolkit benchmarks on a synthetic A4 text page at 300 dpi: the edge flags
+// (FlagByExtremes, radii 3 and 3), labeling of that flag image into regions
+// (LabelSplit), and speck search on the thresholded 1-bit page (LabelSmall).
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "SyntheticPage.h"
+#include "toolkit/labeling/CLabelingBW.h"
+#include "toolkit/labeling/CLabelingFlag.h"
+#include "toolkit/stats/CFilterVarianceFlag.h"
+
+namespace {
+
+using namespace vrx;
+
+constexpr uint32_t kRadius = 3;
+constexpr uint32_t kEdgeVariance = 100;    // gray levels squared
+constexpr uint32_t kMinRegionSize = 100;   // pixels
+constexpr uint32_t kNoiseArea = 8;         // pixels
+constexpr uint8_t kBitThreshold = 128;
+
+const std::vector<uint8_t>& FlagImage() {
+    static const std::vector<uint8_t> flags = [] {
+        const bench::SyntheticPage& page = bench::TextPage();
+        std::vector<uint8_t> out(page.levelled.size());
+        CFilterVarianceFlag filter(page.width, page.height, page.width, kRadius, kRadius, kEdgeVariance);
+        filter.FlagByExtremes(page.levelled.data(), page.reference.data(), out.data());
+        return out;
+    }();
+    return flags;
+}
+
+void BM_FlagByExtremes(benchmark::State& state) {
+    const bench::SyntheticPage& page = bench::TextPage();
+    std::vector<uint8_t> flags(page.levelled.size());
+    CFilterVarianceFlag filter(page.width, page.height, page.width, kRadius, kRadius, kEdgeVariance);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(filter.FlagByExtremes(page.levelled.data(), page.reference.data(), flags.data()));
+        benchmark::ClobberMemory();
+    }
+    size_t busy = 0;
+    for (uint8_t f : flags) busy += f != kFlagFlat;
+    state.counters["busy%"] = 100.0 * static_cast<double>(busy) / static_cast<double>(flags.size());
+}
+BENCHMARK(BM_FlagByExtremes)->Unit(benchmark::kMillisecond);
+
+void BM_LabelSplitFlags(benchmark::State& state) {
+    const bench::SyntheticPage& page = bench::TextPage();
+    const std::vector<uint8_t>& flags = FlagImage();
+    CLabelingFlag labeling(page.width, page.height, page.width, 2, 0, flags.data());
+    ResultVector edge, flat, smallEdge, smallFlat;
+    ResultVector* large[2] = {&edge, &flat};
+    ResultVector* small[2] = {&smallEdge, &smallFlat};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(labeling.LabelSplit(large, small, true, kMinRegionSize, nullptr));
+    }
+    state.counters["regions"] = static_cast<double>(edge.size() + flat.size() + smallEdge.size() + smallFlat.size());
+    size_t runs = 0;
+    for (const ResultVector* v : {&edge, &flat, &smallEdge, &smallFlat})
+        for (const auto& r : *v) runs += r.runs.size();
+    state.counters["runs"] = static_cast<double>(runs);
+}
+BENCHMARK(BM_LabelSplitFlags)->Unit(benchmark::kMillisecond);
+
+void BM_LabelSmallBits(benchmark::State& state) {
+    const bench::SyntheticPage& page = bench::TextPage();
+    uint32_t stride = 0;
+    const std::vector<uint8_t> bits = bench::BitPage(page, kBitThreshold, stride);
+    CLabelingBW labeling(page.width, page.height, stride, bits.data());
+    ResultVector specks;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(labeling.LabelSmall(&specks, false, kNoiseArea, nullptr));
+    }
+    state.counters["specks"] = static_cast<double>(specks.size());
+}
+BENCHMARK(BM_LabelSmallBits)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
