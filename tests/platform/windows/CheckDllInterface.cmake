@@ -1,11 +1,12 @@
 # Checks what TqVRX.dll offers and what it needs, from its PE tables:
 #  - its exports by name are exactly the functions that the Linux build of the
-#    same sources exports (REFERENCE, a libTqVRX.so), or, without a reference,
-#    functions declared in the public header (HEADER);
+#    same sources exports (REFERENCE, a libTqVRX.so, listed by LINUX_CHECK,
+#    the Linux library's own export check, with HEADER and NM);
 #  - it imports from Windows' own DLLs only, so nothing (no compiler runtime)
 #    has to be shipped beside it.
 #
-#   cmake -DDLL=... -DOBJDUMP=... -DHEADER=... [-DREFERENCE=... -DNM=...] -P CheckDllInterface.cmake
+#   cmake -DDLL=... -DOBJDUMP=... [-DREFERENCE=... -DLINUX_CHECK=... -DHEADER=... -DNM=...]
+#         -P CheckDllInterface.cmake
 cmake_minimum_required(VERSION 3.25)
 
 # Windows' own DLLs, lower case; the universal C runtime comes as api-ms-win-*.
@@ -40,35 +41,26 @@ if(exports STREQUAL "")
 endif()
 
 if(REFERENCE)
-  execute_process(COMMAND ${NM} -D --defined-only ${REFERENCE} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${NM} failed on ${REFERENCE}")
+  # The Linux library's list, from its own export check (which also holds it
+  # to the public header).
+  execute_process(COMMAND ${CMAKE_COMMAND} -DLIBRARY=${REFERENCE} -DHEADER=${HEADER} -DNM=${NM}
+                          -P ${LINUX_CHECK}
+                  OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT out MATCHES "-- exports: ([^\n]*)")
+    message(FATAL_ERROR "the export check of ${REFERENCE} failed:\n${out}${err}")
   endif()
-  string(REPLACE "\n" ";" nm_lines "${out}")
-  set(expected "")
-  foreach(line IN LISTS nm_lines)
-    if(line MATCHES "^[0-9a-fA-F]+ [A-Za-z] (.+)$")
-      list(APPEND expected "${CMAKE_MATCH_1}")
-    endif()
-  endforeach()
+  string(REPLACE " " ";" expected "${CMAKE_MATCH_1}")
   set(expected_from "${REFERENCE}")
 else()
-  file(STRINGS ${HEADER} declarations REGEX "^TQVRX_API")
-  set(declared "")
-  foreach(line IN LISTS declarations)
-    if(line MATCHES "(VRX[A-Za-z0-9]+)\\(")
-      list(APPEND declared ${CMAKE_MATCH_1})
-    endif()
-  endforeach()
-  # Without a Linux build to compare with, the DLL may export any subset of
-  # the header's functions, but nothing else.
+  # Without a Linux build to compare with, only the form of the names is
+  # checked: plain C names of the library's prefix.
   set(expected "")
   foreach(name IN LISTS exports)
-    if(name IN_LIST declared)
+    if(name MATCHES "^VRX[A-Za-z0-9]+$")
       list(APPEND expected ${name})
     endif()
   endforeach()
-  set(expected_from "${HEADER} (no Linux library given)")
+  set(expected_from "names of the form VRX... (no Linux library given)")
 endif()
 list(SORT expected)
 if(NOT exports STREQUAL expected)
