@@ -1,6 +1,6 @@
 // Runs the filters through the public header on fixed synthetic pages and
-// prints one line per case: the case, the result code and a 64-bit FNV-1a
-// digest of the whole destination buffer, padding included.
+// prints one line per case: the case, the result code and 64-bit FNV-1a
+// digests of the whole page buffers that the filter writes, padding included.
 //
 // Outputs are defined to the bit, so the Linux and the Windows build of this
 // program must print the same lines; the cross build's tests compare them.
@@ -12,6 +12,7 @@
 
 #include "../filters/ade/AdePage.h"
 #include "../filters/ade/AdeRecord.h"
+#include "../filters/hdbin/HDbinRecords.h"
 #include "FilesBesideLibrary.h"
 #include "TqVRX.h"
 
@@ -27,6 +28,10 @@ constexpr uint32_t kHeight = 123;
 constexpr uint32_t kRowPadding = 3;   // bytes after each row that the filter must keep
 constexpr uint8_t kPaddingByte = 0x5A;
 constexpr int16_t kModeCount = 4;
+constexpr uint32_t kBinWidth = 211;
+constexpr uint32_t kBinHeight = 157;
+constexpr int kBinMainRecord = 9;
+constexpr int kBinCurveRecord = 5;
 
 uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
     constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
@@ -94,12 +99,19 @@ AdeFields WorkingRecord(int16_t mode) {
     return f;
 }
 
-// One section per mode; section identifier = mode + 1.
+// ADE: one section per mode, identifier = mode + 1.  HD binarization: its
+// two records in a section of its own.
 Bytes ParamFile() {
     vrxtest::ParamFileBuilder file;
     for (int16_t mode = 0; mode < kModeCount; ++mode)
         file.Section(static_cast<uint16_t>(mode + 1), vrxtest::kAdeRecordIndex,
                      vrxtest::AdeRecord(WorkingRecord(mode)));
+    hdbintest::CurveValues curve;
+    curve.x1 = 20;
+    curve.x2 = 235;
+    curve.gamma = 120;
+    file.Section(hdbintest::kSection, {{kBinMainRecord, hdbintest::MainRecord({}).bytes()},
+                                       {kBinCurveRecord, hdbintest::CurveRecord(curve).bytes()}});
     return file.Build();
 }
 
@@ -146,11 +158,53 @@ bool AdeCases() {
     return ok;
 }
 
+// Runs one HD binarization page, through VRXBinDo2 or, with an override,
+// VRXBinDo2Ex; the digests are of the levelled source and the 1-bit page.
+bool BinCase(uint32_t seed, uint32_t resolution, const VRXBinOverride* override) {
+    hdbintest::Page page(kBinWidth, kBinHeight, 255, kRowPadding, kRowPadding);
+    hdbintest::DrawDocument(page, seed);
+    std::fill(page.dst.begin(), page.dst.end(), kPaddingByte);
+    const VRXImageDesc desc = page.Desc();
+    const uint32_t cfg[5] = {hdbintest::kSection, resolution, 0, 0, 0};
+
+    VRXHandle handle = nullptr;
+    const uint32_t created = VRXBinNew2(cfg, nullptr, &handle);
+    uint32_t processed = created;
+    if (created == VRX_OK) {
+        processed = override == nullptr
+                        ? VRXBinDo2(page.src.data(), page.dst.data(), &desc, handle)
+                        : VRXBinDo2Ex(page.src.data(), page.dst.data(), &desc, override, handle);
+        VRXBinDelete2(handle);
+    }
+    std::printf("Bin seed=%u dpi=%u override=", seed, resolution);
+    if (override == nullptr)
+        std::printf("none");
+    else
+        std::printf("%d,%d,%d,%u", override->edgeSensitivityDown, override->thresholdBGDown,
+                    override->noiseLevel, override->levelBackground);
+    std::printf(" -> %u %016llx %016llx\n", processed, static_cast<unsigned long long>(Fnv1a(page.src)),
+                static_cast<unsigned long long>(Fnv1a(page.dst)));
+    return processed == VRX_OK;
+}
+
+bool BinCases() {
+    constexpr uint32_t kOverrideBytes = sizeof(VRXBinOverride);
+    const VRXBinOverride stronger{kOverrideBytes, 5, 3, 3, 1};
+    const VRXBinOverride unlevelled{kOverrideBytes, 0, 0, 1, 0};
+    bool ok = true;
+    for (uint32_t seed : {1u, 2u})
+        for (uint32_t resolution : {200u, 300u, 600u})
+            for (const VRXBinOverride* override : {static_cast<const VRXBinOverride*>(nullptr), &stronger, &unlevelled})
+                ok = BinCase(seed, resolution, override) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main() {
     vrxtest::WriteParamFile(ParamFile());
-    const bool ok = AdeCases();
+    bool ok = AdeCases();
+    ok = BinCases() && ok;
     vrxtest::RemoveBesideLibrary("TqVRX.prm");
     return ok ? 0 : 1;
 }
