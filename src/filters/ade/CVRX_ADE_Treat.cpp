@@ -34,26 +34,59 @@ struct SmoothingWeights {
 };
 
 // Each set adds up to 1024: four corners, four edges and the centre.
+constexpr SmoothingWeights kLight{12, 80, 656};
+constexpr SmoothingWeights kMedium{32, 112, 448};
+constexpr SmoothingWeights kStrong{60, 128, 272};
+
 SmoothingWeights WeightsFor(int16_t smoothingLevel) {
     constexpr int16_t kMediumFrom = 9;
     constexpr int16_t kStrongFrom = 15;
-    if (smoothingLevel < kMediumFrom) return {12, 80, 656};
-    if (smoothingLevel < kStrongFrom) return {32, 112, 448};
-    return {60, 128, 272};
+    if (smoothingLevel < kMediumFrom) return kLight;
+    if (smoothingLevel < kStrongFrom) return kMedium;
+    return kStrong;
 }
+
+// The weights divided by their largest common power of two, with the shift
+// that goes with them: (w * sum) >> 10 equals (reduced * sum) >> shift.
+struct ReducedWeights {
+    uint16_t corner;
+    uint16_t edge;
+    uint16_t centre;
+    uint32_t shift;
+};
+
+constexpr ReducedWeights Reduce(SmoothingWeights w) {
+    uint32_t shift = kWeightShift;
+    while (shift > 0 && ((w.corner | w.edge | w.centre) & 1) == 0) {
+        w = {w.corner >> 1, w.edge >> 1, w.centre >> 1};
+        --shift;
+    }
+    return {static_cast<uint16_t>(w.corner), static_cast<uint16_t>(w.edge), static_cast<uint16_t>(w.centre), shift};
+}
+
+// With a shift of at most 8 a weighted 3 x 3 sum of levels, at most
+// 255 << shift, fits in 16 bits.
+constexpr uint32_t kSixteenBitShift = 8;
+static_assert(Reduce(kLight).shift <= kSixteenBitShift && Reduce(kMedium).shift <= kSixteenBitShift &&
+                  Reduce(kStrong).shift <= kSixteenBitShift,
+              "smoothing sums of plain levels fit in 16 bits");
+
+// Pixels per run that is checked for detail flags at once.
+constexpr uint32_t kSegment = 64;
 
 int32_t Limit(int32_t v, int32_t lo, int32_t hi) {
     v = v < lo ? lo : v;
     return v > hi ? hi : v;
 }
 
-// Smoothing and darkening of one row; coloured detail keeps its value here.
-// The flags select by masks rather than branches so that the loop vectorises.
-void TreatLumaRow(const uint8_t* __restrict up, const uint8_t* __restrict mid, const uint8_t* __restrict down,
+// Smoothing and darkening of pixels begin .. end - 1 of a row; coloured
+// detail keeps its value here.  The flags select by masks rather than
+// branches so that the loop vectorises.
+void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid, const uint8_t* __restrict down,
                   const uint8_t* __restrict fUp, const uint8_t* __restrict fMid, const uint8_t* __restrict fDown,
-                  uint32_t width, const SmoothingWeights& w, int32_t offset, int32_t darkening,
+                  size_t begin, size_t end, const SmoothingWeights& w, int32_t offset, int32_t darkening,
                   uint8_t* __restrict out) {
-    for (size_t x = 0; x < width; ++x) {
+    for (size_t x = begin; x < end; ++x) {
         const size_t i = x + kPad;
         const int32_t c = mid[i];
         const int32_t detailStandIn = c + offset;
@@ -77,6 +110,31 @@ void TreatLumaRow(const uint8_t* __restrict up, const uint8_t* __restrict mid, c
     }
 }
 
+// The same for a run whose pixels and neighbours are all background: plain
+// smoothing, in 16-bit arithmetic.
+void SmoothBackgroundSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
+                             const uint8_t* __restrict down, size_t begin, size_t end, const ReducedWeights& w,
+                             uint8_t* __restrict out) {
+    for (size_t x = begin; x < end; ++x) {
+        const size_t i = x + kPad;
+        const auto corners = static_cast<uint16_t>(up[i - 1] + up[i + 1] + down[i - 1] + down[i + 1]);
+        const auto edges = static_cast<uint16_t>(up[i] + mid[i - 1] + mid[i + 1] + down[i]);
+        const auto sum = static_cast<uint16_t>(w.corner * corners + w.edge * edges + w.centre * mid[i]);
+        out[x] = static_cast<uint8_t>(std::min<uint16_t>(static_cast<uint16_t>(sum >> w.shift), kMaxLevel));
+    }
+}
+
+// Whether the packed flag row holds any detail near the run begin .. end - 1
+// (a few pixels more on each side; a run wrongly taken as holding detail is
+// still treated exactly, only more slowly).
+bool DetailNear(const uint8_t* packed, uint32_t rowBytes, size_t begin, size_t end) {
+    const size_t from = begin / kPixelsPerFlagByte > 0 ? begin / kPixelsPerFlagByte - 1 : 0;
+    const size_t to = std::min<size_t>(end / kPixelsPerFlagByte + 1, rowBytes);
+    uint8_t any = 0;
+    for (size_t b = from; b < to; ++b) any = static_cast<uint8_t>(any | packed[b]);
+    return any != 0;
+}
+
 int16_t ScaleDifference(int16_t difference, double factor, uint32_t maxMagnitude) {
     const int32_t limit = static_cast<int32_t>(maxMagnitude);
     return static_cast<int16_t>(std::clamp(TruncToInt32(difference * factor), -limit, limit));
@@ -85,11 +143,15 @@ int16_t ScaleDifference(int16_t difference, double factor, uint32_t maxMagnitude
 
 Result CVRX_ADE::Treat() {
     const size_t stride = static_cast<size_t>(width) + 2 * kPad;
-    WorkBuffer<uint8_t> copies;  // kCopies value rows, then kCopies flag rows
-    if (!copies.Allocate(2 * kCopies * stride)) return kOutOfMemory;
+    // kCopies value rows, kCopies flag rows, and for each row one byte per
+    // run telling whether detail lies near it.
+    const size_t runs = (static_cast<size_t>(width) + kSegment - 1) / kSegment;
+    WorkBuffer<uint8_t> copies;
+    if (!copies.Allocate(2 * kCopies * stride + kCopies * runs)) return kOutOfMemory;
     auto slot = [](int64_t v) { return static_cast<size_t>((v + kCopies) % kCopies); };
     auto valueRow = [&](int64_t v) { return copies.get() + slot(v) * stride; };
     auto flagRow = [&](int64_t v) { return copies.get() + (kCopies + slot(v)) * stride; };
+    auto runRow = [&](int64_t v) { return copies.get() + 2 * kCopies * stride + slot(v) * runs; };
 
     // Copies virtual row v (plane row v clamped) and its unpacked flags.
     auto copyRow = [&](int64_t v) {
@@ -99,6 +161,9 @@ Result CVRX_ADE::Treat() {
         std::memcpy(values + kPad, luma.get() + static_cast<size_t>(y) * width, width);
         const uint8_t* packed = flags.get() + static_cast<size_t>(y) * flagRowBytes;
         UnpackFlagRow(packed, width, rowFlags + kPad);
+        uint8_t* detailRuns = runRow(v);
+        for (size_t r = 0; r < runs; ++r)
+            detailRuns[r] = DetailNear(packed, flagRowBytes, r * kSegment, std::min<size_t>((r + 1) * kSegment, width));
         values[0] = values[kPad];
         values[width + kPad] = values[width];
         rowFlags[0] = rowFlags[kPad];
@@ -106,6 +171,7 @@ Result CVRX_ADE::Treat() {
     };
 
     const SmoothingWeights w = WeightsFor(param.smoothingLevel);
+    const ReducedWeights reduced = Reduce(w);
     const int32_t offset = param.neighbourOffset;
     const int32_t darkening = param.darkening;
     const bool colourPage = bitCount == kColourBits;
@@ -122,7 +188,17 @@ Result CVRX_ADE::Treat() {
         const size_t base = static_cast<size_t>(y) * width;
         uint8_t* out = luma.get() + base;
 
-        TreatLumaRow(up, mid, down, fUp, fMid, fDown, width, w, offset, darkening, out);
+        const uint8_t* runsUp = runRow(static_cast<int64_t>(y) - 1);
+        const uint8_t* runsMid = runRow(y);
+        const uint8_t* runsDown = runRow(static_cast<int64_t>(y) + 1);
+        for (size_t r = 0; r < runs; ++r) {
+            const size_t begin = r * kSegment;
+            const size_t end = std::min<size_t>(begin + kSegment, width);
+            if (runsUp[r] | runsMid[r] | runsDown[r])
+                TreatSegment(up, mid, down, fUp, fMid, fDown, begin, end, w, offset, darkening, out);
+            else
+                SmoothBackgroundSegment(up, mid, down, begin, end, reduced, out);
+        }
         if (!colourPage || std::memchr(fMid + kPad, kColouredDetail, width) == nullptr) continue;
         for (uint32_t x = 0; x < width; ++x) {
             if (fMid[x + kPad] != kColouredDetail) continue;
