@@ -77,8 +77,13 @@ void BM_Process(benchmark::State& state) {
         if (bin.Process(src.data(), dst.data(), desc) != vrx::kOk) state.SkipWithError("process failed");
         benchmark::DoNotOptimize(dst.data());
     }
-    state.counters["regions"] = static_cast<double>(bin.edgeRegions.size() + bin.flatRegions.size() +
-                                                    bin.smallEdgeRegions.size() + bin.smallFlatRegions.size());
+    double regions = 0.0, runs = 0.0;
+    for (const auto* v : {&bin.edgeRegions, &bin.flatRegions, &bin.smallEdgeRegions, &bin.smallFlatRegions}) {
+        regions += static_cast<double>(v->size());
+        for (const auto& r : *v) runs += static_cast<double>(r.runs.size());
+    }
+    state.counters["regions"] = regions;
+    state.counters["runs"] = runs;
     state.SetItemsProcessed(state.iterations() * page.width * page.height);
 }
 BENCHMARK(BM_Process)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Args({600, 3})->Unit(benchmark::kMillisecond);
@@ -161,6 +166,7 @@ double ResidentKiB(const char* field) {
 void BM_PeakMemory(benchmark::State& state) {
     const uint32_t resolution = static_cast<uint32_t>(state.range(0));
     const uint32_t mode = static_cast<uint32_t>(state.range(1));
+    const uint32_t noiseMode = static_cast<uint32_t>(state.range(2));
     const ScanPage& page = Page(resolution);
     const VRXImageDesc desc = Desc(page);
     std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height, 1);
@@ -168,6 +174,7 @@ void BM_PeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         CVRX_HDbin2 bin;
         SetUp(bin, resolution, mode);
+        bin.settings.NoiseReductionMode = noiseMode;
         std::memcpy(src.data(), page.pixels.data(), src.size());
         { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
         const double before = ResidentKiB("VmRSS:");
@@ -177,7 +184,7 @@ void BM_PeakMemory(benchmark::State& state) {
     }
     state.counters["peak_bytes_per_pixel"] = bytesPerPixel;
 }
-BENCHMARK(BM_PeakMemory)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeakMemory)->Args({300, 0, 1})->Args({300, 0, 0})->Args({300, 3, 1})->Args({600, 0, 1})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

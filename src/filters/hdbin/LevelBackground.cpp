@@ -8,6 +8,7 @@
 #include "filters/hdbin/LevelBackground.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "filters/hdbin/BackgroundLevel.h"
 #include "platform/WorkBuffer.h"
@@ -58,35 +59,56 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
     }
 }
 
-// One pixel: the levelled value blended with the original by weight w.
-struct Blend {
-    const uint8_t (&levelling)[kLevelCount];
-    const uint8_t (&tone)[256];
-    uint8_t operator()(uint8_t v, uint32_t w) const {
-        return tone[((levelling[v] * w + (kFullWeight - w) * v) / kFullWeight) % kLevelCount];
+// The result of every (weight, level) pair: the levelled value blended with
+// the original by weight w, then the tone table.  Built once per page, so
+// that each pixel costs one lookup after its weight.
+class Blend {
+public:
+    Blend(const uint8_t (&levelling)[kLevelCount], const uint8_t (&tone)[256]) : table_(kLevelCount * kLevelCount) {
+        for (uint32_t w = 0; w < kLevelCount; ++w)
+            for (uint32_t v = 0; v < kLevelCount; ++v)
+                table_[w * kLevelCount + v] = tone[((levelling[v] * w + (kFullWeight - w) * v) / kFullWeight) % kLevelCount];
     }
+    const uint8_t* ForWeight(uint32_t w) const { return table_.data() + w * kLevelCount; }
+    uint8_t operator()(uint8_t v, uint32_t w) const { return table_[w * kLevelCount + v]; }
+
+private:
+    std::vector<uint8_t> table_;
 };
 
 // Block interpolation between the centres of cells (cx, cy) .. (cx+1, cy+1)
 // for cell size S, rows r0..r1-1 and columns c0..c1-1 relative to the block.
+// Offsets stay below 3 S, so the sums fit in 32 bits.
 template <int S>
 void LevelBlock(const GrayPage& page, const Cells& cells, const Blend& blend, uint32_t cx, uint32_t cy,
                 int r0, int r1, int c0, int c1) {
     constexpr int hs = S / 2;
-    constexpr int64_t area = static_cast<int64_t>(S) * S;
+    constexpr int area = S * S;
     const int c00 = cells.at(cx, cy), c01 = cells.at(cx + 1, cy);
     const int c10 = cells.at(cx, cy + 1), c11 = cells.at(cx + 1, cy + 1);
+    uint8_t* block = page.pixels + static_cast<size_t>(cy) * S * page.rowBytes + static_cast<size_t>(cx) * S;
+
+    // Inside the page the weights along each axis sum to S, so equal corners
+    // give that weight everywhere in the block.
+    const bool interior = r0 == hs && r1 == hs + S && c0 == hs && c1 == hs + S;
+    if (interior && c00 == c01 && c00 == c10 && c00 == c11) {
+        const uint8_t* lut = blend.ForWeight(static_cast<uint32_t>(c00));
+        for (int r = r0; r < r1; ++r) {
+            uint8_t* row = block + static_cast<size_t>(r) * page.rowBytes;
+            for (int c = c0; c < c1; ++c) row[c] = lut[row[c]];
+        }
+        return;
+    }
     for (int r = r0; r < r1; ++r) {
         const int wy1 = std::max(0, hs + S - r), wy2 = std::max(0, r - hs);
-        const int64_t left = static_cast<int64_t>(wy1) * c00 + static_cast<int64_t>(wy2) * c10;
-        const int64_t right = static_cast<int64_t>(wy1) * c01 + static_cast<int64_t>(wy2) * c11;
-        uint8_t* row = page.pixels + (static_cast<size_t>(cy) * S + r) * page.rowBytes + static_cast<size_t>(cx) * S;
+        const int left = wy1 * c00 + wy2 * c10;
+        const int right = wy1 * c01 + wy2 * c11;
+        uint8_t* row = block + static_cast<size_t>(r) * page.rowBytes;
         for (int c = c0; c < c1; ++c) {
-            const int64_t wx1 = hs + S - c;  // negative beyond the last centre
-            const int64_t wx2 = std::max(0, c - hs);
-            const int64_t numerator = wx2 * right + wx1 * left;
-            const uint32_t w = numerator < 0 ? kFullWeight
-                                             : static_cast<uint32_t>(std::min<int64_t>(numerator / area, kFullWeight));
+            const int wx1 = hs + S - c;  // negative beyond the last centre
+            const int wx2 = std::max(0, c - hs);
+            const int numerator = wx2 * right + wx1 * left;
+            const uint32_t w = numerator < 0 ? kFullWeight : static_cast<uint32_t>(std::min(numerator / area, kFullWeight));
             row[c] = blend(row[c], w);
         }
     }
@@ -156,7 +178,7 @@ bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t m, const
     uint8_t levelling[kLevelCount];
     BuildLevellingTable(background, BackgroundSpread(quadrants, background), m, levelling);
 
-    const Blend blend{levelling, toneTable};
+    const Blend blend(levelling, toneTable);
     switch (resolution) {
         case 200: LevelByBlocks<200 / kCellsPerInch>(page, cells, blend); break;
         case 300: LevelByBlocks<300 / kCellsPerInch>(page, cells, blend); break;

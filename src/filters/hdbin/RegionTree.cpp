@@ -1,5 +1,6 @@
 // The region tree: row index, nesting by enclosure, inheritance of
 // thresholds, and writing a region into the destination.
+#include <algorithm>
 #include <cstddef>
 
 #include "filters/hdbin/AncestorWalk.h"
@@ -11,7 +12,6 @@ namespace vrx {
 namespace {
 constexpr uint8_t kBlack = 0;
 constexpr uint8_t kWhite = 255;
-constexpr uint8_t kTopBit = 0x80;
 
 bool Encloses(const CVRX_HDbin2::Region& c, const CVRX_HDbin2::Region& a) {
     return c.left <= a.left && a.right <= c.right && c.top <= a.top && a.bottom <= c.bottom;
@@ -59,35 +59,38 @@ void CVRX_HDbin2::InheritThresholds(RegionVector& regions, int32_t defaultLevel)
 
 // Flat rule: light when g + ThresholdAdjustBG >= t.  Edge rule: light when
 // g + ThresholdAdjustFG + shift >= t, the shift lowering dark-side and
-// raising light-side edge pixels.  Sums in 64 bits: the adjustments come
-// from the settings file and may be any 32-bit number.
+// raising light-side edge pixels.  Gray 0 is always dark, 255 always light.
+// Each rule reduces to a lowest light level t - offset, formed in 64 bits
+// (the adjustments come from the settings file and may be any 32-bit
+// number) and limited to 1..255, which keeps 0 dark and 255 light.
 void CVRX_HDbin2::WriteRegion(const Region& region) const {
     if (region.count == 0) return;
     const int64_t t = static_cast<int32_t>(region.threshold);
     const bool flat = region.value != 0;
-    const int64_t flatOffset = settings.ThresholdAdjustBG;
-    const int64_t darkOffset = int64_t{settings.ThresholdAdjustFG} - static_cast<int16_t>(params.blackEdgeShift);
-    const int64_t lightOffset = int64_t{settings.ThresholdAdjustFG} + static_cast<int16_t>(params.whiteEdgeShift);
-    const int64_t plainOffset = settings.ThresholdAdjustFG;
+    auto lowestLight = [t](int64_t offset) { return static_cast<uint8_t>(std::clamp<int64_t>(t - offset, 1, kWhite)); };
+    // Lowest light level by flag value (flat pixels 0, dark side 2, light side 3).
+    uint8_t lowest[4];
+    lowest[kFlagFlat] = lowest[1] = lowestLight(flat ? settings.ThresholdAdjustBG : settings.ThresholdAdjustFG);
+    lowest[kFlagDark] = lowestLight(int64_t{settings.ThresholdAdjustFG} - static_cast<int16_t>(params.blackEdgeShift));
+    lowest[kFlagLight] = lowestLight(int64_t{settings.ThresholdAdjustFG} + static_cast<int16_t>(params.whiteEdgeShift));
+    constexpr uint8_t kFlagBits = 3;
+
     for (const RunSpan& run : region.runs) {
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
         const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
         uint8_t* out = dstPixels + static_cast<size_t>(run.row) * dstRowBytes;
-        for (uint32_t x = run.left; x <= run.right; ++x) {
-            const uint8_t g = gray[x];
-            bool light;
-            if (g == kBlack) {
-                light = false;
-            } else if (g == kWhite) {
-                light = true;
-            } else if (flat) {
-                light = g + flatOffset >= t;
+        // A byte of output bits at a time.
+        for (uint32_t x = run.left; x <= run.right;) {
+            const uint32_t byte = x / 8;
+            const uint32_t last = std::min(run.right, byte * 8 + 7);
+            uint32_t bits = 0;
+            if (flat) {
+                for (; x <= last; ++x) bits |= static_cast<uint32_t>(gray[x] >= lowest[kFlagFlat]) << (7 - x % 8);
             } else {
-                const uint8_t f = flags[x];
-                const int64_t offset = f == kFlagDark ? darkOffset : f == kFlagLight ? lightOffset : plainOffset;
-                light = g + offset >= t;
+                for (; x <= last; ++x)
+                    bits |= static_cast<uint32_t>(gray[x] >= lowest[flags[x] & kFlagBits]) << (7 - x % 8);
             }
-            if (light) out[x / 8] |= static_cast<uint8_t>(kTopBit >> (x % 8));
+            out[byte] |= static_cast<uint8_t>(bits);
         }
     }
 }
