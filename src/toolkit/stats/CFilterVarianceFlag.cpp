@@ -2,8 +2,8 @@
 //
 // Each row is first marked busy / quiet from the variance sums in one
 // vectorisable pass; only the busy pixels are then visited, and only busy
-// interior pixels read the 7 x 7 reference window (ExtremesWindow), which
-// slides by one column between consecutive busy pixels.
+// interior pixels read the 7 x 7 reference window, which
+// is summarised once per run of consecutive busy pixels (BusyRunExtremes).
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 #include <algorithm>
@@ -11,14 +11,14 @@
 #include <cstring>
 
 #include "toolkit/stats/CVarianceRowPass.h"
-#include "toolkit/stats/ExtremesWindow.h"
+#include "toolkit/stats/BusyRunExtremes.h"
 
 namespace vrx {
 
 namespace {
-constexpr int32_t kReach = ExtremesWindow::kReach;
-constexpr int32_t kSpan = ExtremesWindow::kSpan;
-constexpr uint32_t kLargestGray = ExtremesWindow::kLargestGray;
+constexpr int32_t kReach = BusyRunExtremes::kReach;
+constexpr int32_t kSpan = BusyRunExtremes::kSpan;
+constexpr int32_t kLargestGray = 255;
 constexpr uint8_t kBusyMark = 1;  // busy, side not yet known
 
 // out[x] = bottom[x + side] - bottom[x] - top[x + side] + top[x], x < pixels.
@@ -45,6 +45,12 @@ inline int32_t NextBusy(const uint8_t* flags, int32_t x, int32_t end) {
         x += kWordBytes;
     }
     while (x < end && flags[x] == kFlagFlat) ++x;
+    return x;
+}
+
+// The first unmarked column after x, or `end`.
+inline int32_t RunEnd(const uint8_t* flags, int32_t x, int32_t end) {
+    while (x < end && flags[x] != kFlagFlat) ++x;
     return x;
 }
 
@@ -93,32 +99,37 @@ bool CFilterVarianceFlag::FlagByMean(const uint8_t* source, uint8_t* flags) cons
 bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* reference,
                                          uint8_t* flags) const {
     CVarianceRowPass pass(*this, source);
-    if (!pass.Start()) return false;
     const int32_t w = static_cast<int32_t>(width);
     const int32_t h = static_cast<int32_t>(height);
+    BusyRunExtremes extremes(w);
+    if (!pass.Start() || !extremes.IsReady()) return false;
     const uint8_t* windowRows[kSpan] = {};
-    ExtremesWindow extremes(windowRows, w);
     for (int32_t y = 0; y < h; ++y) {
         pass.ComputeRow(false);
         const uint8_t* referenceRow = reference + static_cast<size_t>(y) * width;
         uint8_t* flagRow = flags + static_cast<size_t>(y) * width;
-        const uint32_t* variances = pass.Variances();
         const bool interiorRow = y >= kReach && y < h - kReach;
-        if (interiorRow)
+        if (interiorRow) {
             for (int32_t k = 0; k < kSpan; ++k)
                 windowRows[k] = reference + static_cast<size_t>(y - kReach + k) * width;
-        extremes.Forget();
-        MarkBusy(variances, pass.BusyLimit(), width, flagRow);
-        for (int32_t x = NextBusy(flagRow, 0, w); x < w; x = NextBusy(flagRow, x + 1, w)) {
-            const int32_t g = referenceRow[x];
-            if (interiorRow && x >= kReach && x < w - kReach) {
-                extremes.CentreOn(x);
-                flagRow[x] = SideOfEdge(g, static_cast<int32_t>(extremes.Largest()),
-                                        static_cast<int32_t>(extremes.WeightedLeast()));
-            } else {
-                // Near the border the window is taken as the full gray range.
-                flagRow[x] = SideOfEdge(g, kLargestGray, 0);
-            }
+            extremes.SetRows(windowRows);
+        }
+        // Interior columns of an interior row have the whole window.
+        const int32_t interiorFirst = interiorRow ? kReach : w;
+        const int32_t interiorEnd = interiorRow ? w - kReach : w;
+        MarkBusy(pass.Variances(), pass.BusyLimit(), width, flagRow);
+        for (int32_t x = NextBusy(flagRow, 0, w); x < w;) {
+            const int32_t end = RunEnd(flagRow, x, w);
+            int32_t first = std::max(x, interiorFirst);
+            int32_t last = std::min(end, interiorEnd);
+            if (first < last)
+                extremes.FlagRun(first, last, referenceRow, flagRow);
+            else
+                first = last = end;
+            // Near the border the window is taken as the full gray range.
+            for (int32_t c = x; c < first; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kLargestGray, 0);
+            for (int32_t c = last; c < end; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kLargestGray, 0);
+            x = NextBusy(flagRow, end, w);
         }
         if (y + 1 < h) pass.Advance();
     }

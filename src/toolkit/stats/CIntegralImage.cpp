@@ -9,6 +9,12 @@
 #include "toolkit/stats/CIntegralImage.h"
 
 #include <algorithm>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#define VRX_INTEGRAL_SSE2 1
+#include <emmintrin.h>
+#endif
 
 namespace vrx {
 
@@ -22,12 +28,42 @@ inline uint32_t Term(uint8_t p) {
     return kSquares ? uint32_t{p} * p : uint32_t{p};
 }
 
+#ifdef VRX_INTEGRAL_SSE2
+// Four consecutive terms v(s[0..3]) as 32-bit lanes.
+template <bool kSquares>
+inline __m128i FourTerms(const uint8_t* s) {
+    int32_t bytes;
+    std::memcpy(&bytes, s, sizeof bytes);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i words = _mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero);
+    if (kSquares) words = _mm_mullo_epi16(words, words);  // 255 * 255 fits 16 bits
+    return _mm_unpacklo_epi16(words, zero);
+}
+#endif
+
 // row[j] = above[j] + v(s[0]) + ... + v(s[j-1]) for j >= 1, row[0] = 0.
+// With SSE2 the running sum advances four cells at a time: an in-register
+// prefix sum of four terms plus the carried total.
 template <bool kSquares>
 inline void AddRow(const uint32_t* above, const uint8_t* s, uint32_t cells, uint32_t* row) {
     uint32_t running = 0;
     row[0] = 0;
-    for (uint32_t j = 1; j < cells; ++j) {
+    uint32_t j = 1;
+#ifdef VRX_INTEGRAL_SSE2
+    constexpr uint32_t kLanes = 4;
+    __m128i carry = _mm_setzero_si128();
+    for (; j + kLanes <= cells; j += kLanes) {
+        __m128i sums = FourTerms<kSquares>(s + j - 1);
+        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
+        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+        sums = _mm_add_epi32(sums, carry);
+        carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i cellsAbove = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), _mm_add_epi32(sums, cellsAbove));
+    }
+    running = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
+#endif
+    for (; j < cells; ++j) {
         running += Term<kSquares>(s[j - 1]);
         row[j] = above[j] + running;
     }

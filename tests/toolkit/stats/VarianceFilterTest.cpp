@@ -222,28 +222,33 @@ TEST(VarianceFilter, OneRowPage) {
     for (uint32_t x = 0; x < 17; ++x) EXPECT_EQ(flags[x], ModelExtremesFlag(source, source, x, 0, s)) << x;
 }
 
+// Fails the 1st, 2nd, ... work buffer of `pass` until it succeeds; every
+// failing one must fail the pass.  Returns how many buffers the pass takes
+// (the first success comes when the fault lies beyond the last of them).
+template <typename Pass>
+uint32_t BuffersFailingThePass(Pass pass) {
+    for (uint32_t nth = 1; nth < 64; ++nth) {
+        platform::FailNthAllocation(nth);
+        const bool done = pass();
+        platform::FailNthAllocation(0);
+        if (done) return nth - 1;
+    }
+    ADD_FAILURE() << "pass never succeeded";
+    return 0;
+}
+
 TEST(VarianceFilter, EveryFailedAllocationFailsThePass) {
     std::mt19937 random(3);
     const Page source = RandomPage(random, 16, 12, 16);
     CFilterVarianceFlag filter(16, 12, 16, 2, 3, 20);
     CFilterVarianceBin bin(16, 12, 16, 2, 2, 3, 20, 128, 10, 10);
     std::vector<uint8_t> flags(16 * 12), bits(2 * 12);
-    // A pass takes fewer than 16 work buffers; failing any of them fails it.
-    for (uint32_t nth = 1; nth < 16; ++nth) {
-        platform::FailNthAllocation(nth);
-        const bool extremes = filter.FlagByExtremes(source.bytes.data(), source.bytes.data(), flags.data());
-        platform::FailNthAllocation(nth);
-        const bool mean = filter.FlagByMean(source.bytes.data(), flags.data());
-        platform::FailNthAllocation(nth);
-        const bool binarized = bin.Binarize(source.bytes.data(), bits.data());
-        platform::FailNthAllocation(0);
-        EXPECT_EQ(extremes, mean) << nth;
-        EXPECT_EQ(extremes, binarized) << nth;
-        if (extremes) {
-            EXPECT_GT(nth, 3u);  // window, two tables and the row buffers at least
-            break;
-        }
-    }
+    // The window, both tables and the row buffers at least.
+    EXPECT_GE(BuffersFailingThePass([&] {
+                  return filter.FlagByExtremes(source.bytes.data(), source.bytes.data(), flags.data());
+              }), 8u);
+    EXPECT_GE(BuffersFailingThePass([&] { return filter.FlagByMean(source.bytes.data(), flags.data()); }), 8u);
+    EXPECT_GE(BuffersFailingThePass([&] { return bin.Binarize(source.bytes.data(), bits.data()); }), 8u);
 }
 
 }  // namespace
