@@ -4,6 +4,11 @@
 #include <algorithm>
 #include <cstddef>
 
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+#define VRX_EXTREMES_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 namespace vrx {
@@ -15,31 +20,70 @@ constexpr uint32_t kColumnScale[BusyRunExtremes::kSpan] = {16 * 69, 16 * 67, 16 
                                                            16 * 65, 16 * 67, 16 * 69};
 constexpr uint32_t kHighHalfShift = 16;
 constexpr int16_t kLargestGray = 255;
+constexpr int32_t kLanes = 8;  // centres or columns handled together
+// Column buffers reach this far past the page so that a whole group of
+// centres near the right border can be read; those lanes are discarded.
+constexpr int32_t kPadding = kLanes + 2 * BusyRunExtremes::kReach;
+
+inline int16_t Weighted(uint8_t p, int16_t weight) { return static_cast<int16_t>(p * weight); }
+
 // most[c] = max p, fewest[c] = min p * wr over the seven rows, for columns
-// first .. end - 1.  The outputs are the object's own buffers, which nothing
-// else reaches; __restrict lets the loop vectorise without alias tests.
-void SummariseColumnRange(const uint8_t* const* rows, int32_t first, int32_t end, int16_t* __restrict most,
-                          int16_t* __restrict fewest) {
-    const uint8_t* const r0 = rows[0];
-    const uint8_t* const r1 = rows[1];
-    const uint8_t* const r2 = rows[2];
-    const uint8_t* const r3 = rows[3];
-    const uint8_t* const r4 = rows[4];
-    const uint8_t* const r5 = rows[5];
-    const uint8_t* const r6 = rows[6];
-    const auto weighted = [](uint8_t p, int16_t weight) { return static_cast<int16_t>(p * weight); };
-    for (int32_t c = first; c < end; ++c) {
-        most[c] = static_cast<int16_t>(std::max({r0[c], r1[c], r2[c], r3[c], r4[c], r5[c], r6[c]}));
-        fewest[c] = std::min({weighted(r0[c], kRowWeight[0]), weighted(r1[c], kRowWeight[1]),
-                              weighted(r2[c], kRowWeight[2]), weighted(r3[c], kRowWeight[3]),
-                              weighted(r4[c], kRowWeight[4]), weighted(r5[c], kRowWeight[5]),
-                              weighted(r6[c], kRowWeight[6])});
+// c .. c + count - 1.  The outputs are the object's own buffers, which
+// nothing else reaches; __restrict lets the loop vectorise without alias
+// tests.
+inline void Summarise(const uint8_t* const* rows, int32_t c, int32_t count, int16_t* __restrict most,
+                      int16_t* __restrict fewest) {
+    const uint8_t* const r0 = rows[0] + c;
+    const uint8_t* const r1 = rows[1] + c;
+    const uint8_t* const r2 = rows[2] + c;
+    const uint8_t* const r3 = rows[3] + c;
+    const uint8_t* const r4 = rows[4] + c;
+    const uint8_t* const r5 = rows[5] + c;
+    const uint8_t* const r6 = rows[6] + c;
+    most += c;
+    fewest += c;
+    for (int32_t i = 0; i < count; ++i) {
+        most[i] = static_cast<int16_t>(std::max({r0[i], r1[i], r2[i], r3[i], r4[i], r5[i], r6[i]}));
+        fewest[i] = std::min({Weighted(r0[i], kRowWeight[0]), Weighted(r1[i], kRowWeight[1]),
+                              Weighted(r2[i], kRowWeight[2]), Weighted(r3[i], kRowWeight[3]),
+                              Weighted(r4[i], kRowWeight[4]), Weighted(r5[i], kRowWeight[5]),
+                              Weighted(r6[i], kRowWeight[6])});
     }
+}
+
+// hi and lo of the eight centres whose windows start at column summary 0.
+inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
+#ifdef VRX_EXTREMES_SSE2
+    __m128i largest = _mm_setzero_si128();
+    __m128i least = _mm_set1_epi16(kLargestGray);
+    for (int32_t k = 0; k < BusyRunExtremes::kSpan; ++k) {
+        const __m128i columnMost = _mm_loadu_si128(reinterpret_cast<const __m128i*>(most + k));
+        const __m128i columnFewest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fewest + k));
+        largest = _mm_max_epi16(largest, columnMost);
+        const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(kColumnScale[k]));
+        least = _mm_min_epi16(least, _mm_mulhi_epu16(columnFewest, scale));  // <= 296: no sign issue
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), largest);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), least);
+#else
+    for (int32_t l = 0; l < kLanes; ++l) {
+        hi[l] = 0;
+        lo[l] = kLargestGray;
+    }
+    for (int32_t k = 0; k < BusyRunExtremes::kSpan; ++k)
+        for (int32_t l = 0; l < kLanes; ++l) {
+            hi[l] = std::max(hi[l], most[k + l]);
+            const auto weighted = static_cast<int16_t>(
+                (uint32_t{static_cast<uint16_t>(fewest[k + l])} * kColumnScale[k]) >> kHighHalfShift);
+            lo[l] = std::min(lo[l], weighted);
+        }
+#endif
 }
 }  // namespace
 
 BusyRunExtremes::BusyRunExtremes(int32_t pageWidth) : width_(pageWidth) {
-    if (!most_.Allocate(static_cast<size_t>(pageWidth)) || !fewest_.Allocate(static_cast<size_t>(pageWidth))) {
+    const size_t entries = static_cast<size_t>(pageWidth) + kPadding;
+    if (!most_.Allocate(entries) || !fewest_.Allocate(entries)) {
         most_.Reset();
         fewest_.Reset();
     }
@@ -48,25 +92,23 @@ BusyRunExtremes::BusyRunExtremes(int32_t pageWidth) : width_(pageWidth) {
 void BusyRunExtremes::SetRows(const uint8_t* const* rows) { std::copy(rows, rows + kSpan, rows_); }
 
 void BusyRunExtremes::SummariseColumns(int32_t first, int32_t end) {
-    SummariseColumnRange(rows_, first, end, most_.get(), fewest_.get());
+    // Whole groups of columns while they stay inside the row, then singles.
+    int32_t c = first;
+    for (; c < end && c + kLanes <= width_; c += kLanes) Summarise(rows_, c, kLanes, most_.get(), fewest_.get());
+    if (c < end) Summarise(rows_, c, end - c, most_.get(), fewest_.get());
 }
 
 void BusyRunExtremes::FlagRun(int32_t first, int32_t end, const uint8_t* referenceRow, uint8_t* flagRow) {
     SummariseColumns(first - kReach, end + kReach);
-    const int16_t* most = most_.get();
-    const int16_t* fewest = fewest_.get();
-    for (int32_t x = first; x < end; ++x) {
-        int16_t hi = 0;
-        int16_t lo = kLargestGray;
-        for (int32_t k = 0; k < kSpan; ++k) {
-            const int32_t c = x - kReach + k;
-            hi = std::max(hi, most[c]);
-            const auto weighted =
-                static_cast<int16_t>((uint32_t{static_cast<uint16_t>(fewest[c])} * kColumnScale[k]) >> kHighHalfShift);
-            lo = std::min(lo, weighted);
+    for (int32_t x = first; x < end; x += kLanes) {
+        int16_t hi[kLanes];
+        int16_t lo[kLanes];
+        WindowExtremes(most_.get() + x - kReach, fewest_.get() + x - kReach, hi, lo);
+        const int32_t lanes = std::min(kLanes, end - x);
+        for (int32_t l = 0; l < lanes; ++l) {
+            const int16_t g = referenceRow[x + l];
+            flagRow[x + l] = hi[l] - g > g - lo[l] ? kFlagDark : kFlagLight;
         }
-        const int16_t g = referenceRow[x];
-        flagRow[x] = hi - g > g - lo ? kFlagDark : kFlagLight;
     }
 }
 
