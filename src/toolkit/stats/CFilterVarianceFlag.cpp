@@ -54,6 +54,25 @@ inline int32_t RunEnd(const uint8_t* flags, int32_t x, int32_t end) {
     return x;
 }
 
+// sumOut[x] = S, varianceOut[x] = Q * side^2 - S^2 (see RowVariances).  The
+// outputs are row buffers of their own, never table rows; __restrict lets
+// the loop vectorise without alias tests.
+void BoxVariances(const uint32_t* sumTop, const uint32_t* sumBottom, const uint32_t* squareTop,
+                  const uint32_t* squareBottom, uint32_t side, size_t pixels, uint32_t* __restrict sumOut,
+                  uint32_t* __restrict varianceOut) {
+    const uint32_t windowPixels = side * side;
+    const uint32_t* sumTopRight = sumTop + side;
+    const uint32_t* sumBottomRight = sumBottom + side;
+    const uint32_t* squareTopRight = squareTop + side;
+    const uint32_t* squareBottomRight = squareBottom + side;
+    for (size_t x = 0; x < pixels; ++x) {
+        const uint32_t s = sumBottomRight[x] - sumBottom[x] - sumTopRight[x] + sumTop[x];
+        const uint32_t q = squareBottomRight[x] - squareBottom[x] - squareTopRight[x] + squareTop[x];
+        sumOut[x] = s;
+        varianceOut[x] = q * windowPixels - s * s;
+    }
+}
+
 inline uint8_t SideOfEdge(int32_t g, int32_t hi, int32_t lo) {
     return hi - g > g - lo ? kFlagDark : kFlagLight;
 }
@@ -144,11 +163,7 @@ void CFilterVarianceFlag::RowSums(const uint32_t* top, const uint32_t* bottom, u
 void CFilterVarianceFlag::RowVariances(const uint32_t* sumTop, const uint32_t* sumBottom,
                                        const uint32_t* squareTop, const uint32_t* squareBottom,
                                        uint32_t* sumOut, uint32_t* varianceOut, uint32_t side) const {
-    const uint32_t windowPixels = side * side;
-    const size_t pixels = width;
-    BoxSums(sumTop, sumBottom, sumOut, side, pixels);
-    BoxSums(squareTop, squareBottom, varianceOut, side, pixels);
-    for (size_t x = 0; x < pixels; ++x) varianceOut[x] = varianceOut[x] * windowPixels - sumOut[x] * sumOut[x];
+    BoxVariances(sumTop, sumBottom, squareTop, squareBottom, side, width, sumOut, varianceOut);
 }
 
 }  // namespace vrx
