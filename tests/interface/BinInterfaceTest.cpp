@@ -18,11 +18,13 @@ protected:
         DrawDocument(page, 2);
         desc = page.Desc();
     }
+    // The base TearDown calls SetUp, which here would create a handle.
     void TearDown() override {
         if (handle != nullptr) {
             EXPECT_EQ(VRXBinDelete2(handle), VRX_OK);
         }
-        FilesBesideLibraryTest::TearDown();
+        vrxtest::RemoveBesideLibrary("TqVRX.prm");
+        vrxtest::RemoveBesideLibrary("TqVRX.ini");
     }
     const uint32_t cfg[2] = {kSection, 300};
     VRXHandle handle = nullptr;

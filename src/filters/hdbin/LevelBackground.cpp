@@ -130,29 +130,34 @@ void LevelByBlocks(const GrayPage& page, const Cells& cells, const Blend& blend)
     }
 }
 
-// Per-pixel interpolation; corner cells are limited to the cell map, which
-// the last columns and rows would otherwise pass when the page's remainder
-// exceeds half a cell.
+// Interpolation along one axis for the per-pixel path: the cells on either
+// side of a position and their weights.  The cell indices are limited to the
+// cell map, which the last columns and rows would otherwise pass when the
+// page's remainder exceeds half a cell.
+struct AxisWeights {
+    uint32_t cell0, cell1;
+    int64_t w1, w2;
+};
+
+AxisWeights Axis(int64_t position, int64_t f, int64_t lastCell) {
+    const int64_t cell = (position - f / 2) / f;  // truncates toward zero: 0 for the first cells
+    const int64_t centre = f * cell + f / 2;
+    return AxisWeights{static_cast<uint32_t>(std::min(cell, lastCell)), static_cast<uint32_t>(std::min(cell + 1, lastCell)),
+                       std::max<int64_t>(0, centre + f - position), std::max<int64_t>(0, position - centre)};
+}
+
 void LevelByPixels(const GrayPage& page, const Cells& cells, const Blend& blend) {
-    const int64_t f = cells.size, h = f / 2;
+    const int64_t f = cells.size;
     const int64_t lastCx = static_cast<int64_t>(cells.across) - 1, lastCy = static_cast<int64_t>(cells.down) - 1;
     for (int64_t y = 0; y + f < page.height; ++y) {
-        const int64_t cy = (y - h) / f;
-        const int64_t yc = f * cy + h;
-        const int64_t wy1 = std::max<int64_t>(0, yc + f - y), wy2 = std::max<int64_t>(0, y - yc);
-        const uint32_t cy0 = static_cast<uint32_t>(std::min(cy, lastCy));
-        const uint32_t cy1 = static_cast<uint32_t>(std::min(cy + 1, lastCy));
+        const AxisWeights ay = Axis(y, f, lastCy);
         uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes;
         for (int64_t x = 0; x + f < page.width; ++x) {
-            const int64_t cx = (x - h) / f;
-            const int64_t xc = f * cx + h;
-            const int64_t wx1 = std::max<int64_t>(0, xc + f - x), wx2 = std::max<int64_t>(0, x - xc);
-            const uint32_t cx0 = static_cast<uint32_t>(std::min(cx, lastCx));
-            const uint32_t cx1 = static_cast<uint32_t>(std::min(cx + 1, lastCx));
-            const uint64_t numerator =
-                static_cast<uint64_t>((cells.at(cx1, cy1) * wx2 + cells.at(cx0, cy1) * wx1) * wy2 +
-                                      (cells.at(cx1, cy0) * wx2 + cells.at(cx0, cy0) * wx1) * wy1);
-            const uint64_t denominator = static_cast<uint64_t>((wx1 + wx2) * (wy1 + wy2));
+            const AxisWeights ax = Axis(x, f, lastCx);
+            const uint64_t numerator = static_cast<uint64_t>(
+                (cells.at(ax.cell1, ay.cell1) * ax.w2 + cells.at(ax.cell0, ay.cell1) * ax.w1) * ay.w2 +
+                (cells.at(ax.cell1, ay.cell0) * ax.w2 + cells.at(ax.cell0, ay.cell0) * ax.w1) * ay.w1);
+            const uint64_t denominator = static_cast<uint64_t>((ax.w1 + ax.w2) * (ay.w1 + ay.w2));
             const uint32_t w = static_cast<uint32_t>(std::min<uint64_t>(numerator / denominator, kFullWeight));
             row[x] = blend(row[x], w);
         }

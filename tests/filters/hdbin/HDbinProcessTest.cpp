@@ -21,6 +21,11 @@ protected:
         FilesBesideLibraryTest::SetUp();
         WriteRecords(values);
     }
+    // The base TearDown calls SetUp, which here would write the records again.
+    void TearDown() override {
+        vrxtest::RemoveBesideLibrary("TqVRX.prm");
+        vrxtest::RemoveBesideLibrary("TqVRX.ini");
+    }
     void Init(uint32_t resolution = 300) {
         WriteRecords(values);
         const uint32_t cfg[2] = {kSection, resolution};
@@ -102,15 +107,14 @@ TEST_F(HDbinProcess, RejectedDescriptorsTouchNeitherPage) {
 TEST_F(HDbinProcess, EmptyPageIsOutOfMemoryWithNothingTouched) {
     Init();
     Page p(8, 4);
-    VRXImageDesc d = p.Desc();
-    d.srcHeight = d.dstHeight = 0;
     const std::vector<uint8_t> dst = p.dst;
-    EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), d), vrx::kOutOfMemory);
-    EXPECT_EQ(p.dst, dst);
-    d = p.Desc();
-    d.srcWidth = d.dstWidth = 0;
-    EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), d), vrx::kOutOfMemory);
-    EXPECT_EQ(p.dst, dst);
+    VRXImageDesc noRows = p.Desc(), noColumns = p.Desc();
+    noRows.srcHeight = noRows.dstHeight = 0;
+    noColumns.srcWidth = noColumns.dstWidth = 0;
+    for (const VRXImageDesc& d : {noRows, noColumns}) {
+        EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), d), vrx::kOutOfMemory);
+        EXPECT_EQ(p.dst, dst);
+    }
 }
 
 TEST_F(HDbinProcess, SourceIsLevelledInPlaceAndTheSamePageGivesTheSameOutput) {
