@@ -18,6 +18,7 @@ namespace vrxtest {
 namespace {
 
 using Histogram = std::array<uint32_t, 256>;
+__extension__ typedef unsigned __int128 Wide;  // exact n * S2 - S1^2 for any flatVariance
 
 constexpr std::array<int16_t, 5> kKeys = {150, 200, 300, 400, 600};
 
@@ -601,11 +602,11 @@ uint32_t HDbinReference::Process(RefPage& page) {
             Histogram& h = rp.hist[static_cast<size_t>(id)];
             for (const RefRun& run : rp.R(id).runs)
                 for (uint32_t x = run.left; x <= run.right; ++x) ++h[src.at(x, run.row)];
-            const unsigned __int128 n = rp.R(id).count;
-            unsigned __int128 S1 = 0, S2 = 0;
+            const Wide n = rp.R(id).count;
+            Wide S1 = 0, S2 = 0;
             for (unsigned i2 = 0; i2 < 256; ++i2) {
-                S1 += static_cast<unsigned __int128>(i2) * h[i2];
-                S2 += static_cast<unsigned __int128>(i2) * i2 * h[i2];
+                S1 += static_cast<Wide>(i2) * h[i2];
+                S2 += static_cast<Wide>(i2) * i2 * h[i2];
             }
             rp.R(id).mean = static_cast<uint32_t>(S1 / n);
             rp.R(id).isVaried = n * S2 - S1 * S1 >= n * n * p.flatVariance;
