@@ -31,13 +31,26 @@ void CountLuma(const uint8_t* plane, size_t count, Histogram& histogram) {
 }
 
 // Counts differences in -maxMagnitude .. maxMagnitude at index value +
-// maxMagnitude.  The mode's weights keep every difference in that range; a
-// value outside it (a handle whose set-up failed before the colour constants
-// were set) counts at the nearest end instead of outside the buffer.
+// maxMagnitude, into `bins` = 2 * maxMagnitude + 1 counters.  The mode's
+// weights keep every difference in that range; a value outside it (a handle
+// whose set-up failed before the colour constants were set) counts at the
+// nearest end instead of outside the buffer.
 void CountDifferences(const int16_t* plane, size_t count, uint32_t maxMagnitude, uint32_t* histogram) {
-    const int32_t centre = static_cast<int32_t>(maxMagnitude);
+    constexpr int32_t kLargestMagnitude = 255;
+    constexpr size_t kMostBins = 2 * kLargestMagnitude + 1;
+    const int32_t centre = static_cast<int32_t>(std::min<uint32_t>(maxMagnitude, kLargestMagnitude));
     const int32_t last = 2 * centre;
-    for (size_t i = 0; i < count; ++i) ++histogram[std::clamp(plane[i] + centre, 0, last)];
+    uint32_t partial[kSubHistograms][kMostBins] = {};
+    auto bin = [&](int16_t v) { return static_cast<size_t>(std::clamp(v + centre, 0, last)); };
+    size_t i = 0;
+    for (; i + kSubHistograms <= count; i += kSubHistograms)
+        for (uint32_t k = 0; k < kSubHistograms; ++k) ++partial[k][bin(plane[i + k])];
+    for (; i < count; ++i) ++partial[0][bin(plane[i])];
+    for (int32_t b = 0; b <= last; ++b) {
+        uint32_t sum = 0;
+        for (uint32_t k = 0; k < kSubHistograms; ++k) sum += partial[k][b];
+        histogram[b] = sum;
+    }
 }
 }  // namespace
 

@@ -24,7 +24,12 @@ bool PathBesideLibrary(const char* fileName, char (&out)[kMaxPathChars]) {
 void* CommitPages(size_t bytes) {
     if (bytes == 0) return nullptr;
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return pages == MAP_FAILED ? nullptr : pages;
+    if (pages == MAP_FAILED) return nullptr;
+    // Page-sized blocks are touched once each; with huge pages a plane costs
+    // a few dozen faults instead of thousands.  Only a hint: it may be refused.
+    constexpr size_t kHugePageBytes = size_t{2} << 20;
+    if (bytes >= kHugePageBytes) madvise(pages, bytes, MADV_HUGEPAGE);
+    return pages;
 }
 
 void ReleasePages(void* pages, size_t bytes) {
