@@ -154,6 +154,38 @@ void BM_Stages(benchmark::State& state) {
 }
 BENCHMARK(BM_Stages)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Mode 3 stage by stage: levelling, the local mean and variance test, noise.
+void BM_StagesLocal(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    const uint32_t resolution = static_cast<uint32_t>(state.range(0));
+    const ScanPage& page = Page(resolution);
+    CVRX_HDbin2 bin;
+    SetUp(bin, resolution, 3);
+    const VRXImageDesc desc = Desc(page);
+    std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height);
+    bin.width = page.width;
+    bin.height = page.height;
+    bin.srcRowBytes = desc.srcRowBytes;
+    bin.dstRowBytes = desc.dstRowBytes;
+    bin.srcPixels = src.data();
+    bin.dstPixels = dst.data();
+    std::map<std::string, double> total;
+    auto timed = [&](const char* name, auto&& stage) {
+        const auto start = Clock::now();
+        stage();
+        total[name] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        std::memcpy(src.data(), page.pixels.data(), src.size());
+        timed("1_levelling", [&] { bin.LevelBackground(); });
+        bin.AdjustForCall();
+        timed("2_binarize", [&] { bin.BinarizeLocally(); });
+        timed("3_noise", [&] { bin.ReduceNoise(); });
+    }
+    for (const auto& [name, ms] : total) state.counters[name] = ms / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_StagesLocal)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Peak resident memory of one call beyond the caller's pages, per page pixel.
 double ResidentKiB(const char* field) {
     std::ifstream status("/proc/self/status");

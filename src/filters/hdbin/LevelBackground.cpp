@@ -8,6 +8,7 @@
 #include "filters/hdbin/LevelBackground.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "filters/hdbin/BackgroundLevel.h"
@@ -39,20 +40,28 @@ uint8_t ContrastWeight(int contrast) {
 }
 
 // Step 1: weights of all cells and the quadrant histograms of their maxima.
+// Each row of cells is reduced first column by column over its f rows (a
+// loop over whole rows that the compiler vectorizes), then cell by cell.
 void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram (&quadrants)[kQuadrants]) {
     const uint32_t f = cells.size;
+    const uint32_t covered = cells.across * f;
     const uint32_t halfX = std::max<uint32_t>((cells.across + 1) / 2, 1);
     const uint32_t halfY = std::max<uint32_t>((cells.down + 1) / 2, 1);
+    std::vector<uint8_t> columnMin(covered), columnMax(covered);
     for (uint32_t cy = 0; cy < cells.down; ++cy) {
-        for (uint32_t cx = 0; cx < cells.across; ++cx) {
-            uint8_t mn = 255, mx = 0;
-            for (uint32_t y = cy * f; y < cy * f + f; ++y) {
-                const uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes + cx * f;
-                for (uint32_t x = 0; x < f; ++x) {
-                    mn = std::min(mn, row[x]);
-                    mx = std::max(mx, row[x]);
-                }
+        std::fill(columnMin.begin(), columnMin.end(), 255);
+        std::fill(columnMax.begin(), columnMax.end(), 0);
+        for (uint32_t y = cy * f; y < cy * f + f; ++y) {
+            const uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes;
+            for (uint32_t x = 0; x < covered; ++x) {
+                columnMin[x] = std::min(columnMin[x], row[x]);
+                columnMax[x] = std::max(columnMax[x], row[x]);
             }
+        }
+        for (uint32_t cx = 0; cx < cells.across; ++cx) {
+            const auto from = static_cast<ptrdiff_t>(cx * f), to = from + static_cast<ptrdiff_t>(f);
+            const uint8_t mn = *std::min_element(columnMin.begin() + from, columnMin.begin() + to);
+            const uint8_t mx = *std::max_element(columnMax.begin() + from, columnMax.begin() + to);
             cells.weight[static_cast<size_t>(cy) * cells.across + cx] = ContrastWeight(mx - mn);
             if (mx >= m && mx <= kBrightestCounted) ++quadrants[cx / halfX + 2 * (cy / halfY)][mx];
         }
@@ -99,18 +108,21 @@ void LevelBlock(const GrayPage& page, const Cells& cells, const Blend& blend, ui
         }
         return;
     }
+    // The weights of one block row first (a loop the compiler vectorizes),
+    // then the blend.  c1 - c0 stays below 3 S.
+    uint16_t weights[3 * S];
     for (int r = r0; r < r1; ++r) {
         const int wy1 = std::max(0, hs + S - r), wy2 = std::max(0, r - hs);
         const int left = wy1 * c00 + wy2 * c10;
         const int right = wy1 * c01 + wy2 * c11;
-        uint8_t* row = block + static_cast<size_t>(r) * page.rowBytes;
         for (int c = c0; c < c1; ++c) {
             const int wx1 = hs + S - c;  // negative beyond the last centre
             const int wx2 = std::max(0, c - hs);
             const int numerator = wx2 * right + wx1 * left;
-            const uint32_t w = numerator < 0 ? kFullWeight : static_cast<uint32_t>(std::min(numerator / area, kFullWeight));
-            row[c] = blend(row[c], w);
+            weights[c - c0] = static_cast<uint16_t>(numerator < 0 ? kFullWeight : std::min(numerator / area, kFullWeight));
         }
+        uint8_t* row = block + static_cast<size_t>(r) * page.rowBytes;
+        for (int c = c0; c < c1; ++c) row[c] = blend(row[c], weights[c - c0]);
     }
 }
 
