@@ -28,6 +28,7 @@ void FilesBesideLibraryTest::SetUp() {
     RemoveBesideLibrary("TqVRX.ini");
 }
 
-void FilesBesideLibraryTest::TearDown() { SetUp(); }
+// Qualified: a fixture's own SetUp override must not run again at teardown.
+void FilesBesideLibraryTest::TearDown() { FilesBesideLibraryTest::SetUp(); }
 
 }  // namespace vrxtest
