@@ -1,10 +1,36 @@
 // Row scan of a flag image under a mask and value test (see CLabelingFlag.h).
 //
-// Each column is stored at the output index, which advances only where the
-// class changes, so the scan has no data-dependent branch.
+// Eight flag bytes at a time are reduced to one class byte (bit 1 = class 0,
+// leftmost column in bit 7) without testing single pixels: the masked bytes
+// are compared with the expected value in one 64-bit word, and the eight
+// "differs" bits are gathered by one multiplication.  The class bytes then
+// go through RowChangeWriter like the bytes of a 1-bit row; groups start at
+// `left`, and the last, partial group is built pixel by pixel so that nothing
+// after `right` is read.
 #include "toolkit/labeling/CLabelingFlag.h"
 
+#include <algorithm>
+
+#include "toolkit/labeling/RowChangeWriter.h"
+
 namespace vrx {
+
+namespace {
+constexpr int32_t kGroup = RowChangeWriter::kColumns;
+constexpr uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr uint64_t kLowSevenBits = 0x7F7F7F7F7F7F7F7Full;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+// Moves bit 8k to bit 63 - k: byte k's flag lands in bit 7 - k of the top byte.
+constexpr uint64_t kGatherHighBits = 0x8040201008040201ull;
+constexpr uint32_t kTopByteShift = 56;
+
+// Eight bytes, the first in the lowest bits, whatever the machine's byte order.
+inline uint64_t LoadGroup(const uint8_t* p) {
+    uint64_t word = 0;
+    for (int32_t k = 0; k < kGroup; ++k) word |= uint64_t{p[k]} << (8 * k);
+    return word;
+}
+}  // namespace
 
 CLabelingFlag::CLabelingFlag(uint32_t imageWidth, uint32_t imageHeight, uint32_t rowStride,
                              uint8_t testMask, uint8_t expectedValue, const uint8_t* firstRow)
@@ -17,27 +43,38 @@ bool CLabelingFlag::IsFlagged(const uint8_t* p, uint8_t testMask, uint8_t value)
 }
 
 uint32_t CLabelingFlag::ScanRow(const uint8_t* row, int32_t left, int32_t right, CRunList* runs) const {
-    uint32_t* out = runs->edges.get();
     const auto classOf = [this](uint8_t b) { return (b & mask) == expected ? 1u : 0u; };
+    RowChangeWriter writer(runs->edges.get());
     if (left > right) {
         runs->firstValue = left < static_cast<int32_t>(width) ? classOf(row[left]) : 0u;
-        out[0] = static_cast<uint32_t>(right + 1);
-        runs->count = 1;
-        return 1;
+        return runs->count = writer.Finish(static_cast<uint32_t>(right + 1));
     }
-    uint32_t previous = classOf(row[left]);
-    runs->firstValue = previous;
-    out[0] = static_cast<uint32_t>(left);
-    uint32_t index = 1;
-    for (int32_t c = left + 1; c <= right; ++c) {
-        const uint32_t cls = classOf(row[c]);
-        out[index] = static_cast<uint32_t>(c);
-        index += cls ^ previous;
-        previous = cls;
+    runs->firstValue = classOf(row[left]);
+    const uint64_t maskWord = kEveryByte * mask;
+    const uint64_t expectedWord = kEveryByte * expected;
+    // Class byte of eight columns from p: bit 7 - k set when column k is class 0.
+    const auto classByte = [&](const uint8_t* p) {
+        const uint64_t differs = (LoadGroup(p) & maskWord) ^ expectedWord;  // zero byte: class 1
+        const uint64_t nonZero = (((differs & kLowSevenBits) + kLowSevenBits) | differs) & kHighBits;
+        return static_cast<uint32_t>(((nonZero >> 7) * kGatherHighBits) >> kTopByteShift);
+    };
+    uint32_t lastBit = 0;
+    uint32_t forced = RowChangeWriter::kLeftmostBit;  // a run starts at `left`
+    int32_t c = left;
+    for (; c + kGroup - 1 <= right; c += kGroup) {
+        const uint32_t bits = classByte(row + c);
+        writer.Emit(RowChangeWriter::Changes(bits, lastBit) | forced, static_cast<uint32_t>(c));
+        lastBit = bits & 1u;
+        forced = 0;
     }
-    out[index++] = static_cast<uint32_t>(right + 1);
-    runs->count = index;
-    return index;
+    if (c <= right) {
+        const int32_t columns = right - c + 1;
+        uint32_t bits = 0;
+        for (int32_t k = 0; k < columns; ++k) bits |= (classOf(row[c + k]) ^ 1u) << (kGroup - 1 - k);
+        const uint32_t keep = (RowChangeWriter::kAllBits << (kGroup - columns)) & RowChangeWriter::kAllBits;
+        writer.Emit((RowChangeWriter::Changes(bits, lastBit) | forced) & keep, static_cast<uint32_t>(c));
+    }
+    return runs->count = writer.Finish(static_cast<uint32_t>(right + 1));
 }
 
 }  // namespace vrx

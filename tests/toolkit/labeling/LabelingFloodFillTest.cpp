@@ -179,9 +179,14 @@ TEST(LabelingFloodFill, FlagImagesUnderRandomMasks) {
     std::mt19937 random(99);
     for (int trial = 0; trial < 300; ++trial) {
         const uint32_t width = 1 + random() % 30, height = 1 + random() % 12;
-        const uint8_t mask = static_cast<uint8_t>(random() % 4), expected = static_cast<uint8_t>(random() % 4 & mask);
+        // Mostly the two-bit flags of the HD binarization, sometimes any byte.
+        const bool anyByte = trial % 4 == 3;
+        const uint32_t range = anyByte ? 256 : 4;
+        const auto mask = static_cast<uint8_t>(random() % range);
+        const auto expected = static_cast<uint8_t>(random() % range & mask);
         std::vector<uint8_t> bytes(width * height);
-        for (uint8_t& b : bytes) b = static_cast<uint8_t>(random() % 4);
+        for (uint8_t& b : bytes)
+            b = static_cast<uint8_t>(random() % 2 ? (expected | (random() & ~uint32_t{mask})) : random() % range);
         const Area a = RandomArea(random, width, height, trial % 2 == 0);
         ClassGrid grid{a, {}};
         for (uint32_t y = a.top; y <= a.bottom; ++y)
