@@ -7,7 +7,8 @@
 namespace vrx {
 
 void RunSpanArena::AddBlock() {
-    const size_t nodes = blockSize_ == 0 ? kFirstBlockNodes : std::min(2 * blockSize_, kLargestBlockNodes);
+    const size_t nodes = blockSize_ == 0 ? std::max<size_t>(firstBlockNodes_, 1)
+                                         : std::max(blockSize_, std::min(2 * blockSize_, kLargestBlockNodes));
     // Nodes are plain data: no initialisation needed before they are handed out.
     std::unique_ptr<RunSpanNode[]> block(new RunSpanNode[nodes]);
     blocks_.push_back(std::move(block));

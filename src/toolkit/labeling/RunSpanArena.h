@@ -24,6 +24,9 @@ struct RunSpanNode {
 class RunSpanArena {
 public:
     RunSpanArena() = default;
+    // The first block holds `firstBlockNodes` nodes (a copy of a list of
+    // known length then takes exactly what it needs).
+    explicit RunSpanArena(size_t firstBlockNodes) : firstBlockNodes_(firstBlockNodes) {}
     RunSpanArena(const RunSpanArena&) = delete;
     RunSpanArena& operator=(const RunSpanArena&) = delete;
 
@@ -44,6 +47,7 @@ private:
     void AddBlock();
 
     std::vector<std::unique_ptr<RunSpanNode[]>> blocks_;
+    size_t firstBlockNodes_ = kFirstBlockNodes;
     size_t blockSize_ = 0;  // nodes in the newest block
     size_t used_ = 0;       // nodes handed out from the newest block
 };

@@ -24,7 +24,7 @@ void RunSpanList::Link(RunSpanNode* first, RunSpanNode* last, size_t count) {
 
 void RunSpanList::AppendCopies(const RunSpanList& other) {
     if (other.empty()) return;
-    if (!arena_) arena_ = std::make_shared<RunSpanArena>();
+    if (!arena_) arena_ = std::make_shared<RunSpanArena>(other.size());
     for (const RunSpan& span : other) {
         RunSpanNode* node = arena_->NewNode(span);
         Link(node, node, 1);
