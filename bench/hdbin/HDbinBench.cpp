@@ -36,8 +36,8 @@ void SetUp(CVRX_HDbin2& bin, uint32_t resolution, uint32_t mode) {
     p.varianceRadius = resolution >= 600 ? 3 : 2;
     p.edgeVariance = 300;
     p.minRegionSize = static_cast<int32_t>(64 * s * s);
-    p.edgeRatio = 0.3;
-    p.flatVariance = 150;
+    p.edgeRatio = 0.05;
+    p.flatVariance = 600;
     p.minChildArea = static_cast<int32_t>(400 * s * s);
     p.misfitRatio = 0.05;
     p.defaultLevel = 128;

@@ -234,6 +234,7 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc
             result = BinarizeLocally();
         } else {
             result = FlagAndLabel(unlevelled.get());
+            unlevelled.Reset();  // only the flagging reads the unlevelled page
             if (result == kOk) result = RegionStages();
         }
         if (result == kOk && settings.NoiseReductionMode != 0) result = ReduceNoise();

@@ -70,11 +70,11 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
         for (const RunSpan& run : e.runs) {
             const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
             const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
-            for (uint32_t x = run.left; x <= run.right; ++x)
-                if (flags[x] & kLightSideBit) {
-                    ++h[gray[x]];
-                    ++samples;
-                }
+            for (uint32_t x = run.left; x <= run.right; ++x) {
+                const uint32_t lightSide = flags[x] & kLightSideBit;
+                h[gray[x]] += lightSide;
+                samples += lightSide;
+            }
         }
         e.index = static_cast<uint32_t>(i);
         e.samples = samples;

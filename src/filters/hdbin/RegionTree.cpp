@@ -18,6 +18,25 @@ bool Encloses(const CVRX_HDbin2::Region& c, const CVRX_HDbin2::Region& a) {
 }
 
 bool ThresholdKnown(const CVRX_HDbin2::Region& r) { return r.threshold != kNoThreshold; }
+
+// Sets the bits of columns left..right of a 1-bit row where light(x) holds,
+// a byte at a time; whole bytes are packed without a loop-carried shift.
+template <typename Light>
+void SetLightBits(uint8_t* out, uint32_t left, uint32_t right, Light&& light) {
+    uint32_t x = left;
+    auto partial = [&](uint32_t last) {
+        uint32_t bits = 0;
+        for (; x <= last; ++x) bits |= static_cast<uint32_t>(light(x)) << (7 - x % 8);
+        out[(last) / 8] |= static_cast<uint8_t>(bits);
+    };
+    if (x % 8 != 0) partial(std::min(right, x | 7));
+    for (; x + 7 <= right; x += 8) {
+        uint32_t bits = 0;
+        for (uint32_t i = 0; i < 8; ++i) bits |= static_cast<uint32_t>(light(x + i)) << (7 - i);
+        out[x / 8] |= static_cast<uint8_t>(bits);
+    }
+    if (x <= right) partial(right);
+}
 }  // namespace
 
 // Entry y: the last region whose top <= y (the vector is sorted by top).
@@ -79,18 +98,11 @@ void CVRX_HDbin2::WriteRegion(const Region& region) const {
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
         const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
         uint8_t* out = dstPixels + static_cast<size_t>(run.row) * dstRowBytes;
-        // A byte of output bits at a time.
-        for (uint32_t x = run.left; x <= run.right;) {
-            const uint32_t byte = x / 8;
-            const uint32_t last = std::min(run.right, byte * 8 + 7);
-            uint32_t bits = 0;
-            if (flat) {
-                for (; x <= last; ++x) bits |= static_cast<uint32_t>(gray[x] >= lowest[kFlagFlat]) << (7 - x % 8);
-            } else {
-                for (; x <= last; ++x)
-                    bits |= static_cast<uint32_t>(gray[x] >= lowest[flags[x] & kFlagBits]) << (7 - x % 8);
-            }
-            out[byte] |= static_cast<uint8_t>(bits);
+        if (flat) {
+            const uint8_t level = lowest[kFlagFlat];
+            SetLightBits(out, run.left, run.right, [=](uint32_t x) { return gray[x] >= level; });
+        } else {
+            SetLightBits(out, run.left, run.right, [&](uint32_t x) { return gray[x] >= lowest[flags[x] & kFlagBits]; });
         }
     }
 }
