@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+// SSE2 is part of every x86-64 target; VRX_NO_SIMD selects the portable loops,
+// which give the same integers.
+#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(VRX_NO_SIMD)
 #define VRX_EXTREMES_SSE2 1
 #include <emmintrin.h>
 #endif
@@ -18,7 +20,6 @@ constexpr int16_t kRowWeight[BusyRunExtremes::kSpan] = {69, 67, 65, 64, 65, 67, 
 // p * wr * wc / 4096 as the high half of (p * wr) * (16 * wc): the same integer.
 constexpr uint32_t kColumnScale[BusyRunExtremes::kSpan] = {16 * 69, 16 * 67, 16 * 65, 16 * 64,
                                                            16 * 65, 16 * 67, 16 * 69};
-constexpr uint32_t kHighHalfShift = 16;
 constexpr int16_t kLargestGray = 255;
 constexpr int32_t kLanes = 8;  // centres or columns handled together
 // Column buffers reach this far past the page so that a whole group of
@@ -66,6 +67,7 @@ inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* 
     _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), largest);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), least);
 #else
+    constexpr uint32_t kHighHalfShift = 16;
     for (int32_t l = 0; l < kLanes; ++l) {
         hi[l] = 0;
         lo[l] = kLargestGray;

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+// SSE2 is part of every x86-64 target; VRX_NO_SIMD selects the portable loops,
+// which give the same integers.
+#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(VRX_NO_SIMD)
 #define VRX_INTEGRAL_SSE2 1
 #include <emmintrin.h>
 #endif
