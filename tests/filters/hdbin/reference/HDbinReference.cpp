@@ -15,6 +15,8 @@
 
 namespace vrxtest {
 
+RefCoverage g_refCoverage;
+
 namespace {
 
 using Histogram = std::array<uint32_t, 256>;
@@ -154,6 +156,7 @@ int32_t QuadrantBackground(const Histogram& hq, int32_t m) {
 }
 
 void BuildLevelTable(int32_t B, int32_t k, int32_t m, uint8_t T[256]) {
+    if (k > B / 2) ++g_refCoverage.clampedLevel;
     k = std::min(k, B / 2);
     const int32_t D = Low8(B - k);
     if (D == 0) {
@@ -218,6 +221,7 @@ void LevelBackground(Gray page, uint32_t width, uint32_t height, uint32_t resolu
     const int32_t k = std::min<int32_t>(Low8(static_cast<int32_t>(3 * sigma + 0.5)), 32);
     uint8_t T[256];
     BuildLevelTable(B, k, m, T);
+    ++g_refCoverage.levelled;
 
     auto apply = [&](uint32_t x, uint32_t y, int32_t w) {
         uint8_t& v = page.at(x, y);
@@ -250,6 +254,7 @@ void LevelBackground(Gray page, uint32_t width, uint32_t height, uint32_t resolu
             }
         return;
     }
+    ++g_refCoverage.levelledPerPixel;
     const int32_t fi = static_cast<int32_t>(f), h = fi / 2;
     for (uint32_t y = 0; y + f < height; ++y)
         for (uint32_t x = 0; x + f < width; ++x) {
@@ -409,6 +414,7 @@ public:
             if (r.count == 0 || r.threshold >= 0) continue;
             const int a = KnownAncestor(id);
             r.threshold = a >= 0 ? R(a).threshold : d;
+            g_refCoverage.inheritedThresholds += a >= 0;
         }
     }
 };
@@ -535,9 +541,8 @@ uint32_t HDbinReference::Process(RefPage& page) {
     const double s = resolution_ / 600.0;
     Params& p = params_;
     const Settings& t = settings_;
-    int32_t noise = t.noiseReductionThre > 0 ? ToInt32(t.noiseReductionThre * s * s) : baseNoiseArea_;
-    noise += ToInt32(noiseStep_ * s * s);
-    p.noiseArea = noise;
+    const int32_t noise = t.noiseReductionThre > 0 ? ToInt32(t.noiseReductionThre * s * s) : baseNoiseArea_;
+    p.noiseArea = ToInt32(noise + noiseStep_ * s * s);  // the sum truncated, limited to 32 bits
     if (t.edgeRegionThreRatio >= 0.0) p.edgeRatio = t.edgeRegionThreRatio;
     if (t.blackEdgeAdjust >= 0) p.blackEdgeShift = static_cast<uint16_t>(t.blackEdgeAdjust);
     if (t.whiteEdgeAdjust >= 0) p.whiteEdgeShift = static_cast<uint16_t>(t.whiteEdgeAdjust);
@@ -576,7 +581,10 @@ uint32_t HDbinReference::Process(RefPage& page) {
         const std::vector<int> flatIndex = rp.RowIndex(rp.flat, height);
         rp.Nest(rp.edge, rp.flat, flatIndex);
         rp.Nest(rp.flat, rp.edge, edgeIndex);
-        for (int id : rp.flat) rp.R(id).isSmall = MarkSmallTest(rp.R(id), resolution_);
+        for (int id : rp.flat) {
+            rp.R(id).isSmall = MarkSmallTest(rp.R(id), resolution_);
+            g_refCoverage.smallFlat += rp.R(id).isSmall;
+        }
 
         // Edge thresholds from the light side of each edge.
         for (size_t i = 0; i < rp.edge.size(); ++i) {
@@ -619,6 +627,7 @@ uint32_t HDbinReference::Process(RefPage& page) {
                     Region& X = rp.R(x);
                     Region& R0 = rp.R(id);
                     if (X.value == 1) {
+                        ++g_refCoverage.absorbed;
                         R0.runs.insert(R0.runs.end(), X.runs.begin(), X.runs.end());
                         X.runs.clear();
                         R0.count += X.count;
@@ -662,6 +671,7 @@ uint32_t HDbinReference::Process(RefPage& page) {
                     for (size_t i = 0; i < 256; ++i) H[i] += rp.hist[static_cast<size_t>(r.parent)][i];
                     n += rp.R(r.parent).samples;
                 }
+                ++g_refCoverage.variedThresholds;
                 if (n > 0) {
                     r.threshold = Percentile(H, n, p.edgeRatio);
                 } else {
@@ -708,6 +718,7 @@ uint32_t HDbinReference::Process(RefPage& page) {
                         for (int32_t i = tChild; i <= 255; ++i) misfit += own[static_cast<size_t>(i)];
                     if (!(static_cast<double>(misfit) > r.count * p.misfitRatio)) {
                         r.threshold = tChild;
+                        ++g_refCoverage.uniformByChild;
                         done = true;
                     }
                 }
@@ -717,11 +728,13 @@ uint32_t HDbinReference::Process(RefPage& page) {
                         const int32_t at = rp.R(a).threshold;
                         if (m <= static_cast<uint32_t>(d) || at < m16 || r.isSmall) {
                             r.threshold = at;
+                            ++g_refCoverage.uniformByAncestor;
                             done = true;
                         }
                     }
                 }
                 if (!done) {
+                    ++g_refCoverage.uniformByHistogram;
                     const double target = r.count * p.misfitRatio;
                     r.threshold = d;
                     uint64_t sum = 0;
@@ -773,6 +786,7 @@ uint32_t HDbinReference::Process(RefPage& page) {
                 if (group.size() == 1) {
                     level = rp.R(group[0]).threshold;
                 } else {
+                    ++g_refCoverage.treeGroups;
                     Vote vote;
                     for (int g : group)
                         if (rp.R(g).threshold >= 0) vote.Add(rp.hist[static_cast<size_t>(g)]);
@@ -786,6 +800,7 @@ uint32_t HDbinReference::Process(RefPage& page) {
             for (int id : rp.flat)
                 if (rp.R(id).count != 0) G.push_back(id);
             if (G.size() >= 2) {
+                ++g_refCoverage.pageVotes;
                 Vote vote;
                 for (int id : G)
                     if (rp.R(id).threshold >= 0 && (!rp.R(id).isVaried || mixedPage_ == 1))
@@ -844,6 +859,7 @@ uint32_t HDbinReference::Process(RefPage& page) {
             if (f.count > static_cast<uint32_t>(p.noiseArea)) continue;
             const bool flip = (f.value == 1 && (t.noiseReductionMode & 1u)) || (f.value == 0 && (t.noiseReductionMode & 2u));
             if (!flip) continue;
+            ++g_refCoverage.specksFlipped;
             for (const RefRun& run : f.runs)
                 for (uint32_t x = run.left; x <= run.right; ++x)
                     page.dst[static_cast<size_t>(run.row) * page.dstRowBytes + x / 8] ^= static_cast<uint8_t>(0x80u >> (x % 8));

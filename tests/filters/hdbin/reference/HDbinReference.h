@@ -23,6 +23,25 @@ struct RefPage {
     std::vector<uint8_t> dst;  // dstRowBytes * height, written in place
 };
 
+// How often the reference took each of its less common paths, so that a run
+// can show what the random cases reached.
+struct RefCoverage {
+    int levelled = 0;           // pages changed by the levelling table
+    int levelledPerPixel = 0;   // of those, at a resolution without blocks
+    int clampedLevel = 0;       // spread limited to half the background
+    int absorbed = 0;           // flat regions merged into a varied one
+    int uniformByChild = 0;
+    int uniformByAncestor = 0;
+    int uniformByHistogram = 0;
+    int variedThresholds = 0;
+    int treeGroups = 0;         // mode 1 groups of two or more
+    int pageVotes = 0;          // mode 0 votes over two or more regions
+    int smallFlat = 0;
+    int specksFlipped = 0;
+    int inheritedThresholds = 0;
+};
+extern RefCoverage g_refCoverage;
+
 class HDbinReference {
 public:
     // The API result that VRXBinNew2 gives for these files.
