@@ -24,6 +24,18 @@ Area AreaOf(const Frame& rect) {
     return Area{rect.top, rect.bottom, static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.right)};
 }
 
+// Widest image whose columns fit the 16-bit run records (65535 marks a
+// retired frame).
+constexpr uint32_t kWidestImage = 65535;
+
+// An image and an area that the pass can label: a non-empty image no wider
+// than the run records allow, and a non-empty area inside it.
+bool Labelable(const Area& area, uint32_t width, uint32_t height, const uint8_t* image) {
+    if (width == 0 || height == 0 || width > kWidestImage || image == nullptr) return false;
+    return area.top <= area.bottom && area.bottom < height && area.left >= 0 && area.left <= area.right &&
+           static_cast<uint32_t>(area.right) < width;
+}
+
 inline uint32_t ClassOfRun(const CRunList& runs, int32_t i) {
     return (runs.firstValue ^ static_cast<uint32_t>(i)) & 1u;
 }
@@ -131,6 +143,11 @@ const uint8_t* CLabeling::RowAddress(uint32_t y) const {
 
 bool CLabeling::LabelFrames(CFramePack* pack, const Frame* area) const {
     const Area bounds = AreaOf(area != nullptr ? *area : WholeRect());
+    if (!Labelable(bounds, width, height, image)) {
+        // Nothing that the pass could read safely or record exactly.
+        pack->Clear();
+        return false;
+    }
     // Room for every run of the row plus the end marker.
     const int32_t entries = bounds.right - bounds.left + 3;
     CRunList first(static_cast<uint32_t>(entries));

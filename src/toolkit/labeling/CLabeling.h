@@ -17,7 +17,10 @@
 // attached, an absorbed frame's runs as one block.
 //
 // Images are at most 65535 pixels wide; width and height are at least 1 and
-// an area lies inside the image with top <= bottom and left <= right.
+// an area lies inside the image with top <= bottom and left <= right.  Other
+// images and areas are refused (the label operations return false) rather
+// than read out of bounds.  Exhausted memory for run nodes or result vectors
+// raises std::bad_alloc to the caller.
 #pragma once
 
 #include <cstdint>
@@ -50,7 +53,8 @@ public:
     virtual bool LabelSmall(ResultVector* out, bool sort, uint32_t maxCount,
                             const Frame* area) const;
     // The row pass over `area` (whole image when null); leaves the frames
-    // in pack.  False only when ConnectRow fails.
+    // in pack.  False when ConnectRow fails, and (pack empty) for an empty
+    // or over-wide image or an area that is empty or leaves the image.
     virtual bool LabelFrames(CFramePack* pack, const Frame* area) const;
     // Cuts columns left..right of `row` into runs (see CRunList); returns
     // the number of edge entries written.

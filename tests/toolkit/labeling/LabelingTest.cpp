@@ -246,4 +246,29 @@ TEST(Labeling, WholeRectAndRowAddress) {
     EXPECT_EQ(labeling.RowAddress(2), bits.bytes.data() + 2 * bits.stride);
 }
 
+TEST(Labeling, AreasOutsideTheImageAndEmptyImagesAreRefused) {
+    const BitPage bits({"#..", ".#."});
+    const CLabelingBW labeling = bits.Labeling();
+    const auto area = [](uint32_t top, uint32_t bottom, uint32_t left, uint32_t right) {
+        TImgRect<unsigned int> r;
+        r.top = top;
+        r.bottom = bottom;
+        r.left = left;
+        r.right = right;
+        return r;
+    };
+    ResultVector out(3);
+    for (const auto& bad : {area(0, 2, 0, 2), area(0, 1, 0, 3), area(1, 0, 0, 2), area(0, 1, 2, 1)}) {
+        EXPECT_FALSE(labeling.LabelSmall(&out, false, 100, &bad));
+        EXPECT_TRUE(out.empty());
+    }
+    const CLabelingBW empty(0, 0, 1, bits.bytes.data());
+    EXPECT_FALSE(empty.LabelSmall(&out, false, 100, nullptr));
+    Split split;
+    EXPECT_FALSE(split.Label(CLabelingBW(4, 0, 1, bits.bytes.data()), 100));
+    const auto inside = area(1, 1, 1, 2);
+    ASSERT_TRUE(labeling.LabelSmall(&out, false, 100, &inside));
+    EXPECT_EQ(out.size(), 2u);
+}
+
 }  // namespace
