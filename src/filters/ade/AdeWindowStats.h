@@ -39,25 +39,34 @@ public:
     const uint32_t* Sum3() const { return sum3_.get(); }
     const uint32_t* Variance3() const { return variance3_.get(); }
 
-    // Statistics of the window of half size `half` (2 for 5 x 5, 3 for
-    // 7 x 7) at column x of the current row.
+    // Table rows of the window of half size `half` (2 for 5 x 5, 3 for
+    // 7 x 7) around the current row.
+    struct Rows {
+        const uint32_t* bottom = nullptr;  // table row y + half
+        const uint32_t* top = nullptr;     // table row y - half - 1
+        const uint32_t* bottomSq = nullptr;
+        const uint32_t* topSq = nullptr;
+        uint32_t half = 0;
+
+        // Statistics of the window at column x.
+        void At(uint32_t x, uint32_t& sum, uint32_t& variance) const {
+            const size_t lo = x + kSideColumns - half;
+            const size_t hi = x + kSideColumns + half + 1;
+            const uint32_t n = 2 * half + 1;
+            sum = (bottom[hi] - bottom[lo]) - (top[hi] - top[lo]);
+            const uint32_t q = (bottomSq[hi] - bottomSq[lo]) - (topSq[hi] - topSq[lo]);
+            variance = n * n * q - sum * sum;
+        }
+    };
+    Rows WindowRows(uint32_t half) const { return rows_[half]; }
+
+    // Statistics of the window of half size `half` at column x of the
+    // current row.
     void Window(uint32_t half, uint32_t x, uint32_t& sum, uint32_t& variance) const {
-        const Rows& r = rows_[half];
-        const size_t lo = x + kSideColumns - half;
-        const size_t hi = x + kSideColumns + half + 1;
-        const uint32_t n = 2 * half + 1;
-        sum = (r.bottom[hi] - r.bottom[lo]) - (r.top[hi] - r.top[lo]);
-        const uint32_t q = (r.bottomSq[hi] - r.bottomSq[lo]) - (r.topSq[hi] - r.topSq[lo]);
-        variance = n * n * q - sum * sum;
+        rows_[half].At(x, sum, variance);
     }
 
 private:
-    struct Rows {
-        const uint32_t* bottom = nullptr;    // table row y + half
-        const uint32_t* top = nullptr;       // table row y - half - 1
-        const uint32_t* bottomSq = nullptr;
-        const uint32_t* topSq = nullptr;
-    };
     static constexpr uint32_t kLargestHalf = 3;
 
     void AddVirtualRow(int64_t v);

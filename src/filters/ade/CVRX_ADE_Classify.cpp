@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "filters/ade/AdeFlagMap.h"
+#include "filters/ade/AdeRowLoops.h"
 #include "filters/ade/CVRX_ADE.h"
 
 namespace vrx {
@@ -47,12 +48,123 @@ bool OnHorizontalLine(const Neighbourhood& n, const LineLimits& limits) {
     const int32_t along = n.l - 2 * n.c + n.r;
     return limits.Accepts(across, along);
 }
+
+// What the classification of one row reads: the rows above, at and below
+// (clamped), the colour differences of a colour page (else null), and the
+// window statistics.
+struct RowInput {
+    const uint8_t* up;
+    const uint8_t* row;
+    const uint8_t* down;
+    const int16_t* cb;
+    const int16_t* cr;
+    const uint32_t* sum3;
+    const uint32_t* variance3;
+    AdeWindowStats::Rows window5;
+    AdeWindowStats::Rows window7;
+};
+
+struct RowLimits {
+    uint32_t variance3, variance5, variance7;
+    LineLimits lines;
+    int32_t neutralCb, neutralCr;
+};
+
+uint8_t PixelFlag(const RowInput& in, uint32_t width, const RowLimits& limits, uint32_t x) {
+    if (in.variance3[x] < limits.variance3) return kBackground;
+    uint32_t s5 = 0, v5 = 0, s7 = 0, v7 = 0;
+    in.window5.At(x, s5, v5);
+    if (v5 < limits.variance5) return kBackground;
+    in.window7.At(x, s7, v7);
+    if (v7 < limits.variance7) return kBackground;
+    const uint32_t p = in.row[x];
+    bool detail = kArea3 * p < in.sum3[x] && kArea5 * p < s5 && kArea7 * p < s7;
+    if (!detail) {
+        const uint32_t xl = x > 0 ? x - 1 : 0;
+        const uint32_t xr = x + 1 < width ? x + 1 : x;
+        const Neighbourhood n{in.up[xl],  in.up[x],  in.up[xr],   in.row[xl], in.row[x],
+                              in.row[xr], in.down[xl], in.down[x], in.down[xr]};
+        detail = OnVerticalLine(n, limits.lines) || OnHorizontalLine(n, limits.lines);
+    }
+    if (!detail) return kBackground;
+    if (in.cb == nullptr) return kNeutralDetail;
+    const int32_t cb = in.cb[x];
+    const int32_t cr = in.cr[x];
+    const bool neutral = -limits.neutralCb <= cb && cb <= limits.neutralCb && -limits.neutralCr <= cr &&
+                         cr <= limits.neutralCr;
+    return neutral ? kNeutralDetail : kColouredDetail;
+}
+
+// Detail (1) or not (0) for pixels 1 .. width - 2 of a row, one byte each,
+// without branches so that the loop vectorises: every statistic and test is
+// evaluated and the results are combined.  The first and last pixel, whose
+// neighbours are clamped, go through PixelFlag.
+VRX_ROW_LOOP void InteriorDetail(const uint8_t* __restrict up, const uint8_t* __restrict row,
+                                const uint8_t* __restrict down, const uint32_t* __restrict sum3,
+                                const uint32_t* __restrict variance3, const AdeWindowStats::Rows w5,
+                                const AdeWindowStats::Rows w7, uint32_t width, const RowLimits limits,
+                                uint8_t* __restrict codes) {
+    constexpr size_t kLo5 = AdeWindowStats::kSideColumns - 2, kHi5 = AdeWindowStats::kSideColumns + 3;
+    constexpr size_t kLo7 = AdeWindowStats::kSideColumns - 3, kHi7 = AdeWindowStats::kSideColumns + 4;
+    for (size_t x = 1; x + 1 < width; ++x) {
+        const auto s5 = static_cast<uint16_t>((w5.bottom[x + kHi5] - w5.bottom[x + kLo5]) -
+                                              (w5.top[x + kHi5] - w5.top[x + kLo5]));
+        const uint32_t q5 = (w5.bottomSq[x + kHi5] - w5.bottomSq[x + kLo5]) - (w5.topSq[x + kHi5] - w5.topSq[x + kLo5]);
+        const auto s7 = static_cast<uint16_t>((w7.bottom[x + kHi7] - w7.bottom[x + kLo7]) -
+                                              (w7.top[x + kHi7] - w7.top[x + kLo7]));
+        const uint32_t q7 = (w7.bottomSq[x + kHi7] - w7.bottomSq[x + kLo7]) - (w7.topSq[x + kHi7] - w7.topSq[x + kLo7]);
+        const uint32_t v5 = kArea5 * q5 - static_cast<uint32_t>(s5) * s5;
+        const uint32_t v7 = kArea7 * q7 - static_cast<uint32_t>(s7) * s7;
+        const bool candidate = (variance3[x] >= limits.variance3) & (v5 >= limits.variance5) & (v7 >= limits.variance7);
+        const uint32_t p = row[x];
+        const bool darker = (kArea3 * p < sum3[x]) & (kArea5 * p < s5) & (kArea7 * p < s7);
+        const int32_t ul = up[x - 1], u = up[x], ur = up[x + 1];
+        const int32_t l = row[x - 1], c = row[x], r = row[x + 1];
+        const int32_t dl = down[x - 1], d = down[x], dr = down[x + 1];
+        const int32_t acrossV = (ul + l + dl + ur + r + dr) - 2 * (u + c + d);
+        const int32_t alongV = u - 2 * c + d;
+        const int32_t acrossH = (ul + u + ur + dl + d + dr) - 2 * (l + c + r);
+        const int32_t alongH = l - 2 * c + r;
+        const LineLimits& k = limits.lines;
+        const bool vertical = (k.contrast <= acrossV) & (k.alongMin <= alongV) & (alongV <= k.alongMax);
+        const bool horizontal = (k.contrast <= acrossH) & (k.alongMin <= alongH) & (alongH <= k.alongMax);
+        codes[x] = candidate & (darker | vertical | horizontal);
+    }
+}
+
+// Detail of a colour page becomes coloured where a difference lies outside
+// the neutral bounds.
+VRX_ROW_LOOP void MarkColoured(const int16_t* __restrict cbRow, const int16_t* __restrict crRow, size_t begin,
+                               size_t end, int32_t neutralCb, int32_t neutralCr, uint8_t* __restrict codes) {
+    for (size_t x = begin; x < end; ++x) {
+        const int32_t cb = cbRow[x], cr = crRow[x];
+        const bool neutral = (-neutralCb <= cb) & (cb <= neutralCb) & (-neutralCr <= cr) & (cr <= neutralCr);
+        codes[x] = static_cast<uint8_t>(codes[x] * (kNeutralDetail + !neutral));
+    }
+}
+
+// Flags of one row, packed four to a byte.
+void ClassifyRow(const RowInput& in, uint32_t width, const RowLimits& limits, uint8_t* codes, uint8_t* flagRow) {
+    codes[0] = PixelFlag(in, width, limits, 0);
+    if (width > 1) codes[width - 1] = PixelFlag(in, width, limits, width - 1);
+    InteriorDetail(in.up, in.row, in.down, in.sum3, in.variance3, in.window5, in.window7, width, limits, codes);
+    if (in.cb != nullptr && width > 2) MarkColoured(in.cb, in.cr, 1, width - 1, limits.neutralCb, limits.neutralCr, codes);
+    const uint32_t whole = width / kPixelsPerFlagByte;
+    for (uint32_t b = 0; b < whole; ++b) {
+        const uint8_t* four = codes + b * kPixelsPerFlagByte;
+        flagRow[b] = static_cast<uint8_t>((four[0] << FlagShift(0)) | (four[1] << FlagShift(1)) |
+                                          (four[2] << FlagShift(2)) | (four[3] << FlagShift(3)));
+    }
+    for (uint32_t x = whole * kPixelsPerFlagByte; x < width; ++x) MarkFlag(flagRow, x, codes[x]);
+}
 }  // namespace
 
 Result CVRX_ADE::Classify() {
     flagRowBytes = FlagRowBytes(width);
     if (!flags.Allocate(static_cast<size_t>(flagRowBytes) * height)) return kOutOfMemory;
     if (!window.Allocate(luma.get(), width, height)) return kOutOfMemory;
+    WorkBuffer<uint8_t> codes;  // one row of flags, a byte each
+    if (!codes.Allocate(width)) return kOutOfMemory;
 
     // The threshold is compared as an unsigned 32-bit number; the window
     // limits wrap like every other unsigned product.
@@ -67,41 +179,20 @@ Result CVRX_ADE::Classify() {
 
     constexpr uint32_t kHalf5 = 2;
     constexpr uint32_t kHalf7 = 3;
+    const RowLimits limits{limit3, limit5, limit7, lines, neutralCb, neutralCr};
     for (uint32_t y = 0; y < height; ++y) {
         window.ComputeRow(y);
-        const uint32_t* s3 = window.Sum3();
-        const uint32_t* v3 = window.Variance3();
         const size_t base = static_cast<size_t>(y) * width;
-        const uint8_t* up = luma.get() + static_cast<size_t>(y > 0 ? y - 1 : 0) * width;
-        const uint8_t* row = luma.get() + base;
-        const uint8_t* down = luma.get() + static_cast<size_t>(y + 1 < height ? y + 1 : y) * width;
-        uint8_t* flagRow = flags.get() + static_cast<size_t>(y) * flagRowBytes;
-
-        for (uint32_t x = 0; x < width; ++x) {
-            if (v3[x] < limit3) continue;
-            uint32_t s5 = 0, v5 = 0, s7 = 0, v7 = 0;
-            window.Window(kHalf5, x, s5, v5);
-            if (v5 < limit5) continue;
-            window.Window(kHalf7, x, s7, v7);
-            if (v7 < limit7) continue;
-            const uint32_t p = row[x];
-            bool detail = kArea3 * p < s3[x] && kArea5 * p < s5 && kArea7 * p < s7;
-            if (!detail) {
-                const uint32_t xl = x > 0 ? x - 1 : 0;
-                const uint32_t xr = x + 1 < width ? x + 1 : x;
-                const Neighbourhood n{up[xl], up[x], up[xr], row[xl], row[x], row[xr], down[xl], down[x], down[xr]};
-                detail = OnVerticalLine(n, lines) || OnHorizontalLine(n, lines);
-            }
-            if (!detail) continue;
-            uint8_t flag = kNeutralDetail;
-            if (colourPage) {
-                const int32_t cb = cbPlane[base + x];
-                const int32_t cr = crPlane[base + x];
-                const bool neutral = -neutralCb <= cb && cb <= neutralCb && -neutralCr <= cr && cr <= neutralCr;
-                if (!neutral) flag = kColouredDetail;
-            }
-            MarkFlag(flagRow, x, flag);
-        }
+        const RowInput in{luma.get() + static_cast<size_t>(y > 0 ? y - 1 : 0) * width,
+                          luma.get() + base,
+                          luma.get() + static_cast<size_t>(y + 1 < height ? y + 1 : y) * width,
+                          colourPage ? cbPlane.get() + base : nullptr,
+                          colourPage ? crPlane.get() + base : nullptr,
+                          window.Sum3(),
+                          window.Variance3(),
+                          window.WindowRows(kHalf5),
+                          window.WindowRows(kHalf7)};
+        ClassifyRow(in, width, limits, codes.get(), flags.get() + static_cast<size_t>(y) * flagRowBytes);
     }
     window.Release();
     return kOk;

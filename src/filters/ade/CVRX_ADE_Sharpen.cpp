@@ -11,6 +11,7 @@
 // and with replicated columns on each side, before the row is written.
 #include <algorithm>
 
+#include "filters/ade/AdeRowLoops.h"
 #include "filters/ade/CVRX_ADE.h"
 
 namespace vrx {
@@ -32,7 +33,7 @@ uint8_t Sharpened(int32_t centre, int32_t neighbourCount, int32_t neighbourSum, 
     return v < 0 ? 0 : static_cast<uint8_t>(std::min(v >> kShift, kMaxLevel));
 }
 
-void SharpenRow4(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+VRX_ROW_LOOP void SharpenRow4(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
     const uint8_t* up = w.row[0];
     const uint8_t* mid = w.row[1];
     const uint8_t* down = w.row[2];
@@ -43,7 +44,7 @@ void SharpenRow4(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* 
 }
 
 template <bool kOuterCorners>
-void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+VRX_ROW_LOOP void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
     const uint8_t* up2 = w.row[0];
     const uint8_t* up = w.row[1];
     const uint8_t* mid = w.row[2];

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "filters/ade/AdeRowLoops.h"
 #include "filters/ade/AdeFlagMap.h"
 #include "filters/ade/CVRX_ADE.h"
 #include "toolkit/SafeConvert.h"
@@ -82,7 +83,7 @@ int32_t Limit(int32_t v, int32_t lo, int32_t hi) {
 // Smoothing and darkening of pixels begin .. end - 1 of a row; coloured
 // detail keeps its value here.  The flags select by masks rather than
 // branches so that the loop vectorises.
-void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid, const uint8_t* __restrict down,
+VRX_ROW_LOOP void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid, const uint8_t* __restrict down,
                   const uint8_t* __restrict fUp, const uint8_t* __restrict fMid, const uint8_t* __restrict fDown,
                   size_t begin, size_t end, const SmoothingWeights& w, int32_t offset, int32_t darkening,
                   uint8_t* __restrict out) {
@@ -112,7 +113,7 @@ void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid, c
 
 // The same for a run whose pixels and neighbours are all background: plain
 // smoothing, in 16-bit arithmetic.
-void SmoothBackgroundSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
+VRX_ROW_LOOP void SmoothBackgroundSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
                              const uint8_t* __restrict down, size_t begin, size_t end, const ReducedWeights& w,
                              uint8_t* __restrict out) {
     for (size_t x = begin; x < end; ++x) {
