@@ -2,6 +2,7 @@
 #include "filters/hdbin/CVRX_HDbin2.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -22,18 +23,17 @@ namespace vrx {
 namespace {
 constexpr const char* kKeyPrefix = "TqVRX.HDBIN2.";
 constexpr double kMaxEdgeRatio = 1.0;
-constexpr uint32_t kOverrideBytes = 20;
+constexpr uint32_t kOverrideBytes = sizeof(VRXBinOverride);
 constexpr int32_t kMaxBackgroundAdjust = 255;
 constexpr int32_t kNoiseStepPerLevel = 10;
 constexpr uint32_t kPercent = 100;
-constexpr double kAreaResolution = 600.0;
 
 std::string Key(const char* name) { return std::string(kKeyPrefix) + name; }
 
-// Signed 32-bit arithmetic of the override, wrapping as two's complement.
-int32_t WrappingSub(int32_t a, int32_t b) {
-    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
-}
+// The override's fields and settings are signed 32-bit; their differences are
+// formed exactly (in 64 bits) before they are limited, so that no value near
+// the ends of the range wraps to the other end.
+int64_t Difference(int32_t a, int32_t b) { return int64_t{a} - b; }
 int32_t WrappingMul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
@@ -106,15 +106,15 @@ bool CVRX_HDbin2::ApplyOverride(const VRXBinOverride* record) {
     // Fields beyond `length` count as 0, a cut field keeps its leading bytes.
     uint8_t bytes[kOverrideBytes] = {};
     std::memcpy(bytes, raw, length);
-    const int32_t edgeSensitivityDown = LittleEndianWord(bytes + 4);
-    const int32_t thresholdBGDown = LittleEndianWord(bytes + 8);
-    const int32_t noiseLevel = LittleEndianWord(bytes + 12);
-    const int32_t levelSwitch = LittleEndianWord(bytes + 16);
+    const int32_t edgeSensitivityDown = LittleEndianWord(bytes + offsetof(VRXBinOverride, edgeSensitivityDown));
+    const int32_t thresholdBGDown = LittleEndianWord(bytes + offsetof(VRXBinOverride, thresholdBGDown));
+    const int32_t noiseLevel = LittleEndianWord(bytes + offsetof(VRXBinOverride, noiseLevel));
+    const int32_t levelSwitch = LittleEndianWord(bytes + offsetof(VRXBinOverride, levelBackground));
 
-    const int32_t sensitivity = WrappingSub(static_cast<int32_t>(settings.EdgeSensitivity), edgeSensitivityDown);
+    const int64_t sensitivity = Difference(static_cast<int32_t>(settings.EdgeSensitivity), edgeSensitivityDown);
     settings.EdgeSensitivity = sensitivity <= 0 ? 0 : static_cast<uint32_t>(sensitivity);
-    settings.ThresholdAdjustBG = std::clamp(WrappingSub(settings.ThresholdAdjustBG, thresholdBGDown),
-                                            -kMaxBackgroundAdjust, kMaxBackgroundAdjust);
+    settings.ThresholdAdjustBG = static_cast<int32_t>(std::clamp<int64_t>(
+        Difference(settings.ThresholdAdjustBG, thresholdBGDown), -kMaxBackgroundAdjust, kMaxBackgroundAdjust));
     noiseStep = static_cast<uint32_t>(WrappingMul(kNoiseStepPerLevel, std::max(noiseLevel, 1) - 1));
     levelBackground = levelSwitch != 0 ? 1 : 0;
     return true;
@@ -123,8 +123,8 @@ bool CVRX_HDbin2::ApplyOverride(const VRXBinOverride* record) {
 // The per-call values are computed afresh from the decoded base, so the
 // speck limit of a call never depends on the pages processed before it.
 void CVRX_HDbin2::AdjustForCall() {
-    const double s = resolution / kAreaResolution;
-    const double base = settings.NoiseReductionThre > 0 ? TruncToInt32(settings.NoiseReductionThre * s * s)
+    const double s = AreaScale(resolution);
+    const double base = settings.NoiseReductionThre > 0 ? ScaleArea(settings.NoiseReductionThre, resolution)
                                                         : params.noiseArea;
     noiseArea = TruncToInt32(base + noiseStep * s * s);
     if (settings.EdgeRegionThreRatio >= 0.0) params.edgeRatio = settings.EdgeRegionThreRatio;

@@ -12,8 +12,10 @@ constexpr double kAreaResolution = 600.0;  // resolution at which file areas are
 bool RadiusInRange(int16_t radius) { return radius >= 0 && radius <= kMaxWindowRadius; }
 }  // namespace
 
+double AreaScale(uint32_t resolution) { return resolution / kAreaResolution; }
+
 int32_t ScaleArea(double area, uint32_t resolution) {
-    const double s = resolution / kAreaResolution;
+    const double s = AreaScale(resolution);
     return TruncToInt32(area * s * s);
 }
 

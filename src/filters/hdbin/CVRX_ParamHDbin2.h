@@ -30,7 +30,9 @@ public:
     Result LoadCurve(uint32_t sectionId, uint32_t resolution, HDbinToneCurve& curve);
 };
 
-// (resolution / 600)^2 applied to a 600-dpi area, as w * s * s truncated.
+// s = resolution / 600: areas are given for 600 dpi and scaled by s twice.
+double AreaScale(uint32_t resolution);
+// A 600-dpi area at the resolution: w * s * s, truncated.
 int32_t ScaleArea(double area, uint32_t resolution);
 
 }  // namespace vrx
