@@ -2,6 +2,8 @@
 // file, overrides and the per-call adjustment.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "HDbinRecords.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 
@@ -167,6 +169,19 @@ TEST(HDbinOverride, SequencesAccumulateAndAreLimited) {
     EXPECT_EQ(bin.settings.ThresholdAdjustBG, -255);
     EXPECT_EQ(bin.noiseStep, 0u) << "a noise level of 1 or less means none";
     EXPECT_EQ(bin.levelBackground, 0);
+}
+
+TEST(HDbinOverride, DifferencesNearTheEndsOfInt32DoNotWrap) {
+    CVRX_HDbin2 bin;
+    bin.settings.ThresholdAdjustBG = INT32_MIN;
+    const VRXBinOverride down19 = Override(20, 0, 19, 0, 1);
+    ASSERT_TRUE(bin.ApplyOverride(&down19));
+    EXPECT_EQ(bin.settings.ThresholdAdjustBG, -255);
+    bin.settings.ThresholdAdjustBG = INT32_MAX;
+    const VRXBinOverride upMost = Override(20, INT32_MIN, INT32_MIN, 0, 1);
+    ASSERT_TRUE(bin.ApplyOverride(&upMost));
+    EXPECT_EQ(bin.settings.ThresholdAdjustBG, 255);
+    EXPECT_EQ(bin.settings.EdgeSensitivity, 2147483748u) << "100 - INT32_MIN, exactly";
 }
 
 TEST(HDbinOverride, LengthCutsTheRecord) {
