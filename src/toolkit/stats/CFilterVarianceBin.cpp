@@ -31,12 +31,8 @@ bool CFilterVarianceBin::Apply(const uint8_t* source, uint8_t* destination) cons
 
 bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) const {
     CVarianceRowPass pass(*this, source);
-    if (!pass.Start()) return false;
-    const uint32_t side = 2 * meanRadius + 1;
-    const uint32_t meanPixels = side * side;
     const int16_t limit = static_cast<int16_t>(threshold);
-    for (uint32_t y = 0; y < height; ++y) {
-        pass.ComputeRow(true);
+    return pass.ForEachRow(true, [&](uint32_t y) {
         const uint8_t* sourceRow = source + static_cast<size_t>(y) * stride;
         uint8_t* bits = destination + static_cast<size_t>(y) * dstStride;
         const uint32_t* variances = pass.Variances();
@@ -46,8 +42,8 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
             const uint32_t g = sourceRow[x];
             uint16_t v = static_cast<uint16_t>(g);
             if (variances[x] >= pass.BusyLimit())
-                v = g * meanPixels > meanSums[x] ? static_cast<uint16_t>(g + whiteShift)
-                                                 : static_cast<uint16_t>(g - blackShift);
+                v = g * pass.MeanPixels() > meanSums[x] ? static_cast<uint16_t>(g + whiteShift)
+                                                        : static_cast<uint16_t>(g - blackShift);
             if (static_cast<int16_t>(v) >= limit) byte |= static_cast<uint8_t>(kLeftmostBit >> (x % kBitsPerByte));
             if (x % kBitsPerByte == kBitsPerByte - 1) {
                 bits[x / kBitsPerByte] = byte;
@@ -55,9 +51,7 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
             }
         }
         if (width % kBitsPerByte != 0) bits[width / kBitsPerByte] = byte;
-        if (y + 1 < height) pass.Advance();
-    }
-    return true;
+    });
 }
 
 }  // namespace vrx

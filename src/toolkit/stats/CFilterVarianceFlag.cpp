@@ -95,11 +95,7 @@ bool CFilterVarianceFlag::Apply(const uint8_t* source, uint8_t* flags) const {
 
 bool CFilterVarianceFlag::FlagByMean(const uint8_t* source, uint8_t* flags) const {
     CVarianceRowPass pass(*this, source);
-    if (!pass.Start()) return false;
-    const uint32_t side = 2 * meanRadius + 1;
-    const uint32_t meanPixels = side * side;
-    for (uint32_t y = 0; y < height; ++y) {
-        pass.ComputeRow(true);
+    return pass.ForEachRow(true, [&](uint32_t y) {
         const uint8_t* sourceRow = source + static_cast<size_t>(y) * stride;
         uint8_t* flagRow = flags + static_cast<size_t>(y) * width;
         const uint32_t* variances = pass.Variances();
@@ -108,11 +104,9 @@ bool CFilterVarianceFlag::FlagByMean(const uint8_t* source, uint8_t* flags) cons
             if (variances[x] < pass.BusyLimit())
                 flagRow[x] = kFlagFlat;
             else
-                flagRow[x] = uint32_t{sourceRow[x]} * meanPixels > meanSums[x] ? kFlagLight : kFlagDark;
+                flagRow[x] = uint32_t{sourceRow[x]} * pass.MeanPixels() > meanSums[x] ? kFlagLight : kFlagDark;
         }
-        if (y + 1 < height) pass.Advance();
-    }
-    return true;
+    });
 }
 
 bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* reference,
@@ -121,10 +115,10 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
     const int32_t w = static_cast<int32_t>(width);
     const int32_t h = static_cast<int32_t>(height);
     BusyRunExtremes extremes(w);
-    if (!pass.Start() || !extremes.IsReady()) return false;
+    if (!extremes.IsReady()) return false;
     const uint8_t* windowRows[kSpan] = {};
-    for (int32_t y = 0; y < h; ++y) {
-        pass.ComputeRow(false);
+    return pass.ForEachRow(false, [&](uint32_t row) {
+        const auto y = static_cast<int32_t>(row);
         const uint8_t* referenceRow = reference + static_cast<size_t>(y) * width;
         uint8_t* flagRow = flags + static_cast<size_t>(y) * width;
         const bool interiorRow = y >= kReach && y < h - kReach;
@@ -150,9 +144,7 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
             for (int32_t c = last; c < end; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kLargestGray, 0);
             x = NextBusy(flagRow, end, w);
         }
-        if (y + 1 < h) pass.Advance();
-    }
-    return true;
+    });
 }
 
 void CFilterVarianceFlag::RowSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out,

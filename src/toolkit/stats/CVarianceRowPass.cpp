@@ -11,6 +11,8 @@ CVarianceRowPass::CVarianceRowPass(const CFilterVarianceFlag& owner, const uint8
     const uint32_t side = 2 * owner.varianceRadius + 1;
     const uint32_t pixels = side * side;
     busyLimit = owner.varianceLimit * pixels * pixels;
+    const uint32_t meanSide = 2 * owner.meanRadius + 1;
+    meanPixels = meanSide * meanSide;
 }
 
 bool CVarianceRowPass::Start() {

@@ -29,13 +29,19 @@ public:
     CVarianceRowPass(const CVarianceRowPass&) = delete;
     CVarianceRowPass& operator=(const CVarianceRowPass&) = delete;
 
-    // Builds both tables on the window centred on row 0; false when a
-    // buffer is missing.
-    bool Start();
-    // Window sums of the current row (mean sums only when asked for).
-    void ComputeRow(bool withMean);
-    // Centres the window on the next row.
-    void Advance();
+    // Runs rowWork(y) for every page row y, top to bottom, with that row's
+    // window sums ready (mean sums only when asked for); false, before any
+    // row, when a buffer is missing.
+    template <typename RowWork>
+    bool ForEachRow(bool withMean, RowWork&& rowWork) {
+        if (!Start()) return false;
+        for (uint32_t y = 0; y < filter.height; ++y) {
+            ComputeRow(withMean);
+            rowWork(y);
+            if (y + 1 < filter.height) Advance();
+        }
+        return true;
+    }
 
     // varianceOut of the current row: Nv * Q - S^2 per pixel.
     const uint32_t* Variances() const { return variances.get(); }
@@ -43,8 +49,17 @@ public:
     const uint32_t* MeanSums() const { return meanSums.get(); }
     // limit * Nv^2: a pixel is busy when its variance entry reaches it.
     uint32_t BusyLimit() const { return busyLimit; }
+    // Nm: pixels of the mean window.
+    uint32_t MeanPixels() const { return meanPixels; }
 
 private:
+    // Builds both tables on the window centred on row 0; false when a
+    // buffer is missing.
+    bool Start();
+    // Window sums of the current row.
+    void ComputeRow(bool withMean);
+    // Centres the window on the next row.
+    void Advance();
     void LoadTables(bool build);
 
     const CFilterVarianceFlag& filter;
@@ -56,6 +71,7 @@ private:
     WorkBuffer<uint32_t> variances;
     WorkBuffer<uint32_t> meanSums;
     uint32_t busyLimit;
+    uint32_t meanPixels;
 };
 
 }  // namespace vrx

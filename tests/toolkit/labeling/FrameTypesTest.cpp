@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "LabelingImages.h"
 #include "toolkit/labeling/CFramePack.h"
 #include "toolkit/labeling/CRunList.h"
 #include "toolkit/labeling/TImgRectPlus.h"
@@ -17,11 +18,7 @@ std::vector<RunSpan> Runs(const RunSpanList& list) { return {list.begin(), list.
 
 Frame MakeFrame(uint32_t top, uint32_t bottom, uint32_t left, uint32_t right, uint32_t count,
                 std::vector<RunSpan> runs) {
-    Frame f;
-    f.top = top;
-    f.bottom = bottom;
-    f.left = left;
-    f.right = right;
+    Frame f = test::Rect(top, bottom, left, right);
     f.count = count;
     for (const RunSpan& r : runs) f.runs.push_back(r);
     return f;

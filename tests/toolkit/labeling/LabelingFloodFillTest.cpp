@@ -165,11 +165,7 @@ TEST(LabelingFloodFill, BitImagesOfEveryWidthModulo8) {
         ClassGrid grid{a, {}};
         for (uint32_t y = a.top; y <= a.bottom; ++y)
             for (uint32_t x = a.left; x <= a.right; ++x) grid.cls.push_back(picture[y][x] == '#');
-        TImgRect<unsigned int> area;
-        area.top = a.top;
-        area.bottom = a.bottom;
-        area.left = a.left;
-        area.right = a.right;
+        const TImgRect<unsigned int> area = Rect(a.top, a.bottom, a.left, a.right);
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height);
         CheckImage(bits.Labeling(), grid, trial % 3 == 0 ? nullptr : &area, random);
     }
@@ -191,11 +187,7 @@ TEST(LabelingFloodFill, FlagImagesUnderRandomMasks) {
         ClassGrid grid{a, {}};
         for (uint32_t y = a.top; y <= a.bottom; ++y)
             for (uint32_t x = a.left; x <= a.right; ++x) grid.cls.push_back((bytes[y * width + x] & mask) == expected);
-        TImgRect<unsigned int> area;
-        area.top = a.top;
-        area.bottom = a.bottom;
-        area.left = a.left;
-        area.right = a.right;
+        const TImgRect<unsigned int> area = Rect(a.top, a.bottom, a.left, a.right);
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height);
         const CLabelingFlag labeling(width, height, width, mask, expected, bytes.data());
         CheckImage(labeling, grid, trial % 2 == 0 ? nullptr : &area, random);

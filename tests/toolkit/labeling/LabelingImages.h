@@ -11,6 +11,16 @@
 
 namespace vrx::test {
 
+// A plain rectangle (an area to label).
+inline TImgRect<unsigned int> Rect(uint32_t top, uint32_t bottom, uint32_t left, uint32_t right) {
+    TImgRect<unsigned int> r;
+    r.top = top;
+    r.bottom = bottom;
+    r.left = left;
+    r.right = right;
+    return r;
+}
+
 // A 1-bit page: class 1 = bit 0.  Bits after the last pixel of a row are set
 // to `padding`, and `extraBytes` bytes of that value follow each row.
 struct BitPage {

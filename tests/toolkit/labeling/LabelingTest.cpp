@@ -249,16 +249,8 @@ TEST(Labeling, WholeRectAndRowAddress) {
 TEST(Labeling, AreasOutsideTheImageAndEmptyImagesAreRefused) {
     const BitPage bits({"#..", ".#."});
     const CLabelingBW labeling = bits.Labeling();
-    const auto area = [](uint32_t top, uint32_t bottom, uint32_t left, uint32_t right) {
-        TImgRect<unsigned int> r;
-        r.top = top;
-        r.bottom = bottom;
-        r.left = left;
-        r.right = right;
-        return r;
-    };
     ResultVector out(3);
-    for (const auto& bad : {area(0, 2, 0, 2), area(0, 1, 0, 3), area(1, 0, 0, 2), area(0, 1, 2, 1)}) {
+    for (const auto& bad : {Rect(0, 2, 0, 2), Rect(0, 1, 0, 3), Rect(1, 0, 0, 2), Rect(0, 1, 2, 1)}) {
         EXPECT_FALSE(labeling.LabelSmall(&out, false, 100, &bad));
         EXPECT_TRUE(out.empty());
     }
@@ -266,7 +258,7 @@ TEST(Labeling, AreasOutsideTheImageAndEmptyImagesAreRefused) {
     EXPECT_FALSE(empty.LabelSmall(&out, false, 100, nullptr));
     Split split;
     EXPECT_FALSE(split.Label(CLabelingBW(4, 0, 1, bits.bytes.data()), 100));
-    const auto inside = area(1, 1, 1, 2);
+    const auto inside = Rect(1, 1, 1, 2);
     ASSERT_TRUE(labeling.LabelSmall(&out, false, 100, &inside));
     EXPECT_EQ(out.size(), 2u);
 }
