@@ -15,10 +15,23 @@ RecordBuilder& FiveValues(RecordBuilder& r, const std::array<int16_t, 5>& v) {
     return r;
 }
 
+constexpr uint32_t kWindowsLineEnds = 1, kBlanks = 2, kDecoys = 4, kTrailingLetters = 8, kLookalikes = 16;
+
 template <typename T>
-void Line(std::ostringstream& out, const char* key, const SettingKey<T>& k) {
+void Line(std::ostringstream& out, uint32_t style, const char* key, const SettingKey<T>& k) {
     if (!k.present) return;
-    out << "TqVRX.HDBIN2." << key << " = " << k.value << "\n";
+    const char* end = (style & kWindowsLineEnds) ? "\r\n" : "\n";
+    const char* before = (style & kBlanks) ? " \t " : "";
+    const char* around = (style & kBlanks) ? "\t=  " : " = ";
+    const char* after = (style & kBlanks) ? " \t" : "";
+    const char* letters = (style & kTrailingLetters) ? "px" : "";
+    if (style & kDecoys) out << before << "TqVRX.HDBIN2." << key << around << "77" << after << end;
+    if (style & kLookalikes) {
+        out << " # TqVRX.HDBIN2." << key << " = 1" << end;      // a key that begins with "#"
+        out << "tqvrx.hdbin2." << key << " = 1" << end;         // keys are case-sensitive
+        out << "TqVRX.HDBIN2." << key << end;                   // no assignment
+    }
+    out << before << "TqVRX.HDBIN2." << key << around << k.value << letters << after << end;
 }
 
 }  // namespace
@@ -54,19 +67,22 @@ std::string HDbinSettingsText(const HDbinSettingsFile& s) {
     std::ostringstream out;
     out.imbue(std::locale::classic());
     out << std::setprecision(17);
-    out << "# settings of the differential test\n\n";
-    Line(out, "ThresholdBG", s.thresholdBG);
-    Line(out, "ThresholdAdjustFG", s.thresholdAdjustFG);
-    Line(out, "ThresholdAdjustBG", s.thresholdAdjustBG);
+    const uint32_t t = s.style;
+    out << "# settings of the differential test" << ((t & kWindowsLineEnds) ? "\r\n\r\n" : "\n\n");
+    Line(out, t, "ThresholdBG", s.thresholdBG);
+    Line(out, t, "ThresholdAdjustFG", s.thresholdAdjustFG);
+    Line(out, t, "ThresholdAdjustBG", s.thresholdAdjustBG);
     out << "; a comment between keys\n";
-    Line(out, "EdgeSensitivity", s.edgeSensitivity);
-    Line(out, "EdgeRegionThreRatio", s.edgeRegionThreRatio);
-    Line(out, "NoiseReductionMode", s.noiseReductionMode);
-    Line(out, "NoiseReductionThre", s.noiseReductionThre);
-    Line(out, "BlackEdgeAdjust", s.blackEdgeAdjust);
-    Line(out, "WhiteEdgeAdjust", s.whiteEdgeAdjust);
-    Line(out, "ProcessMode", s.processMode);
-    return out.str();
+    Line(out, t, "EdgeSensitivity", s.edgeSensitivity);
+    Line(out, t, "EdgeRegionThreRatio", s.edgeRegionThreRatio);
+    Line(out, t, "NoiseReductionMode", s.noiseReductionMode);
+    Line(out, t, "NoiseReductionThre", s.noiseReductionThre);
+    Line(out, t, "BlackEdgeAdjust", s.blackEdgeAdjust);
+    Line(out, t, "WhiteEdgeAdjust", s.whiteEdgeAdjust);
+    Line(out, t, "ProcessMode", s.processMode);
+    std::string text = out.str();
+    if (!text.empty() && text.back() == '\n' && (t & kTrailingLetters)) text.pop_back();  // last line without a line feed
+    return text;
 }
 
 }  // namespace vrxtest

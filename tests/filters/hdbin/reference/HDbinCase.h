@@ -47,6 +47,10 @@ struct SettingKey {
 
 struct HDbinSettingsFile {
     bool write = false;  // no file at all when false
+    // How the file is written (bits): 1 Windows line ends, 2 blanks and tabs
+    // around keys and values, 4 every key first with a decoy value, 8 letters
+    // after every number, 16 lines that look like comments or keys but are not.
+    uint32_t style = 0;
     SettingKey<uint32_t> thresholdBG;
     SettingKey<int32_t> thresholdAdjustFG;
     SettingKey<int32_t> thresholdAdjustBG;

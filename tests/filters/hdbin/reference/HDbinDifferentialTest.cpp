@@ -122,6 +122,7 @@ HDbinSettingsFile RandomSettings(Random& r) {
     HDbinSettingsFile s;
     s.write = r.Chance(85);
     if (!s.write) return s;
+    s.style = r.Chance(60) ? 0u : static_cast<uint32_t>(r.In(0, 31));
     auto maybe = [&](auto& key, auto value, int percent) {
         if (r.Chance(percent)) {
             key.present = true;
@@ -284,23 +285,7 @@ int64_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t
     return -1;
 }
 
-// Known discrepancy 1 (see KnownDiscrepancy.OverrideNearTheEndsOfInt32):
-// an override whose subtraction leaves the 32-bit range.  Excluded from the
-// random cases until the library is mended.
-bool KnownOverrideOverflow(const HDbinSettingsFile& ini, const Override& o) {
-    if (o.length == 0 || o.length > 20) return false;
-    uint8_t area[20] = {};
-    std::memcpy(area, o.bytes, o.length);
-    int32_t f[5];
-    std::memcpy(f, area, sizeof f);
-    const int64_t bg = ini.write && ini.thresholdAdjustBG.present ? ini.thresholdAdjustBG.value : 0;
-    const int64_t es = ini.write && ini.edgeSensitivity.present ? static_cast<int32_t>(ini.edgeSensitivity.value) : 100;
-    const auto outside = [](int64_t v) { return v < INT32_MIN || v > INT32_MAX; };
-    return outside(bg - f[2]) || outside(es - f[1]);
-}
-
 struct Stats {
-    int skipped = 0;
     int created[2] = {0, 0};
     int calls = 0;
     int processed = 0;
@@ -438,10 +423,6 @@ protected:
                 std::memcpy(f, o.bytes, sizeof f);
                 std::printf("override length %u: %d %d %d %d\n", o.length, f[1], f[2], f[3], f[4]);
             }
-            if (o.use && KnownOverrideOverflow(ini, o)) {
-                ++stats.skipped;
-                return;
-            }
             RefPage expected;
             h.Call(page, expected, o);
             ++stats.calls;
@@ -469,8 +450,8 @@ TEST_F(HDbinDifferential, MatchesThePlainImplementationOnRandomPages) {
         RunCase(i);
         if (HasFailure()) break;
     }
-    std::printf("handles %d (refused %d), calls %d, processed %d, with light and dark output %d, skipped %d\n",
-                stats.created[1], stats.created[0], stats.calls, stats.processed, stats.mixedOutput, stats.skipped);
+    std::printf("handles %d (refused %d), calls %d, processed %d, with light and dark output %d\n", stats.created[1],
+                stats.created[0], stats.calls, stats.processed, stats.mixedOutput);
     const RefCoverage& c = g_refCoverage;
     std::printf("levelled %d (per pixel %d, spread limited %d), absorbed %d, varied %d, uniform by child %d / ancestor %d / "
                 "histogram %d, tree groups %d, page votes %d, small flat %d, inherited %d, specks flipped %d\n",
@@ -481,22 +462,82 @@ TEST_F(HDbinDifferential, MatchesThePlainImplementationOnRandomPages) {
 
 }  // namespace
 
-// Minimal cases of discrepancies between the library and the reference that
-// the library must mend; each names the rule that decides it.
-class KnownDiscrepancy : public FilesBesideLibraryTest {};
+// Fixed pages for paths that random pages seldom reach.
+class HDbinDifferentialFixed : public FilesBesideLibraryTest {
+protected:
+    void Expect(HandlePair& h, RefPage page, const Override& o, const std::string& what) {
+        RefPage expected;
+        h.Call(page, expected, o);
+        EXPECT_EQ(Difference(h, page, expected), "") << what;
+    }
+};
+
+// A nearly black page whose cells reach at most level 6, with one light
+// pixel per quadrant: the background is about 6 while the light pixels
+// spread the levels above it, so the spread is limited to half the
+// background.  At 20 dpi every pixel is a cell (per-pixel weights), at
+// 300 dpi the weights are blended per block.
+TEST_F(HDbinDifferentialFixed, DarkPageWithSpreadAboveHalfTheBackground) {
+    const int before = g_refCoverage.clampedLevel;
+    const struct {
+        uint32_t res, side;
+    } pages[] = {{20, 60}, {20, 90}, {300, 480}};
+    for (const auto& p : pages)
+        for (uint32_t mode : {0u, 2u, 3u}) {
+            HDbinRecord9 r9;
+            r9.defaultLevel = 0;
+            HDbinSettingsFile ini;
+            ini.write = true;
+            ini.processMode = {true, mode};
+            HandlePair h(p.res, r9, HDbinRecord5(), ini);
+            ASSERT_EQ(h.gotNew, VRX_OK);
+            Random r(p.side + mode);
+            RefPage page = UniformPage(p.side, p.side, 0);
+            for (uint32_t y = 0; y < p.side; ++y)
+                for (uint32_t x = 0; x < p.side; ++x)
+                    page.src[static_cast<size_t>(y) * page.srcRowBytes + x] = static_cast<uint8_t>(r.In(0, 6));
+            for (uint32_t q = 0; q < 4; ++q) {
+                const uint32_t x = (q % 2) * p.side / 2 + static_cast<uint32_t>(r.In(0, static_cast<int32_t>(p.side) / 2 - 1));
+                const uint32_t y = (q / 2) * p.side / 2 + static_cast<uint32_t>(r.In(0, static_cast<int32_t>(p.side) / 2 - 1));
+                page.src[static_cast<size_t>(y) * page.srcRowBytes + x] = static_cast<uint8_t>(r.In(150, 250));
+            }
+            Expect(h, page, Override(), "dark page " + std::to_string(p.side) + " at " + std::to_string(p.res) + " dpi, mode " +
+                                            std::to_string(mode));
+        }
+    EXPECT_GT(g_refCoverage.clampedLevel, before) << "the pages no longer reach the limited spread";
+}
+
+// Pages the process call refuses or treats specially: no pixels (256), wider
+// than 65,535 pixels (512), and both pages untouched either way.
+TEST_F(HDbinDifferentialFixed, EmptyAndTooWidePages) {
+    HandlePair h(300, HDbinRecord9(), HDbinRecord5(), HDbinSettingsFile());
+    ASSERT_EQ(h.gotNew, VRX_OK);
+    for (const auto& size : {std::pair<uint32_t, uint32_t>{0, 5}, {7, 0}, {0, 0}, {65536, 1}, {70000, 2}}) {
+        RefPage page = UniformPage(size.first, size.second, 100);
+        if (page.src.empty()) {  // buffers must not be null
+            page.src.assign(16, kSrcPadding);
+            page.dst.assign(16, kDstPadding);
+        }
+        Expect(h, page, Override(), std::to_string(size.first) + " x " + std::to_string(size.second));
+    }
+}
 
 // ThresholdAdjustBG = INT32_MIN from the settings file, then an override with
-// thresholdBGDown = 19: the difference lies below the 32-bit range and must
-// end limited to -255, so every gray pixel of a flat page is dark.
-TEST_F(KnownDiscrepancy, OverrideNearTheEndsOfInt32) {
+// thresholdBGDown = 19: the difference lies below the 32-bit range and ends
+// limited to -255, so every gray pixel of a flat page is dark (it once
+// wrapped to +255, all light).
+TEST_F(HDbinDifferentialFixed, OverrideNearTheEndsOfInt32) {
     HDbinSettingsFile ini;
     ini.write = true;
     ini.thresholdAdjustBG = {true, INT32_MIN};
     ini.processMode = {true, 2};
     HandlePair h(300, HDbinRecord9(), HDbinRecord5(), ini);
     ASSERT_EQ(h.gotNew, VRX_OK);
-    RefPage page = UniformPage(8, 1, 128), expected;
-    h.Call(page, expected, MakeOverride(0, 19, 0, 0));
-    const std::string difference = Difference(h, page, expected);
-    if (!difference.empty()) GTEST_SKIP() << "known library fault, override subtraction overflows int32: " << difference;
+    Expect(h, UniformPage(8, 1, 128), MakeOverride(0, 19, 0, 0), "ThresholdAdjustBG INT32_MIN, thresholdBGDown 19");
+    HDbinSettingsFile high = ini;
+    high.thresholdAdjustBG = {true, INT32_MAX};
+    high.edgeSensitivity = {true, 0x7FFFFFFFu};
+    HandlePair g(300, HDbinRecord9(), HDbinRecord5(), high);
+    ASSERT_EQ(g.gotNew, VRX_OK);
+    Expect(g, UniformPage(8, 1, 128), MakeOverride(-5, -19, 0, 0), "ThresholdAdjustBG and EdgeSensitivity INT32_MAX, downs negative");
 }
