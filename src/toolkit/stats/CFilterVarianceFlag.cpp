@@ -2,16 +2,16 @@
 //
 // Each row is first marked busy / quiet from the variance sums in one
 // vectorisable pass; only the busy pixels are then visited, and only busy
-// interior pixels read the 7 x 7 reference window, which
-// is summarised once per run of consecutive busy pixels (BusyRunExtremes).
+// interior pixels read their 7 x 7 reference window, summarised once per run
+// of consecutive busy pixels (BusyRunExtremes).
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "toolkit/stats/CVarianceRowPass.h"
 #include "toolkit/stats/BusyRunExtremes.h"
+#include "toolkit/stats/CVarianceRowPass.h"
 
 namespace vrx {
 

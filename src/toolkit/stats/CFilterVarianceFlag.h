@@ -48,7 +48,8 @@ public:
     virtual void RowSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out,
                          uint32_t side) const;
     // sumOut[x] = S, varianceOut[x] = Q * side^2 - S^2 with S, Q the box sums
-    // of the value and the square table.
+    // of the value and the square table.  The two outputs are row buffers
+    // that overlap neither each other nor the table rows.
     virtual void RowVariances(const uint32_t* sumTop, const uint32_t* sumBottom,
                               const uint32_t* squareTop, const uint32_t* squareBottom,
                               uint32_t* sumOut, uint32_t* varianceOut, uint32_t side) const;
