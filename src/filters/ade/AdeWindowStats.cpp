@@ -40,7 +40,7 @@ void AdeWindowStats::Release() {
     variance3_.Reset();
 }
 
-uint32_t* AdeWindowStats::SumTableRow(int64_t v) const {
+uint16_t* AdeWindowStats::SumTableRow(int64_t v) const {
     return sumTable_.get() + static_cast<size_t>((v + kRingRows) % kRingRows) * tableStride_;
 }
 
@@ -51,9 +51,9 @@ uint32_t* AdeWindowStats::SquareTableRow(int64_t v) const {
 void AdeWindowStats::AddVirtualRow(int64_t v) {
     const int64_t lastRow = static_cast<int64_t>(height_) - 1;
     const uint8_t* row = plane_ + static_cast<size_t>(std::clamp<int64_t>(v, 0, lastRow)) * width_;
-    const uint32_t* above = SumTableRow(v - 1);
+    const uint16_t* above = SumTableRow(v - 1);
     const uint32_t* aboveSq = SquareTableRow(v - 1);
-    uint32_t* out = SumTableRow(v);
+    uint16_t* out = SumTableRow(v);
     uint32_t* outSq = SquareTableRow(v);
     uint32_t runSum = 0;
     uint32_t runSq = 0;
@@ -63,7 +63,7 @@ void AdeWindowStats::AddVirtualRow(int64_t v) {
     auto add = [&](uint32_t k, uint32_t value) {
         runSum += value;
         runSq += value * value;
-        out[k + 1] = above[k + 1] + runSum;
+        out[k + 1] = static_cast<uint16_t>(above[k + 1] + runSum);
         outSq[k + 1] = aboveSq[k + 1] + runSq;
     };
     uint32_t k = 0;
@@ -77,7 +77,7 @@ namespace {
 // entries [x, x + 3) between table rows `top` (exclusive) and `bottom`.  A
 // 3 x 3 sum is at most 9 * 255 and so fits in 16 bits, which lets the square
 // be a 16 x 16-bit product.
-VRX_ROW_LOOP void Window3Row(const uint32_t* __restrict bottom, const uint32_t* __restrict top,
+VRX_ROW_LOOP void Window3Row(const uint16_t* __restrict bottom, const uint16_t* __restrict top,
                 const uint32_t* __restrict bottomSq, const uint32_t* __restrict topSq, uint32_t width,
                 uint32_t* __restrict sum, uint32_t* __restrict variance) {
     constexpr uint32_t kArea = 9;

@@ -9,8 +9,10 @@
 // The sums come from two rolling two-dimensional prefix-sum tables, of values
 // and of squared values, over eight virtual rows y - 4 .. y + 3 and the page
 // width plus three replicated columns on each side.  Each window sum is four
-// table reads whatever its size.  The prefix sums may wrap modulo 2^32; their
-// differences are exact because every window sum fits in 32 bits.
+// table reads whatever its size.  The prefix sums wrap, the values modulo
+// 2^16 and the squares modulo 2^32; their differences are exact because a
+// window sum of values (at most 49 * 255) fits in 16 bits and one of squares
+// in 32.
 //
 // The 3 x 3 statistics of a whole row are produced at once, since every pixel
 // needs them; the larger windows are read from the tables only for pixels
@@ -42,8 +44,8 @@ public:
     // Table rows of the window of half size `half` (2 for 5 x 5, 3 for
     // 7 x 7) around the current row.
     struct Rows {
-        const uint32_t* bottom = nullptr;  // table row y + half
-        const uint32_t* top = nullptr;     // table row y - half - 1
+        const uint16_t* bottom = nullptr;  // table row y + half
+        const uint16_t* top = nullptr;     // table row y - half - 1
         const uint32_t* bottomSq = nullptr;
         const uint32_t* topSq = nullptr;
         uint32_t half = 0;
@@ -53,7 +55,7 @@ public:
             const size_t lo = x + kSideColumns - half;
             const size_t hi = x + kSideColumns + half + 1;
             const uint32_t n = 2 * half + 1;
-            sum = (bottom[hi] - bottom[lo]) - (top[hi] - top[lo]);
+            sum = static_cast<uint16_t>((bottom[hi] - bottom[lo]) - (top[hi] - top[lo]));
             const uint32_t q = (bottomSq[hi] - bottomSq[lo]) - (topSq[hi] - topSq[lo]);
             variance = n * n * q - sum * sum;
         }
@@ -70,7 +72,7 @@ private:
     static constexpr uint32_t kLargestHalf = 3;
 
     void AddVirtualRow(int64_t v);
-    uint32_t* SumTableRow(int64_t v) const;
+    uint16_t* SumTableRow(int64_t v) const;
     uint32_t* SquareTableRow(int64_t v) const;
 
     const uint8_t* plane_ = nullptr;
@@ -79,7 +81,7 @@ private:
     uint32_t tableStride_ = 0;  // width + 7 entries per table row
     int64_t nextVirtualRow_ = 0;
     Rows rows_[kLargestHalf + 1];
-    WorkBuffer<uint32_t> sumTable_;
+    WorkBuffer<uint16_t> sumTable_;  // wraps modulo 2^16: every window sum is below 2^16
     WorkBuffer<uint32_t> squareTable_;
     WorkBuffer<uint32_t> sum3_;
     WorkBuffer<uint32_t> variance3_;

@@ -95,18 +95,21 @@ uint8_t PixelFlag(const RowInput& in, uint32_t width, const RowLimits& limits, u
     return neutral ? kNeutralDetail : kColouredDetail;
 }
 
-// Detail (1) or not (0) for pixels 1 .. width - 2 of a row, one byte each,
-// without branches so that the loop vectorises: every statistic and test is
-// evaluated and the results are combined.  The first and last pixel, whose
-// neighbours are clamped, go through PixelFlag.
-VRX_ROW_LOOP void InteriorDetail(const uint8_t* __restrict up, const uint8_t* __restrict row,
-                                const uint8_t* __restrict down, const uint32_t* __restrict sum3,
-                                const uint32_t* __restrict variance3, const AdeWindowStats::Rows w5,
-                                const AdeWindowStats::Rows w7, uint32_t width, const RowLimits limits,
-                                uint8_t* __restrict codes) {
+// Bits of the window tests for pixels 1 .. width - 2 of a row, one byte
+// each: kCandidate when the variance reaches the threshold in all three
+// windows, kDarker when the pixel is darker than all three means.  Written
+// without branches so that the loop vectorises.
+constexpr uint8_t kCandidate = 1;
+constexpr uint8_t kDarker = 2;
+
+VRX_ROW_LOOP void WindowTests(const uint8_t* __restrict row, const uint32_t* __restrict sum3,
+                              const uint32_t* __restrict variance3, const AdeWindowStats::Rows w5,
+                              const AdeWindowStats::Rows w7, uint32_t width, const RowLimits limits,
+                              uint8_t* __restrict codes) {
     constexpr size_t kLo5 = AdeWindowStats::kSideColumns - 2, kHi5 = AdeWindowStats::kSideColumns + 3;
     constexpr size_t kLo7 = AdeWindowStats::kSideColumns - 3, kHi7 = AdeWindowStats::kSideColumns + 4;
     for (size_t x = 1; x + 1 < width; ++x) {
+        // Window sums of at most 49 * 255 fit in 16 bits.
         const auto s5 = static_cast<uint16_t>((w5.bottom[x + kHi5] - w5.bottom[x + kLo5]) -
                                               (w5.top[x + kHi5] - w5.top[x + kLo5]));
         const uint32_t q5 = (w5.bottomSq[x + kHi5] - w5.bottomSq[x + kLo5]) - (w5.topSq[x + kHi5] - w5.topSq[x + kLo5]);
@@ -118,17 +121,28 @@ VRX_ROW_LOOP void InteriorDetail(const uint8_t* __restrict up, const uint8_t* __
         const bool candidate = (variance3[x] >= limits.variance3) & (v5 >= limits.variance5) & (v7 >= limits.variance7);
         const uint32_t p = row[x];
         const bool darker = (kArea3 * p < sum3[x]) & (kArea5 * p < s5) & (kArea7 * p < s7);
-        const int32_t ul = up[x - 1], u = up[x], ur = up[x + 1];
-        const int32_t l = row[x - 1], c = row[x], r = row[x + 1];
-        const int32_t dl = down[x - 1], d = down[x], dr = down[x + 1];
-        const int32_t acrossV = (ul + l + dl + ur + r + dr) - 2 * (u + c + d);
-        const int32_t alongV = u - 2 * c + d;
-        const int32_t acrossH = (ul + u + ur + dl + d + dr) - 2 * (l + c + r);
-        const int32_t alongH = l - 2 * c + r;
-        const LineLimits& k = limits.lines;
-        const bool vertical = (k.contrast <= acrossV) & (k.alongMin <= alongV) & (alongV <= k.alongMax);
-        const bool horizontal = (k.contrast <= acrossH) & (k.alongMin <= alongH) & (alongH <= k.alongMax);
-        codes[x] = candidate & (darker | vertical | horizontal);
+        codes[x] = static_cast<uint8_t>(candidate * kCandidate + darker * kDarker);
+    }
+}
+
+// Detail (1) or not (0) for pixels 1 .. width - 2 from the window test bits
+// and the two thin-line tests.  Every sum of the line tests lies within
+// +-6 * 255, so they run on 16-bit values against the 16-bit limits.
+VRX_ROW_LOOP void InteriorDetail(const uint8_t* __restrict up, const uint8_t* __restrict row,
+                                 const uint8_t* __restrict down, uint32_t width, int16_t contrast, int16_t alongMin,
+                                 int16_t alongMax, uint8_t* __restrict codes) {
+    for (size_t x = 1; x + 1 < width; ++x) {
+        const int16_t ul = up[x - 1], u = up[x], ur = up[x + 1];
+        const int16_t l = row[x - 1], c = row[x], r = row[x + 1];
+        const int16_t dl = down[x - 1], d = down[x], dr = down[x + 1];
+        const auto acrossV = static_cast<int16_t>((ul + l + dl + ur + r + dr) - 2 * (u + c + d));
+        const auto alongV = static_cast<int16_t>(u - 2 * c + d);
+        const auto acrossH = static_cast<int16_t>((ul + u + ur + dl + d + dr) - 2 * (l + c + r));
+        const auto alongH = static_cast<int16_t>(l - 2 * c + r);
+        const bool vertical = (contrast <= acrossV) & (alongMin <= alongV) & (alongV <= alongMax);
+        const bool horizontal = (contrast <= acrossH) & (alongMin <= alongH) & (alongH <= alongMax);
+        const uint8_t tests = codes[x];
+        codes[x] = static_cast<uint8_t>((tests & kCandidate) & ((tests >> 1) | vertical | horizontal));
     }
 }
 
@@ -145,10 +159,13 @@ VRX_ROW_LOOP void MarkColoured(const int16_t* __restrict cbRow, const int16_t* _
 
 // Flags of one row, packed four to a byte.
 void ClassifyRow(const RowInput& in, uint32_t width, const RowLimits& limits, uint8_t* codes, uint8_t* flagRow) {
+    WindowTests(in.row, in.sum3, in.variance3, in.window5, in.window7, width, limits, codes);
+    const LineLimits& lines = limits.lines;
+    InteriorDetail(in.up, in.row, in.down, width, static_cast<int16_t>(lines.contrast),
+                   static_cast<int16_t>(lines.alongMin), static_cast<int16_t>(lines.alongMax), codes);
+    if (in.cb != nullptr && width > 2) MarkColoured(in.cb, in.cr, 1, width - 1, limits.neutralCb, limits.neutralCr, codes);
     codes[0] = PixelFlag(in, width, limits, 0);
     if (width > 1) codes[width - 1] = PixelFlag(in, width, limits, width - 1);
-    InteriorDetail(in.up, in.row, in.down, in.sum3, in.variance3, in.window5, in.window7, width, limits, codes);
-    if (in.cb != nullptr && width > 2) MarkColoured(in.cb, in.cr, 1, width - 1, limits.neutralCb, limits.neutralCr, codes);
     const uint32_t whole = width / kPixelsPerFlagByte;
     for (uint32_t b = 0; b < whole; ++b) {
         const uint8_t* four = codes + b * kPixelsPerFlagByte;
