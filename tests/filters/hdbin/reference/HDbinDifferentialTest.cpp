@@ -321,8 +321,9 @@ public:
         const uint32_t cfg[2] = {kHDbinSection, res};
         gotNew = VRXBinNew2(cfg, nullptr, &handle);
     }
+    // A create call that fails still leaves a live handle to delete.
     ~HandlePair() {
-        if (gotNew == VRX_OK) {
+        if (handle != nullptr) {
             EXPECT_EQ(VRXBinDelete2(handle), VRX_OK);
         }
     }
@@ -394,12 +395,23 @@ Override MakeOverride(int32_t esDown, int32_t bgDown, int32_t noiseLevel, uint32
     return o;
 }
 
+// HDBIN_REF_SEED and HDBIN_REF_COUNT run a longer campaign than the suite's.
+uint32_t Seed() {
+    const char* seed = std::getenv("HDBIN_REF_SEED");
+    return seed ? static_cast<uint32_t>(std::strtoul(seed, nullptr, 10)) : kSeed;
+}
+
+int CaseCount() {
+    const char* count = std::getenv("HDBIN_REF_COUNT");
+    return count ? std::atoi(count) : kCases;
+}
+
 class HDbinDifferential : public FilesBesideLibraryTest {
 protected:
     Stats stats;
 
     void RunCase(int i) {
-        Random r(kSeed + static_cast<uint32_t>(i) * 7919u);
+        Random r(Seed() + static_cast<uint32_t>(i) * 7919u);
         const uint32_t resolutions[] = {200, 300, 600, 200, 300, 600, 72, 100, 150, 240, 400, 500, 25, 1200};
         const uint32_t res = r.Pick(resolutions);
         HDbinRecord9 r9 = RandomRecord9(r);
@@ -446,9 +458,9 @@ TEST_F(HDbinDifferential, MatchesThePlainImplementationOnRandomPages) {
         RunCase(std::atoi(one));
         return;
     }
-    for (int i = 0; i < kCases; ++i) {
+    for (int i = 0; i < CaseCount(); ++i) {
         RunCase(i);
-        if (HasFailure()) break;
+        if (HasFailure() && !std::getenv("HDBIN_REF_KEEP_GOING")) break;
     }
     std::printf("handles %d (refused %d), calls %d, processed %d, with light and dark output %d\n", stats.created[1],
                 stats.created[0], stats.calls, stats.processed, stats.mixedOutput);
