@@ -97,6 +97,7 @@ public:
 
 private:
     void ReadSettings(const class CProperty& property);
+    void CountGrayLevels(const Region& region, uint32_t* histogram) const;
     uint32_t EdgeLimit() const;
     Result RegionStages();
     void ClearRegions();

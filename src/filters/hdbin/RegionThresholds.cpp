@@ -82,14 +82,40 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
     }
 }
 
-void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
-    for (Region& r : flatRegions) {
-        if (r.count == 0) continue;
-        uint32_t* h = histograms.of(r.index);
+// The histogram of a region's pixels.  Large regions count into four
+// interleaved histograms, so that runs of equal levels (paper) do not stall
+// on one counter.
+void CVRX_HDbin2::CountGrayLevels(const Region& r, uint32_t* h) const {
+    constexpr uint32_t kSplitFrom = 4096;  // pixels; below this the merge costs more than it saves
+    if (r.count < kSplitFrom) {
         for (const RunSpan& run : r.runs) {
             const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
             for (uint32_t x = run.left; x <= run.right; ++x) ++h[gray[x]];
         }
+        return;
+    }
+    std::vector<uint32_t> parts(4 * kHistogramLevels, 0);
+    uint32_t* p[4] = {parts.data(), parts.data() + kHistogramLevels, parts.data() + 2 * kHistogramLevels,
+                      parts.data() + 3 * kHistogramLevels};
+    for (const RunSpan& run : r.runs) {
+        const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
+        uint32_t x = run.left;
+        for (; x + 3 <= run.right; x += 4) {
+            ++p[0][gray[x]];
+            ++p[1][gray[x + 1]];
+            ++p[2][gray[x + 2]];
+            ++p[3][gray[x + 3]];
+        }
+        for (; x <= run.right; ++x) ++p[0][gray[x]];
+    }
+    for (uint32_t i = 0; i < kHistogramLevels; ++i) h[i] += p[0][i] + p[1][i] + p[2][i] + p[3][i];
+}
+
+void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
+    for (Region& r : flatRegions) {
+        if (r.count == 0) continue;
+        uint32_t* h = histograms.of(r.index);
+        CountGrayLevels(r, h);
         const FlatMoments moments = MeasureFlat(h, r.count, params.flatVariance);
         r.mean = moments.mean;
         r.isVaried = moments.varied ? 1 : 0;
