@@ -21,7 +21,8 @@ constexpr int16_t kRowWeight[BusyRunExtremes::kSpan] = {69, 67, 65, 64, 65, 67, 
 constexpr uint32_t kColumnScale[BusyRunExtremes::kSpan] = {16 * 69, 16 * 67, 16 * 65, 16 * 64,
                                                            16 * 65, 16 * 67, 16 * 69};
 constexpr int16_t kLargestGray = 255;
-constexpr int32_t kLanes = 8;  // centres or columns handled together
+constexpr int32_t kLanes = 8;         // centres handled together (one 16-bit vector)
+constexpr int32_t kColumnGroup = 16;  // columns summarised together (bytes of one vector)
 // Column buffers reach this far past the page so that a whole group of
 // centres near the right border can be read; those lanes are discarded.
 constexpr int32_t kPadding = kLanes + 2 * BusyRunExtremes::kReach;
@@ -96,7 +97,8 @@ void BusyRunExtremes::SetRows(const uint8_t* const* rows) { std::copy(rows, rows
 void BusyRunExtremes::SummariseColumns(int32_t first, int32_t end) {
     // Whole groups of columns while they stay inside the row, then singles.
     int32_t c = first;
-    for (; c < end && c + kLanes <= width_; c += kLanes) Summarise(rows_, c, kLanes, most_.get(), fewest_.get());
+    for (; c < end && c + kColumnGroup <= width_; c += kColumnGroup)
+        Summarise(rows_, c, kColumnGroup, most_.get(), fewest_.get());
     if (c < end) Summarise(rows_, c, end - c, most_.get(), fewest_.get());
 }
 
