@@ -88,34 +88,52 @@ void BM_Process(benchmark::State& state) {
 }
 BENCHMARK(BM_Process)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Args({600, 3})->Unit(benchmark::kMillisecond);
 
-// Mode 0 stage by stage, each timed on its own (milliseconds per page).
-void BM_Stages(benchmark::State& state) {
+// A filter object wired to one page, for driving stages one by one, and the
+// time each named stage takes (milliseconds per page).
+struct StageRun {
     using Clock = std::chrono::steady_clock;
-    const uint32_t resolution = static_cast<uint32_t>(state.range(0));
-    const ScanPage& page = Page(resolution);
+    const ScanPage& page;
     CVRX_HDbin2 bin;
-    SetUp(bin, resolution, 0);
-    const VRXImageDesc desc = Desc(page);
-    std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height);
-    bin.width = page.width;
-    bin.height = page.height;
-    bin.srcRowBytes = desc.srcRowBytes;
-    bin.dstRowBytes = desc.dstRowBytes;
-    bin.srcPixels = src.data();
-    bin.dstPixels = dst.data();
+    std::vector<uint8_t> src, dst;
     std::map<std::string, double> total;
-    auto timed = [&](const char* name, auto&& stage) {
+
+    StageRun(uint32_t resolution, uint32_t mode) : page(Page(resolution)), src(page.pixels) {
+        SetUp(bin, resolution, mode);
+        const VRXImageDesc desc = Desc(page);
+        dst.resize(static_cast<size_t>(desc.dstRowBytes) * page.height);
+        bin.width = page.width;
+        bin.height = page.height;
+        bin.srcRowBytes = desc.srcRowBytes;
+        bin.dstRowBytes = desc.dstRowBytes;
+        bin.srcPixels = src.data();
+        bin.dstPixels = dst.data();
+    }
+    template <typename Stage>
+    void Timed(const char* name, Stage&& stage) {
         const auto start = Clock::now();
         stage();
         total[name] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
+    }
+    void Report(benchmark::State& state) const {
+        for (const auto& [name, ms] : total) state.counters[name] = ms / static_cast<double>(state.iterations());
+    }
+};
+
+// Mode 0 stage by stage, each timed on its own.
+void BM_Stages(benchmark::State& state) {
+    StageRun run(static_cast<uint32_t>(state.range(0)), 0);
+    const ScanPage& page = run.page;
+    CVRX_HDbin2& bin = run.bin;
+    std::vector<uint8_t>& src = run.src;
+    std::vector<uint8_t>& dst = run.dst;
+    auto timed = [&](const char* name, auto&& stage) { run.Timed(name, stage); };
     for (auto _ : state) {
         std::memcpy(src.data(), page.pixels.data(), src.size());
         timed("1_levelling", [&] { bin.LevelBackground(); });
         bin.AdjustForCall();
         timed("2_flagging", [&] {
             bin.flagImage.Allocate(static_cast<size_t>(page.width) * page.height);
-            const vrx::CFilterVarianceFlag flagger(page.width, page.height, page.width, 2, bin.params.varianceRadius,
+            const vrx::CFilterVarianceFlag flagger(page.width, page.height, page.width, bin.params.meanRadius, bin.params.varianceRadius,
                                                    bin.settings.EdgeSensitivity * bin.params.edgeVariance / 100);
             flagger.FlagByExtremes(src.data(), page.pixels.data(), bin.flagImage.get());
         });
@@ -150,39 +168,21 @@ void BM_Stages(benchmark::State& state) {
         });
         timed("6_noise", [&] { bin.ReduceNoise(); });
     }
-    for (const auto& [name, ms] : total) state.counters[name] = ms / static_cast<double>(state.iterations());
+    run.Report(state);
 }
 BENCHMARK(BM_Stages)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Mode 3 stage by stage: levelling, the local mean and variance test, noise.
 void BM_StagesLocal(benchmark::State& state) {
-    using Clock = std::chrono::steady_clock;
-    const uint32_t resolution = static_cast<uint32_t>(state.range(0));
-    const ScanPage& page = Page(resolution);
-    CVRX_HDbin2 bin;
-    SetUp(bin, resolution, 3);
-    const VRXImageDesc desc = Desc(page);
-    std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height);
-    bin.width = page.width;
-    bin.height = page.height;
-    bin.srcRowBytes = desc.srcRowBytes;
-    bin.dstRowBytes = desc.dstRowBytes;
-    bin.srcPixels = src.data();
-    bin.dstPixels = dst.data();
-    std::map<std::string, double> total;
-    auto timed = [&](const char* name, auto&& stage) {
-        const auto start = Clock::now();
-        stage();
-        total[name] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    };
+    StageRun run(static_cast<uint32_t>(state.range(0)), 3);
     for (auto _ : state) {
-        std::memcpy(src.data(), page.pixels.data(), src.size());
-        timed("1_levelling", [&] { bin.LevelBackground(); });
-        bin.AdjustForCall();
-        timed("2_binarize", [&] { bin.BinarizeLocally(); });
-        timed("3_noise", [&] { bin.ReduceNoise(); });
+        std::memcpy(run.src.data(), run.page.pixels.data(), run.src.size());
+        run.Timed("1_levelling", [&] { run.bin.LevelBackground(); });
+        run.bin.AdjustForCall();
+        run.Timed("2_binarize", [&] { run.bin.BinarizeLocally(); });
+        run.Timed("3_noise", [&] { run.bin.ReduceNoise(); });
     }
-    for (const auto& [name, ms] : total) state.counters[name] = ms / static_cast<double>(state.iterations());
+    run.Report(state);
 }
 BENCHMARK(BM_StagesLocal)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
