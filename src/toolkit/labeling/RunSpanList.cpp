@@ -13,15 +13,6 @@ RunSpanList& RunSpanList::operator=(const RunSpanList& other) {
     return *this;
 }
 
-void RunSpanList::Link(RunSpanNode* first, RunSpanNode* last, size_t count) {
-    if (tail_ != nullptr)
-        tail_->next = first;
-    else
-        head_ = first;
-    tail_ = last;
-    size_ += count;
-}
-
 void RunSpanList::AppendCopies(const RunSpanList& other) {
     if (other.empty()) return;
     if (!arena_) arena_ = std::make_shared<RunSpanArena>(other.size());

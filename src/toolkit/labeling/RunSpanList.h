@@ -110,7 +110,14 @@ public:
 
 private:
     // Appends the chain first..last of `count` nodes.
-    void Link(RunSpanNode* first, RunSpanNode* last, size_t count);
+    void Link(RunSpanNode* first, RunSpanNode* last, size_t count) {
+        if (tail_ != nullptr)
+            tail_->next = first;
+        else
+            head_ = first;
+        tail_ = last;
+        size_ += count;
+    }
     void AppendCopies(const RunSpanList& other);
     void StealFrom(RunSpanList& other) noexcept;
 
