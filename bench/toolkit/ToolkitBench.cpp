@@ -1,6 +1,7 @@
 // Toolkit benchmarks on a synthetic A4 text page at 300 dpi: the edge flags
 // (FlagByExtremes, radii 3 and 3), labeling of that flag image into regions
-// (LabelSplit), and speck search on the thresholded 1-bit page (LabelSmall).
+// (LabelSplit), speck search on the thresholded 1-bit page (LabelSmall), and
+// the local binarizer (Binarize) for reference.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -8,6 +9,7 @@
 #include "SyntheticPage.h"
 #include "toolkit/labeling/CLabelingBW.h"
 #include "toolkit/labeling/CLabelingFlag.h"
+#include "toolkit/stats/CFilterVarianceBin.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 namespace {
@@ -44,6 +46,20 @@ void BM_FlagByExtremes(benchmark::State& state) {
     state.counters["busy%"] = 100.0 * static_cast<double>(busy) / static_cast<double>(flags.size());
 }
 BENCHMARK(BM_FlagByExtremes)->Unit(benchmark::kMillisecond);
+
+// The local binarizer (process mode 3), same radii and limit, for reference.
+void BM_Binarize(benchmark::State& state) {
+    const bench::SyntheticPage& page = bench::TextPage();
+    const uint32_t dstStride = (page.width + 7) / 8;
+    std::vector<uint8_t> bits(static_cast<size_t>(dstStride) * page.height);
+    CFilterVarianceBin filter(page.width, page.height, page.width, dstStride, kRadius, kRadius, kEdgeVariance,
+                              kBitThreshold, 20, 20);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(filter.Binarize(page.levelled.data(), bits.data()));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Binarize)->Unit(benchmark::kMillisecond);
 
 void BM_LabelSplitFlags(benchmark::State& state) {
     const bench::SyntheticPage& page = bench::TextPage();
