@@ -19,7 +19,7 @@ constexpr uint32_t kWindowsLineEnds = 1, kBlanks = 2, kDecoys = 4, kTrailingLett
 
 template <typename T>
 void Line(std::ostringstream& out, uint32_t style, const char* key, const SettingKey<T>& k) {
-    if (!k.present) return;
+    if (!k.present && k.raw.empty()) return;
     const char* end = (style & kWindowsLineEnds) ? "\r\n" : "\n";
     const char* before = (style & kBlanks) ? " \t " : "";
     const char* around = (style & kBlanks) ? "\t=  " : " = ";
@@ -31,7 +31,12 @@ void Line(std::ostringstream& out, uint32_t style, const char* key, const Settin
         out << "tqvrx.hdbin2." << key << " = 1" << end;         // keys are case-sensitive
         out << "TqVRX.HDBIN2." << key << end;                   // no assignment
     }
-    out << before << "TqVRX.HDBIN2." << key << around << k.value << letters << after << end;
+    out << before << "TqVRX.HDBIN2." << key << around;
+    if (k.raw.empty())
+        out << k.value << letters;
+    else if (k.raw != "(empty)")
+        out << k.raw;
+    out << after << end;
 }
 
 }  // namespace

@@ -38,11 +38,15 @@ struct HDbinRecord5 {
     std::array<int16_t, 5> spare = {0, 0, 0, 0, 0};
 };
 
-// One settings-file key: written only when `present`.
+// One settings-file key: written when `present` or when `raw` is set.
+// `raw`, when not empty, is the value text written instead of `value`; then
+// `present` and `value` say what reading it must give (absent: the default
+// stays).
 template <typename T>
 struct SettingKey {
     bool present = false;
     T value{};
+    std::string raw;
 };
 
 struct HDbinSettingsFile {

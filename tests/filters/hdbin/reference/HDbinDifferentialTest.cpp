@@ -74,6 +74,15 @@ HDbinRecord9 RandomRecord9(Random& r) {
     p.blackEdgeShift = static_cast<uint16_t>(r.In(0, 40));
     p.minRegionSize = Table(r, r.Chance(3) ? -5 : 0, 200);
     p.noiseArea = Table(r, r.Chance(3) ? -3 : 0, 12);
+    if (r.Chance(3)) {  // refused by the set-up
+        const int16_t radius[] = {-1, 11, 32767, -32768};
+        if (r.Chance(50))
+            p.meanRadius[static_cast<size_t>(r.In(0, 4))] = r.Pick(radius);
+        else
+            p.varianceRadius[static_cast<size_t>(r.In(0, 4))] = r.Pick(radius);
+        const uint16_t level[] = {255, 256, 0x7FFF, 0x8000, 0xFFFF};
+        if (r.Chance(50)) p.defaultLevel = r.Pick(level);
+    }
     if (r.Chance(12)) {  // values at the ends of their types
         const uint32_t flat[] = {0, 1, 0x7FFFFFFFu, 0xFFFFFFFFu, 16256, 16257};
         p.flatVariance = r.Pick(flat);
@@ -140,6 +149,51 @@ HDbinSettingsFile RandomSettings(Random& r) {
     maybe(s.noiseReductionThre, r.In(-2, 40), 25);
     maybe(s.blackEdgeAdjust, r.In(-2, 30), 25);
     maybe(s.whiteEdgeAdjust, r.In(-2, 30), 25);
+    if (r.Chance(15)) {  // value texts at the edges of formatted extraction
+        struct Raw32 {
+            const char* text;
+            bool stored;
+            int32_t value;
+        };
+        const Raw32 signedTexts[] = {{"99999999999", false, 0}, {"-99999999999", false, 0}, {"+17", true, 17},
+                                     {"0x10", true, 0},          {"abc", false, 0},         {"(empty)", false, 0},
+                                     {"1e3", true, 1},           {"-0", true, 0},           {"2147483647", true, INT32_MAX},
+                                     {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0}};
+        struct RawU32 {
+            const char* text;
+            bool stored;
+            uint32_t value;
+        };
+        const RawU32 unsignedTexts[] = {{"4294967296", false, 0}, {"-1", true, 0xFFFFFFFFu}, {"+3", true, 3},
+                                        {"0x10", true, 0},         {"x", false, 0},           {"(empty)", false, 0},
+                                        {"4294967295", true, 0xFFFFFFFFu}};
+        struct RawDouble {
+            const char* text;
+            bool stored;
+            double value;
+        };
+        const RawDouble doubleTexts[] = {{"1e400", false, 0},    {"abc", false, 0},  {"0.25", true, 0.25},
+                                         {".5", true, 0.5},      {"-0.5", true, -0.5}, {"3", true, 3.0},
+                                         {"0.125xyz", true, 0.125}, {"(empty)", false, 0}};
+        auto raw = [&](auto& key, const auto& table) {
+            const auto& t = r.Pick(table);
+            key.raw = t.text;
+            key.present = t.stored;
+            key.value = t.value;
+        };
+        switch (r.In(0, 9)) {
+            case 0: raw(s.thresholdAdjustFG, signedTexts); break;
+            case 1: raw(s.thresholdAdjustBG, signedTexts); break;
+            case 2: raw(s.noiseReductionThre, signedTexts); break;
+            case 3: raw(s.blackEdgeAdjust, signedTexts); break;
+            case 4: raw(s.whiteEdgeAdjust, signedTexts); break;
+            case 5: raw(s.thresholdBG, unsignedTexts); break;
+            case 6: raw(s.edgeSensitivity, unsignedTexts); break;
+            case 7: raw(s.noiseReductionMode, unsignedTexts); break;
+            case 8: raw(s.processMode, unsignedTexts); break;
+            default: raw(s.edgeRegionThreRatio, doubleTexts); break;
+        }
+    }
     if (r.Chance(12)) {  // values at the ends of their types
         const int32_t big[] = {-2147483647 - 1, -70000, -256, 255, 256, 70000, 2147483647};
         maybe(s.thresholdAdjustFG, r.Pick(big), 50);
@@ -229,6 +283,10 @@ RefPage RandomPage(Random& r, bool darkPaper) {
                     at(x, y) = fills[band % 4] - ramps[band % 4] * (radial ? within : x + y) / (radial ? spacing : std::max(1, w + h));
             }
     }
+    if (r.Chance(10)) {  // a field of dots only: edges and flat paper both reach across the page
+        const int32_t perMille = r.In(5, 120), dot = r.In(0, 80);
+        for (int32_t& v : g) v = r.In(0, 999) < perMille ? dot : paper;
+    }
     if (darkPaper) {  // everything darker, down to a background below twice its spread
         const int32_t top = r.Chance(50) ? r.In(3, 15) : r.In(10, 90);
         for (int32_t& v : g) v = std::clamp(v, 0, 255) * top / 255;
@@ -311,7 +369,10 @@ void DumpCase(uint32_t res, const HDbinRecord9& p, const HDbinRecord5& c, const 
 // files.
 class HandlePair {
 public:
-    HandlePair(uint32_t res, const HDbinRecord9& r9, const HDbinRecord5& r5, const HDbinSettingsFile& ini) {
+    // With `slot`, the library side goes through the single-slot functions.
+    HandlePair(uint32_t res, const HDbinRecord9& r9, const HDbinRecord5& r5, const HDbinSettingsFile& ini,
+               bool slot = false)
+        : slot_(slot) {
         WriteParamFile(HDbinParamFile(r9, r5));
         if (ini.write)
             WriteBesideLibrary("TqVRX.ini", HDbinSettingsText(ini));
@@ -319,11 +380,13 @@ public:
             RemoveBesideLibrary("TqVRX.ini");
         expectedNew = ref.Create(res, r9, r5, ini);
         const uint32_t cfg[2] = {kHDbinSection, res};
-        gotNew = VRXBinNew2(cfg, nullptr, &handle);
+        gotNew = slot_ ? VRXBinNew(cfg, nullptr) : VRXBinNew2(cfg, nullptr, &handle);
     }
     // A create call that fails still leaves a live handle to delete.
     ~HandlePair() {
-        if (handle != nullptr) {
+        if (slot_) {
+            EXPECT_EQ(VRXBinDelete(), VRX_OK);
+        } else if (handle != nullptr) {
             EXPECT_EQ(VRXBinDelete2(handle), VRX_OK);
         }
     }
@@ -342,7 +405,8 @@ public:
             want = ref.ApplyOverride(o.bytes, o.length);
             got = VRXBinDo2Ex(page.src.data(), page.dst.data(), &desc, &rec, handle);
         } else {
-            got = VRXBinDo2(page.src.data(), page.dst.data(), &desc, handle);
+            got = slot_ ? VRXBinDo(page.src.data(), page.dst.data(), &desc)
+                        : VRXBinDo2(page.src.data(), page.dst.data(), &desc, handle);
         }
         if (want == VRX_OK) want = ref.Process(expected);
     }
@@ -351,6 +415,9 @@ public:
     VRXHandle handle = nullptr;
     uint32_t expectedNew = 0, gotNew = 0;
     uint32_t want = 0, got = 0;
+
+private:
+    bool slot_ = false;
 };
 
 // The first difference between both sides of a call, or an empty text.
@@ -421,7 +488,8 @@ protected:
         const HDbinSettingsFile ini = RandomSettings(r);
         if (std::getenv("HDBIN_REF_CASE")) DumpCase(res, r9, r5, ini);
 
-        HandlePair h(res, r9, r5, ini);
+        const bool slot = r.Chance(10);
+        HandlePair h(res, r9, r5, ini, slot);
         ASSERT_EQ(h.gotNew, h.expectedNew) << "case " << i << " create";
         ++stats.created[h.gotNew == VRX_OK];
         if (h.gotNew != VRX_OK) return;
@@ -429,7 +497,8 @@ protected:
         const int calls = r.Chance(20) ? r.In(2, 4) : 1;
         for (int call = 0; call < calls; ++call) {
             RefPage page = RandomPage(r, darkPaper);
-            const Override o = RandomOverride(r);
+            Override o = RandomOverride(r);
+            if (slot) o.use = false;  // the single-slot form has no override
             if (std::getenv("HDBIN_REF_CASE") && o.use) {
                 int32_t f[5];
                 std::memcpy(f, o.bytes, sizeof f);
@@ -466,10 +535,10 @@ TEST_F(HDbinDifferential, MatchesThePlainImplementationOnRandomPages) {
                 stats.created[0], stats.calls, stats.processed, stats.mixedOutput);
     const RefCoverage& c = g_refCoverage;
     std::printf("levelled %d (per pixel %d, spread limited %d), absorbed %d, varied %d, uniform by child %d / ancestor %d / "
-                "histogram %d, tree groups %d, page votes %d, small flat %d, inherited %d, specks flipped %d\n",
+                "histogram %d, tree groups %d, page votes %d, small flat %d, inherited %d, specks flipped %d, mutual parents %d\n",
                 c.levelled, c.levelledPerPixel, c.clampedLevel, c.absorbed, c.variedThresholds, c.uniformByChild,
                 c.uniformByAncestor, c.uniformByHistogram, c.treeGroups, c.pageVotes, c.smallFlat, c.inheritedThresholds,
-                c.specksFlipped);
+                c.specksFlipped, c.mutualParents);
 }
 
 }  // namespace
@@ -500,7 +569,7 @@ TEST_F(HDbinDifferentialFixed, DarkPageWithSpreadAboveHalfTheBackground) {
             r9.defaultLevel = 0;
             HDbinSettingsFile ini;
             ini.write = true;
-            ini.processMode = {true, mode};
+            ini.processMode = {true, mode, ""};
             HandlePair h(p.res, r9, HDbinRecord5(), ini);
             ASSERT_EQ(h.gotNew, VRX_OK);
             Random r(p.side + mode);
@@ -517,6 +586,38 @@ TEST_F(HDbinDifferentialFixed, DarkPageWithSpreadAboveHalfTheBackground) {
                                             std::to_string(mode));
         }
     EXPECT_GT(g_refCoverage.clampedLevel, before) << "the pages no longer reach the limited spread";
+}
+
+// Dark dots on the diagonal, three pixels apart: with a 3 x 3 variance
+// window the busy blocks around them touch at their corners, so one edge
+// region runs from corner to corner while the paper, passing between the
+// corners, stays one flat region.  Both cover the whole page, so each
+// encloses the other and becomes the other's parent: every walk through the
+// tree must still end.
+TEST_F(HDbinDifferentialFixed, EdgeAndFlatRegionsThatEncloseEachOther) {
+    const int before = g_refCoverage.mutualParents;
+    for (uint32_t n : {10u, 20u, 40u})
+        for (uint32_t mode : {0u, 1u, 2u})
+            for (uint32_t flatVariance : {0u, 100000u}) {
+                HDbinRecord9 r9;
+                r9.varianceRadius = {1, 1, 1, 1, 1};
+                r9.meanRadius = {1, 1, 1, 1, 1};
+                r9.minRegionSize = {5, 5, 5, 5, 5};
+                r9.flatVariance = flatVariance;
+                HDbinSettingsFile ini;
+                ini.write = true;
+                ini.processMode = {true, mode, ""};
+                ini.noiseReductionMode = {true, 3, ""};
+                HandlePair h(300, r9, HDbinRecord5(), ini);
+                ASSERT_EQ(h.gotNew, VRX_OK);
+                RefPage page = UniformPage(3 * n, 3 * n, 200);
+                for (uint32_t k = 0; k < n; ++k) page.src[static_cast<size_t>(3 * k + 1) * page.srcRowBytes + 3 * k + 1] = 0;
+                // A second, smaller flat region inside the edge chain's box.
+                page.src[static_cast<size_t>(3 * n - 2) * page.srcRowBytes + 2] = 0;
+                Expect(h, page, MakeOverride(0, 0, 0, 0), "diagonal of " + std::to_string(n) + " dots, mode " + std::to_string(mode) +
+                                                             ", flat variance " + std::to_string(flatVariance));
+            }
+    EXPECT_GT(g_refCoverage.mutualParents, before) << "the pages no longer make regions enclose each other";
 }
 
 // Pages the process call refuses or treats specially: no pixels (256), wider
@@ -541,14 +642,14 @@ TEST_F(HDbinDifferentialFixed, EmptyAndTooWidePages) {
 TEST_F(HDbinDifferentialFixed, OverrideNearTheEndsOfInt32) {
     HDbinSettingsFile ini;
     ini.write = true;
-    ini.thresholdAdjustBG = {true, INT32_MIN};
-    ini.processMode = {true, 2};
+    ini.thresholdAdjustBG = {true, INT32_MIN, ""};
+    ini.processMode = {true, 2, ""};
     HandlePair h(300, HDbinRecord9(), HDbinRecord5(), ini);
     ASSERT_EQ(h.gotNew, VRX_OK);
     Expect(h, UniformPage(8, 1, 128), MakeOverride(0, 19, 0, 0), "ThresholdAdjustBG INT32_MIN, thresholdBGDown 19");
     HDbinSettingsFile high = ini;
-    high.thresholdAdjustBG = {true, INT32_MAX};
-    high.edgeSensitivity = {true, 0x7FFFFFFFu};
+    high.thresholdAdjustBG = {true, INT32_MAX, ""};
+    high.edgeSensitivity = {true, 0x7FFFFFFFu, ""};
     HandlePair g(300, HDbinRecord9(), HDbinRecord5(), high);
     ASSERT_EQ(g.gotNew, VRX_OK);
     Expect(g, UniformPage(8, 1, 128), MakeOverride(-5, -19, 0, 0), "ThresholdAdjustBG and EdgeSensitivity INT32_MAX, downs negative");

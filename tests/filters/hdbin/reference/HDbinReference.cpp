@@ -581,6 +581,8 @@ uint32_t HDbinReference::Process(RefPage& page) {
         const std::vector<int> flatIndex = rp.RowIndex(rp.flat, height);
         rp.Nest(rp.edge, rp.flat, flatIndex);
         rp.Nest(rp.flat, rp.edge, edgeIndex);
+        for (int id : rp.flat)
+            if (rp.R(id).parent >= 0 && rp.R(rp.R(id).parent).parent == id) ++g_refCoverage.mutualParents;
         for (int id : rp.flat) {
             rp.R(id).isSmall = MarkSmallTest(rp.R(id), resolution_);
             g_refCoverage.smallFlat += rp.R(id).isSmall;

@@ -39,6 +39,7 @@ struct RefCoverage {
     int smallFlat = 0;
     int specksFlipped = 0;
     int inheritedThresholds = 0;
+    int mutualParents = 0;      // an edge and a flat region that enclose each other
 };
 extern RefCoverage g_refCoverage;
 
