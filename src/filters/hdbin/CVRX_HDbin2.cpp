@@ -220,17 +220,23 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc
     srcPixels = src;
     dstPixels = dst;
 
+    // The page as it was, for the edge flags; process mode 3 does not flag.
+    // A page without pixels is refused like the zero-sized copy it would need.
+    const bool localVariance = settings.ProcessMode == kModeLocalVariance;
+    if (width == 0 || height == 0) return kOutOfMemory;
     WorkBuffer<uint8_t> unlevelled;
-    if (!unlevelled.Allocate(static_cast<size_t>(width) * height)) return kOutOfMemory;
-    for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(unlevelled.get() + static_cast<size_t>(y) * width, src + static_cast<size_t>(y) * srcRowBytes,
-                    width);
+    if (!localVariance) {
+        if (!unlevelled.Allocate(static_cast<size_t>(width) * height)) return kOutOfMemory;
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(unlevelled.get() + static_cast<size_t>(y) * width, src + static_cast<size_t>(y) * srcRowBytes,
+                        width);
+    }
 
     Result result = kOk;
     try {
         LevelBackground();
         AdjustForCall();
-        if (settings.ProcessMode == kModeLocalVariance) {
+        if (localVariance) {
             result = BinarizeLocally();
         } else {
             result = FlagAndLabel(unlevelled.get());
