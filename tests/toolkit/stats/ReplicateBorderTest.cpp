@@ -26,7 +26,7 @@ std::vector<uint8_t> RowBytes(const uint8_t* row, uint32_t count) { return {row,
 
 TEST(ReplicateBorder, GetRowsWithRadiusZeroIsTheCentreRowFromTheFirstPixel) {
     SmallPage page;
-    CReplicateBorder window(4, 3, 6, 2, page.bytes);
+    CReplicateBorder window(SmallPage::kWidth, SmallPage::kHeight, SmallPage::kStride, 2, page.bytes);
     const uint8_t* row[1];
     window.GetRows(row, 0);
     EXPECT_EQ(RowBytes(row[0], 4), (std::vector<uint8_t>{0, 1, 2, 3}));
@@ -37,7 +37,7 @@ TEST(ReplicateBorder, GetRowsWithRadiusZeroIsTheCentreRowFromTheFirstPixel) {
 
 TEST(ReplicateBorder, RowsAreExtendedByTheirEndPixelsAndTheEdgeRowsRepeat) {
     SmallPage page;
-    CReplicateBorder window(4, 3, 6, 2, page.bytes);
+    CReplicateBorder window(SmallPage::kWidth, SmallPage::kHeight, SmallPage::kStride, 2, page.bytes);
     const uint8_t* rows[5];
     // Centred on row 0: rows -2, -1 repeat row 0; bytes past a row's width
     // (4, 5) never appear.
@@ -67,7 +67,7 @@ TEST(ReplicateBorder, FailedAllocationIsReportedAndNothingIsRead) {
     SmallPage page;
     for (uint32_t nth : {1u, 2u}) {
         platform::FailNthAllocation(nth);
-        CReplicateBorder window(4, 3, 6, 2, page.bytes);
+        CReplicateBorder window(SmallPage::kWidth, SmallPage::kHeight, SmallPage::kStride, 2, page.bytes);
         EXPECT_FALSE(window.IsReady());
         window.Advance();  // harmless
     }
