@@ -620,6 +620,38 @@ TEST_F(HDbinDifferentialFixed, EdgeAndFlatRegionsThatEncloseEachOther) {
     EXPECT_GT(g_refCoverage.mutualParents, before) << "the pages no longer make regions enclose each other";
 }
 
+// One flat region of 16,777,260 pixels (above the exact tiers) with levels
+// 150, 151 and 153 in the proportions 2 : 15 : 37.  Its variance is exactly
+// 1, but formed in double precision as S2 / n - (S1 / n)^2 it comes out just
+// below 1, so with flatVariance 1 the region is uniform, takes the level 151
+// from its own histogram and writes the 150s dark; measured exactly it would
+// be varied and take the default level 100, all light.
+TEST_F(HDbinDifferentialFixed, HugeRegionMeasuredInDoublePrecision) {
+    constexpr uint32_t kWidth = 540, kHeight = 31069, kUnit = 310690;
+    HDbinRecord9 r9;
+    r9.meanRadius = {0, 0, 0, 0, 0};
+    r9.varianceRadius = {0, 0, 0, 0, 0};
+    r9.edgeVariance = 1000;
+    r9.flatVariance = 1;
+    r9.defaultLevel = 100;
+    r9.misfitRatioWord = 500;
+    HDbinSettingsFile ini;
+    ini.write = true;
+    ini.processMode = {true, 2, ""};
+    ini.noiseReductionMode = {true, 0, ""};
+    HandlePair h(300, r9, HDbinRecord5(), ini);
+    ASSERT_EQ(h.gotNew, VRX_OK);
+    RefPage page = UniformPage(kWidth, kHeight, 153);
+    for (uint32_t i = 0; i < 17 * kUnit; ++i)
+        page.src[static_cast<size_t>(i / kWidth) * page.srcRowBytes + i % kWidth] = i < 2 * kUnit ? 150 : 151;
+    const int before = g_refCoverage.hugeRegions;
+    RefPage expected;
+    h.Call(page, expected, MakeOverride(0, 0, 0, 0));
+    EXPECT_EQ(g_refCoverage.hugeRegions, before + 1);
+    EXPECT_EQ(expected.dst[0], 0x00) << "the reference should take the level 151 (150s dark)";
+    EXPECT_EQ(Difference(h, page, expected), "");
+}
+
 // Pages the process call refuses or treats specially: no pixels (256), wider
 // than 65,535 pixels (512), and both pages untouched either way.
 TEST_F(HDbinDifferentialFixed, EmptyAndTooWidePages) {

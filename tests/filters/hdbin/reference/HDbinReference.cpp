@@ -22,6 +22,10 @@ namespace {
 using Histogram = std::array<uint32_t, 256>;
 __extension__ typedef unsigned __int128 Wide;  // exact n * S2 - S1^2 for any flatVariance
 
+// Regions above this many pixels take their mean and variance in double
+// precision; smaller ones exactly.
+constexpr uint32_t kExactRegionLimit = 16777216;
+
 constexpr std::array<int16_t, 5> kKeys = {150, 200, 300, 400, 600};
 
 // The value at the upper bracket of the standard keys.
@@ -612,14 +616,26 @@ uint32_t HDbinReference::Process(RefPage& page) {
             Histogram& h = rp.hist[static_cast<size_t>(id)];
             for (const RefRun& run : rp.R(id).runs)
                 for (uint32_t x = run.left; x <= run.right; ++x) ++h[src.at(x, run.row)];
-            const Wide n = rp.R(id).count;
-            Wide S1 = 0, S2 = 0;
-            for (unsigned i2 = 0; i2 < 256; ++i2) {
-                S1 += static_cast<Wide>(i2) * h[i2];
-                S2 += static_cast<Wide>(i2) * i2 * h[i2];
+            if (rp.R(id).count > kExactRegionLimit) {
+                const double n = rp.R(id).count;
+                double S1 = 0.0, S2 = 0.0;
+                for (unsigned i2 = 0; i2 < 256; ++i2) {
+                    S1 += static_cast<double>(i2) * h[i2];
+                    S2 += static_cast<double>(i2) * i2 * h[i2];
+                }
+                rp.R(id).mean = static_cast<uint32_t>(S1 / n);
+                rp.R(id).isVaried = S2 / n - (S1 / n) * (S1 / n) >= static_cast<double>(p.flatVariance);
+                ++g_refCoverage.hugeRegions;
+            } else {
+                const Wide n = rp.R(id).count;
+                Wide S1 = 0, S2 = 0;
+                for (unsigned i2 = 0; i2 < 256; ++i2) {
+                    S1 += static_cast<Wide>(i2) * h[i2];
+                    S2 += static_cast<Wide>(i2) * i2 * h[i2];
+                }
+                rp.R(id).mean = static_cast<uint32_t>(S1 / n);
+                rp.R(id).isVaried = n * S2 - S1 * S1 >= n * n * p.flatVariance;
             }
-            rp.R(id).mean = static_cast<uint32_t>(S1 / n);
-            rp.R(id).isVaried = n * S2 - S1 * S1 >= n * n * p.flatVariance;
             if (!rp.R(id).isVaried) continue;
             std::deque<int> queue{id};
             while (!queue.empty()) {

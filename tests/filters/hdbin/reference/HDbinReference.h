@@ -39,7 +39,8 @@ struct RefCoverage {
     int smallFlat = 0;
     int specksFlipped = 0;
     int inheritedThresholds = 0;
-    int mutualParents = 0;      // an edge and a flat region that enclose each other
+    int mutualParents = 0;
+    int hugeRegions = 0;        // flat regions measured in double precision      // an edge and a flat region that enclose each other
 };
 extern RefCoverage g_refCoverage;
 
