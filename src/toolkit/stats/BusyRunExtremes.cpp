@@ -63,7 +63,7 @@ inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* 
         const __m128i columnFewest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fewest + k));
         largest = _mm_max_epi16(largest, columnMost);
         const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(kColumnScale[k]));
-        least = _mm_min_epi16(least, _mm_mulhi_epu16(columnFewest, scale));  // <= 296: no sign issue
+        least = _mm_min_epi16(least, _mm_mulhi_epu16(columnFewest, scale));  // <= 296: positive as int16
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), largest);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), least);
