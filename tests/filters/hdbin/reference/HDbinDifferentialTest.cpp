@@ -136,6 +136,7 @@ HDbinSettingsFile RandomSettings(Random& r) {
         if (r.Chance(percent)) {
             key.present = true;
             key.value = value;
+            key.raw.clear();
         }
     };
     const uint32_t modes[] = {0, 0, 1, 1, 2, 2, 3, 3, 5};
@@ -462,6 +463,25 @@ Override MakeOverride(int32_t esDown, int32_t bgDown, int32_t noiseLevel, uint32
     return o;
 }
 
+// For a case run alone: the source before and after (library / reference)
+// and both destinations, for pages small enough to read.
+void PrintPages(const RefPage& before, const RefPage& lib, const RefPage& ref) {
+    if (before.width > 40 || before.height > 40) return;
+    for (uint32_t y = 0; y < before.height; ++y) {
+        std::printf("row %2u src", y);
+        for (uint32_t x = 0; x < before.width; ++x) std::printf(" %3d", before.src[static_cast<size_t>(y) * before.srcRowBytes + x]);
+        std::printf("\n       lib");
+        for (uint32_t x = 0; x < before.width; ++x) std::printf(" %3d", lib.src[static_cast<size_t>(y) * lib.srcRowBytes + x]);
+        std::printf("\n       ref");
+        for (uint32_t x = 0; x < before.width; ++x) std::printf(" %3d", ref.src[static_cast<size_t>(y) * ref.srcRowBytes + x]);
+        std::printf("\n       dst lib");
+        for (uint32_t x = 0; x < lib.dstRowBytes; ++x) std::printf(" %02x", lib.dst[static_cast<size_t>(y) * lib.dstRowBytes + x]);
+        std::printf("  ref");
+        for (uint32_t x = 0; x < ref.dstRowBytes; ++x) std::printf(" %02x", ref.dst[static_cast<size_t>(y) * ref.dstRowBytes + x]);
+        std::printf("\n");
+    }
+}
+
 // HDBIN_REF_SEED and HDBIN_REF_COUNT run a longer campaign than the suite's.
 uint32_t Seed() {
     const char* seed = std::getenv("HDBIN_REF_SEED");
@@ -485,7 +505,8 @@ protected:
         const bool darkPaper = r.Chance(10);
         if (darkPaper) r9.defaultLevel = static_cast<uint16_t>(r.In(0, 40));
         const HDbinRecord5 r5 = RandomRecord5(r);
-        const HDbinSettingsFile ini = RandomSettings(r);
+        HDbinSettingsFile ini = RandomSettings(r);
+        if (const char* style = std::getenv("HDBIN_REF_STYLE")) ini.style = static_cast<uint32_t>(std::atoi(style));
         if (std::getenv("HDBIN_REF_CASE")) DumpCase(res, r9, r5, ini);
 
         const bool slot = r.Chance(10);
@@ -505,7 +526,9 @@ protected:
                 std::printf("override length %u: %d %d %d %d\n", o.length, f[1], f[2], f[3], f[4]);
             }
             RefPage expected;
+            const RefPage before = page;
             h.Call(page, expected, o);
+            if (std::getenv("HDBIN_REF_CASE")) PrintPages(before, page, expected);
             ++stats.calls;
             const std::string difference = Difference(h, page, expected);
             EXPECT_EQ(difference, "") << Describe(i, res, r9, ini, page, call);
