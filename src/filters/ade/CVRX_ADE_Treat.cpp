@@ -81,27 +81,39 @@ int32_t Limit(int32_t v, int32_t lo, int32_t hi) {
 }
 
 // Smoothing and darkening of pixels begin .. end - 1 of a row; coloured
-// detail keeps its value here.  The flags select by masks rather than
-// branches so that the loop vectorises.
-VRX_ROW_LOOP void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid, const uint8_t* __restrict down,
-                  const uint8_t* __restrict fUp, const uint8_t* __restrict fMid, const uint8_t* __restrict fDown,
-                  size_t begin, size_t end, const SmoothingWeights& w, int32_t offset, int32_t darkening,
-                  uint8_t* __restrict out) {
+// detail keeps its value here.  The smoothing sum is split as
+//   sum over background neighbours of w * v  +  (C + offset) * (sum of the
+//   weights of detail neighbours),
+// the first part in 16 bits like plain smoothing (reduced weights), the
+// second in 32.  The flags select by masks rather than branches so that the
+// loop vectorises.
+VRX_ROW_LOOP void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
+                               const uint8_t* __restrict down, const uint8_t* __restrict fUp,
+                               const uint8_t* __restrict fMid, const uint8_t* __restrict fDown, size_t begin,
+                               size_t end, const ReducedWeights& w, int32_t offset, int32_t darkening,
+                               uint8_t* __restrict out) {
     for (size_t x = begin; x < end; ++x) {
         const size_t i = x + kPad;
-        const int32_t c = mid[i];
-        const int32_t detailStandIn = c + offset;
-        // A detail neighbour (flag non-zero) contributes the stand-in.
-        auto nb = [&](const uint8_t* values, const uint8_t* rowFlags, size_t j) -> int32_t {
-            const int32_t v = values[j];
-            const int32_t isDetail = -static_cast<int32_t>(rowFlags[j] != kBackground);
-            return v + ((detailStandIn - v) & isDetail);
+        // A background neighbour adds its value; a detail neighbour (flag
+        // non-zero) adds its weight to the stand-in's share.
+        auto isDetail = [](const uint8_t* rowFlags, size_t j) -> uint16_t { return rowFlags[j] != kBackground; };
+        auto value = [&](const uint8_t* values, const uint8_t* rowFlags, size_t j) -> uint16_t {
+            return static_cast<uint16_t>(values[j] & (isDetail(rowFlags, j) - 1u));
         };
-        const int32_t corners = nb(up, fUp, i - 1) + nb(up, fUp, i + 1) + nb(down, fDown, i - 1) + nb(down, fDown, i + 1);
-        const int32_t edges = nb(up, fUp, i) + nb(mid, fMid, i - 1) + nb(mid, fMid, i + 1) + nb(down, fDown, i);
-        const int32_t sum = w.corner * corners + w.edge * edges + w.centre * c;
+        const auto corners = static_cast<uint16_t>(value(up, fUp, i - 1) + value(up, fUp, i + 1) +
+                                                   value(down, fDown, i - 1) + value(down, fDown, i + 1));
+        const auto edges = static_cast<uint16_t>(value(up, fUp, i) + value(mid, fMid, i - 1) +
+                                                 value(mid, fMid, i + 1) + value(down, fDown, i));
+        const auto detailCorners = static_cast<uint16_t>(isDetail(fUp, i - 1) + isDetail(fUp, i + 1) +
+                                                         isDetail(fDown, i - 1) + isDetail(fDown, i + 1));
+        const auto detailEdges = static_cast<uint16_t>(isDetail(fUp, i) + isDetail(fMid, i - 1) +
+                                                       isDetail(fMid, i + 1) + isDetail(fDown, i));
+        const int32_t c = mid[i];
+        const auto plain = static_cast<uint16_t>(w.corner * corners + w.edge * edges + w.centre * c);
+        const auto standInWeight = static_cast<uint16_t>(w.corner * detailCorners + w.edge * detailEdges);
+        const int32_t sum = static_cast<int32_t>(plain) + (c + offset) * static_cast<int32_t>(standInWeight);
         // A negative sum gives 0 whatever the shift does with the sign.
-        const int32_t smoothed = Limit(sum, 0, INT32_MAX) >> kWeightShift;
+        const int32_t smoothed = Limit(sum, 0, INT32_MAX) >> w.shift;
         const int32_t darkened = c - darkening;
         const int32_t flag = fMid[i];
         const int32_t isBackground = -static_cast<int32_t>(flag == kBackground);
@@ -196,7 +208,7 @@ Result CVRX_ADE::Treat() {
             const size_t begin = r * kSegment;
             const size_t end = std::min<size_t>(begin + kSegment, width);
             if (runsUp[r] | runsMid[r] | runsDown[r])
-                TreatSegment(up, mid, down, fUp, fMid, fDown, begin, end, w, offset, darkening, out);
+                TreatSegment(up, mid, down, fUp, fMid, fDown, begin, end, reduced, offset, darkening, out);
             else
                 SmoothBackgroundSegment(up, mid, down, begin, end, reduced, out);
         }
