@@ -423,6 +423,15 @@ public:
     }
 };
 
+// Sums of levels and squared levels over a histogram, in the type T.
+template <typename T>
+void Moments(const Histogram& h, T& S1, T& S2) {
+    for (unsigned i = 0; i < 256; ++i) {
+        S1 += static_cast<T>(i) * h[i];
+        S2 += static_cast<T>(i) * i * h[i];
+    }
+}
+
 // Smallest level whose running sum exceeds n * r (255 when none).
 int32_t Percentile(const Histogram& h, uint32_t n, double r) {
     const double t = static_cast<double>(n) * r;
@@ -619,20 +628,14 @@ uint32_t HDbinReference::Process(RefPage& page) {
             if (rp.R(id).count > kExactRegionLimit) {
                 const double n = rp.R(id).count;
                 double S1 = 0.0, S2 = 0.0;
-                for (unsigned i2 = 0; i2 < 256; ++i2) {
-                    S1 += static_cast<double>(i2) * h[i2];
-                    S2 += static_cast<double>(i2) * i2 * h[i2];
-                }
+                Moments(h, S1, S2);
                 rp.R(id).mean = static_cast<uint32_t>(S1 / n);
                 rp.R(id).isVaried = S2 / n - (S1 / n) * (S1 / n) >= static_cast<double>(p.flatVariance);
                 ++g_refCoverage.hugeRegions;
             } else {
                 const Wide n = rp.R(id).count;
                 Wide S1 = 0, S2 = 0;
-                for (unsigned i2 = 0; i2 < 256; ++i2) {
-                    S1 += static_cast<Wide>(i2) * h[i2];
-                    S2 += static_cast<Wide>(i2) * i2 * h[i2];
-                }
+                Moments(h, S1, S2);
                 rp.R(id).mean = static_cast<uint32_t>(S1 / n);
                 rp.R(id).isVaried = n * S2 - S1 * S1 >= n * n * p.flatVariance;
             }
