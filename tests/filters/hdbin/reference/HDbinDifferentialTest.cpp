@@ -214,12 +214,15 @@ HDbinSettingsFile RandomSettings(Random& r) {
 
 // A small scan: uneven paper, noise, text strokes, specks, pin holes in dark
 // blocks and now and then a picture-like patch.
-RefPage RandomPage(Random& r, bool darkPaper) {
+// A width or height of 0 asks for a random one.
+RefPage RandomPage(Random& r, bool darkPaper, uint32_t width = 0, uint32_t height = 0) {
     RefPage page;
     const int32_t sizeClass = r.In(0, 9);
     const int32_t maxSide = sizeClass == 0 ? 6 : sizeClass < 7 ? 140 : 320;
     page.width = static_cast<uint32_t>(r.In(1, maxSide));
     page.height = static_cast<uint32_t>(r.In(1, maxSide));
+    if (width != 0) page.width = width;
+    if (height != 0) page.height = height;
     page.srcRowBytes = page.width + static_cast<uint32_t>(r.In(0, 5));
     page.dstRowBytes = (page.width + 7) / 8 + static_cast<uint32_t>(r.In(0, 3));
     page.src.assign(static_cast<size_t>(page.srcRowBytes) * page.height, kSrcPadding);
@@ -673,6 +676,31 @@ TEST_F(HDbinDifferentialFixed, HugeRegionMeasuredInDoublePrecision) {
     EXPECT_EQ(g_refCoverage.hugeRegions, before + 1);
     EXPECT_EQ(expected.dst[0], 0x00) << "the reference should take the level 151 (150s dark)";
     EXPECT_EQ(Difference(h, page, expected), "");
+}
+
+// Pages as wide as the labeling allows (columns up to 65,534), with text and
+// specks up to the last column, in every mode and at a block and a per-pixel
+// resolution.
+TEST_F(HDbinDifferentialFixed, PagesAsWideAsTheLabelingAllows) {
+    Random r(65535);
+    for (uint32_t width : {65535u, 40001u})
+        for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+            const uint32_t res = mode % 2 == 0 ? 300 : 150;
+            HDbinRecord9 r9;
+            r9.meanRadius = {2, 2, 2, 2, 2};
+            r9.varianceRadius = {1, 1, 1, 1, 1};
+            HDbinSettingsFile ini;
+            ini.write = true;
+            ini.processMode = {true, mode, ""};
+            ini.noiseReductionMode = {true, 3, ""};
+            HandlePair h(res, r9, HDbinRecord5(), ini);
+            ASSERT_EQ(h.gotNew, VRX_OK);
+            RefPage page = RandomPage(r, false, width, static_cast<uint32_t>(r.In(2, 6)));
+            for (uint32_t y = 0; y < page.height; ++y)  // ink in the last columns
+                for (uint32_t x = width - 3; x < width; ++x)
+                    if ((x + y) % 3 != 0) page.src[static_cast<size_t>(y) * page.srcRowBytes + x] = 20;
+            Expect(h, page, Override(), "width " + std::to_string(width) + ", mode " + std::to_string(mode));
+        }
 }
 
 // Pages the process call refuses or treats specially: no pixels (256), wider
