@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing (as root, with apt-get),
 # builds the library and its tests, runs the whole suite, then runs it again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, and finally builds the
-# Windows DLL with its tests and runs them under wine.
+# under AddressSanitizer and UndefinedBehaviorSanitizer (built with the portable
+# loops only, so that both the vectorised and the portable code are tested),
+# and finally builds the Windows DLL with its tests and runs them under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -40,7 +41,7 @@ run_suite() {
 
 run_suite build/release -DCMAKE_BUILD_TYPE=Release -DVRX_WERROR=ON
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON -DVRX_NO_SIMD=ON
 
 # Windows x64 DLL: cross-built with mingw-w64 and its suite run under wine
 # (prefix inside the build folder).  Its exports are compared with the release
