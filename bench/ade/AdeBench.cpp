@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../../tests/filters/ade/AdeTestPeer.h"
+#include "../../tests/filters/ade/AdeScanParams.h"
 #include "filters/ade/CVRX_ADE.h"
 
 namespace {
@@ -69,33 +69,6 @@ std::vector<uint8_t> MakePage(uint16_t bits) {
     return page;
 }
 
-void Configure(CVRX_ADE& ade, uint32_t classify) {
-    AdeTestPeer::SetMode(ade, 0);
-    AdeTestPeer::SetSwitches(ade, classify, 0);
-    ADEParamRecord& p = AdeTestPeer::Param(ade);
-    p.varianceThreshold = 60;
-    p.lineThreshold = 80;
-    p.alongLineMin = -60;
-    p.alongLineMax = 60;
-    p.neutralCb = 12;
-    p.neutralCr = 12;
-    p.smoothingLevel = 10;
-    p.cbFactor = 1.3;
-    p.crFactor = 1.3;
-    p.darkening = 30;
-    p.neighbourOffset = 10;
-    p.bgCbTolerance = 8;
-    p.bgCrTolerance = 8;
-    p.colourBgGammaRef = 200;
-    p.whiteMargin = 6;
-    p.meanLimit = 160;
-    p.whiteMin = 180;
-    p.gammaFactor = 1.1;
-    p.colourBgGammaFactor = 1.2;
-    p.sharpenStrength = 300;
-    p.sharpenKernel = 1;
-}
-
 void BM_Ade(benchmark::State& state) {
     const uint16_t bits = static_cast<uint16_t>(state.range(0));
     const uint32_t classify = static_cast<uint32_t>(state.range(1));
@@ -104,7 +77,7 @@ void BM_Ade(benchmark::State& state) {
     const uint32_t rowBytes = kWidth * bits / 8;
     const VRXImageDesc desc{kWidth, kHeight, rowBytes, bits, kWidth, kHeight, rowBytes, bits};
     CVRX_ADE ade;
-    Configure(ade, classify);
+    vrxtest::ConfigureScanLike(ade, classify);
     for (auto _ : state) {
         if (ade.Process(src.data(), dst.data(), desc, 0, 0, 0) != kOk) state.SkipWithError("process failed");
         benchmark::DoNotOptimize(dst.data());

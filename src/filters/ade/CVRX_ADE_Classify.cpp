@@ -9,6 +9,11 @@
 // bounds.  Neighbours outside the page are the nearest pixel inside it.
 // Detail of a gray page is neutral; on a colour page it is neutral when both
 // colour differences lie within the neutral bounds, coloured otherwise.
+//
+// A row is classified in a few passes without branches, which vectorise:
+// the window tests, the line tests, the colour test, then packing four flags
+// to a byte.  The first and last pixel of a row, whose neighbours are
+// clamped, take a per-pixel path.
 #include <algorithm>
 
 #include "filters/ade/AdeFlagMap.h"

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <random>
 
-#include "AdePage.h"
-#include "AdeTestPeer.h"
+#include "AdeStageFixture.h"
 #include "filters/ade/AdeWindowStats.h"
 #include "filters/ade/CVRX_ADE.h"
 
@@ -71,23 +70,10 @@ TEST(AdeWindowStatsTest, LargestWindowsStayExact) {
     ExpectStatsByDefinition(plane, w, h);
 }
 
-class AdeClassification : public testing::Test {
+class AdeClassification : public vrxtest::AdeStageTest {
 protected:
-    CVRX_ADE ade;
-
-    void SetUp() override {
-        ASSERT_EQ(AdeTestPeer::SetMode(ade, 0), kOk);
-        ADEParamRecord& p = AdeTestPeer::Param(ade);
-        p.varianceThreshold = 100;
-        p.lineThreshold = 100;
-        p.alongLineMin = -1000;
-        p.alongLineMax = 1000;
-        p.neutralCb = 20;
-        p.neutralCr = 20;
-    }
     Result Classify(TestPage& src) {
-        TestPage dst(src.width, src.height, src.bits);
-        const Result planes = AdeTestPeer::Planes(ade, src.bytes.data(), dst.bytes.data(), DescOf(src, dst));
+        const Result planes = MakePlanes(src);
         return planes != kOk ? planes : AdeTestPeer::Classify(ade);
     }
     int Flag(uint32_t x, uint32_t y) { return AdeTestPeer::Flag(ade, x, y); }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "AdePage.h"
-#include "AdeTestPeer.h"
+#include "AdeScanParams.h"
 #include "filters/ade/CVRX_ADE.h"
 #include "platform/AllocationFault.h"
 
@@ -28,32 +28,6 @@ TestPage ScanLike(uint32_t w, uint32_t h, uint16_t bits) {
     return page;
 }
 
-void Configure(CVRX_ADE& ade, uint32_t classify) {
-    ASSERT_EQ(AdeTestPeer::SetMode(ade, 0), kOk);
-    AdeTestPeer::SetSwitches(ade, classify, 0);
-    ADEParamRecord& p = AdeTestPeer::Param(ade);
-    p.varianceThreshold = 50;
-    p.lineThreshold = 100;
-    p.alongLineMin = -200;
-    p.alongLineMax = 200;
-    p.neutralCb = 10;
-    p.neutralCr = 10;
-    p.cbFactor = 1.5;
-    p.crFactor = 1.5;
-    p.darkening = 20;
-    p.neighbourOffset = 5;
-    p.bgCbTolerance = 5;
-    p.bgCrTolerance = 5;
-    p.colourBgGammaRef = 200;
-    p.whiteMargin = 5;
-    p.meanLimit = 150;
-    p.whiteMin = 180;
-    p.gammaFactor = 1.1;
-    p.colourBgGammaFactor = 1.2;
-    p.sharpenStrength = 400;
-    p.sharpenKernel = 1;
-}
-
 constexpr uint8_t kUntouched = 0xA5;
 
 TEST(AdeProcess, EveryFailedAllocationGives256AndLeavesTheDestination) {
@@ -63,7 +37,7 @@ TEST(AdeProcess, EveryFailedAllocationGives256AndLeavesTheDestination) {
         uint32_t nth = 1;
         for (; r == kOutOfMemory; ++nth) {
             CVRX_ADE ade;
-            Configure(ade, 1);
+            vrxtest::ConfigureScanLike(ade, 1);
             TestPage dst(70, 60, bits, kUntouched);
             platform::FailNthAllocation(nth);
             r = ade.Process(src.bytes.data(), dst.bytes.data(), DescOf(src, dst), 0, 0, 0);
@@ -79,7 +53,7 @@ TEST(AdeProcess, EveryFailedAllocationGives256AndLeavesTheDestination) {
 
 TEST(AdeProcess, DescriptorChecksComeFirst) {
     CVRX_ADE ade;
-    Configure(ade, 1);
+    vrxtest::ConfigureScanLike(ade, 1);
     TestPage src = ScanLike(20, 10, 8);
     TestPage dst(20, 10, 8, kUntouched);
     ASSERT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), DescOf(src, dst), 0, 0, 0), kOk);
@@ -115,7 +89,7 @@ TEST(AdeProcess, DescriptorChecksComeFirst) {
 
 TEST(AdeProcess, UnknownKernelFailsAfterTheToneTableWithTheDestinationUntouched) {
     CVRX_ADE ade;
-    Configure(ade, 1);
+    vrxtest::ConfigureScanLike(ade, 1);
     AdeTestPeer::Param(ade).sharpenKernel = 3;
     TestPage src = ScanLike(20, 10, 24);
     TestPage dst(20, 10, 24, kUntouched);
@@ -131,8 +105,8 @@ TEST(AdeProcess, PagesOfDifferentSizesAreIndependent) {
         TestPage small = ScanLike(13, 6, bits);
         TestPage outLarge(90, 70, bits), outSmall(13, 6, bits), fresh(13, 6, bits);
         CVRX_ADE reused, unused;
-        Configure(reused, 1);
-        Configure(unused, 1);
+        vrxtest::ConfigureScanLike(reused, 1);
+        vrxtest::ConfigureScanLike(unused, 1);
         ASSERT_EQ(reused.Process(large.bytes.data(), outLarge.bytes.data(), DescOf(large, outLarge), 5, 10, 1), kOk);
         ASSERT_EQ(reused.Process(small.bytes.data(), outSmall.bytes.data(), DescOf(small, outSmall), 0, 0, 0), kOk);
         ASSERT_EQ(unused.Process(small.bytes.data(), fresh.bytes.data(), DescOf(small, fresh), 0, 0, 0), kOk);
@@ -142,7 +116,7 @@ TEST(AdeProcess, PagesOfDifferentSizesAreIndependent) {
 
 TEST(AdeProcess, FlatPageWithClassificationComesOutFlat) {
     CVRX_ADE ade;
-    Configure(ade, 1);
+    vrxtest::ConfigureScanLike(ade, 1);
     AdeTestPeer::Param(ade).sharpenStrength = 0;
     TestPage src(30, 20, 8, 140);
     TestPage dst(30, 20, 8);

@@ -1,8 +1,7 @@
 // Local treatment of the classified page: smoothing, darkening, colour.
 #include <gtest/gtest.h>
 
-#include "AdePage.h"
-#include "AdeTestPeer.h"
+#include "AdeStageFixture.h"
 #include "filters/ade/CVRX_ADE.h"
 
 namespace {
@@ -11,23 +10,10 @@ using namespace vrx;
 using vrxtest::DescOf;
 using vrxtest::TestPage;
 
-class AdeTreatment : public testing::Test {
+class AdeTreatment : public vrxtest::AdeStageTest {
 protected:
-    CVRX_ADE ade;
-
-    void SetUp() override {
-        ASSERT_EQ(AdeTestPeer::SetMode(ade, 0), kOk);
-        ADEParamRecord& p = AdeTestPeer::Param(ade);
-        p.varianceThreshold = 100;
-        p.lineThreshold = 100;
-        p.alongLineMin = -1000;
-        p.alongLineMax = 1000;
-        p.neutralCb = 20;
-        p.neutralCr = 20;
-    }
     void ClassifyAndTreat(TestPage& src) {
-        TestPage dst(src.width, src.height, src.bits);
-        ASSERT_EQ(AdeTestPeer::Planes(ade, src.bytes.data(), dst.bytes.data(), DescOf(src, dst)), kOk);
+        ASSERT_EQ(MakePlanes(src), kOk);
         ASSERT_EQ(AdeTestPeer::Classify(ade), kOk);
         ASSERT_EQ(AdeTestPeer::Treat(ade), kOk);
     }
