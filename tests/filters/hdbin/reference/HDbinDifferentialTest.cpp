@@ -60,7 +60,7 @@ std::array<int16_t, 5> Table(Random& r, int32_t lo, int32_t hi) {
 
 HDbinRecord9 RandomRecord9(Random& r) {
     HDbinRecord9 p;
-    const int32_t maxRadius = r.Chance(10) ? 10 : 5;
+    const int32_t maxRadius = std::getenv("HDBIN_REF_MAXSIDE") ? 3 : r.Chance(10) ? 10 : 5;
     p.meanRadius = Table(r, 0, maxRadius);
     p.varianceRadius = Table(r, 0, maxRadius);
     p.edgeVariance = static_cast<uint32_t>(r.Chance(5) ? 0 : r.In(20, 900));
@@ -218,7 +218,8 @@ HDbinSettingsFile RandomSettings(Random& r) {
 RefPage RandomPage(Random& r, bool darkPaper, uint32_t width = 0, uint32_t height = 0) {
     RefPage page;
     const int32_t sizeClass = r.In(0, 9);
-    const int32_t maxSide = sizeClass == 0 ? 6 : sizeClass < 7 ? 140 : 320;
+    const char* big = std::getenv("HDBIN_REF_MAXSIDE");  // larger pages for a campaign
+    const int32_t maxSide = sizeClass == 0 ? 6 : sizeClass < 7 ? 140 : big ? std::atoi(big) : 320;
     page.width = static_cast<uint32_t>(r.In(1, maxSide));
     page.height = static_cast<uint32_t>(r.In(1, maxSide));
     if (width != 0) page.width = width;
