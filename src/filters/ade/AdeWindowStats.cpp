@@ -23,7 +23,7 @@ bool AdeWindowStats::Allocate(const uint8_t* plane, uint32_t width, uint32_t hei
     plane_ = plane;
     width_ = width;
     height_ = height;
-    tableStride_ = width + 2 * kSideColumns + 1;
+    tableStride_ = static_cast<size_t>(width) + 2 * kSideColumns + 1;
     nextVirtualRow_ = -static_cast<int64_t>(kSideColumns);
     const size_t tableEntries = static_cast<size_t>(kRingRows) * tableStride_;
     if (!sumTable_.Allocate(tableEntries) || !squareTable_.Allocate(tableEntries)) return false;
@@ -60,13 +60,13 @@ void AdeWindowStats::AddVirtualRow(int64_t v) {
     out[0] = 0;
     outSq[0] = 0;
     // Extended column k holds plane column k - 3, clamped to the row.
-    auto add = [&](uint32_t k, uint32_t value) {
+    auto add = [&](size_t k, uint32_t value) {
         runSum += value;
         runSq += value * value;
         out[k + 1] = static_cast<uint16_t>(above[k + 1] + runSum);
         outSq[k + 1] = aboveSq[k + 1] + runSq;
     };
-    uint32_t k = 0;
+    size_t k = 0;
     for (uint32_t i = 0; i < kSideColumns; ++i) add(k++, row[0]);
     for (uint32_t x = 0; x < width_; ++x) add(k++, row[x]);
     for (uint32_t i = 0; i < kSideColumns; ++i) add(k++, row[width_ - 1]);

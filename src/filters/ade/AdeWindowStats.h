@@ -52,8 +52,8 @@ public:
 
         // Statistics of the window at column x.
         void At(uint32_t x, uint32_t& sum, uint32_t& variance) const {
-            const size_t lo = x + kSideColumns - half;
-            const size_t hi = x + kSideColumns + half + 1;
+            const size_t lo = static_cast<size_t>(x) + kSideColumns - half;
+            const size_t hi = static_cast<size_t>(x) + kSideColumns + half + 1;
             const uint32_t n = 2 * half + 1;
             sum = static_cast<uint16_t>((bottom[hi] - bottom[lo]) - (top[hi] - top[lo]));
             const uint32_t q = (bottomSq[hi] - bottomSq[lo]) - (topSq[hi] - topSq[lo]);
@@ -78,7 +78,7 @@ private:
     const uint8_t* plane_ = nullptr;
     uint32_t width_ = 0;
     uint32_t height_ = 0;
-    uint32_t tableStride_ = 0;  // width + 7 entries per table row
+    size_t tableStride_ = 0;  // width + 7 entries per table row
     int64_t nextVirtualRow_ = 0;
     Rows rows_[kLargestHalf + 1];
     WorkBuffer<uint16_t> sumTable_;  // wraps modulo 2^16: every window sum is below 2^16

@@ -10,6 +10,7 @@
 // around the current row are copied, already mapped through the tone table
 // and with replicated columns on each side, before the row is written.
 #include <algorithm>
+#include <cstddef>
 
 #include "filters/ade/AdeRowLoops.h"
 #include "filters/ade/CVRX_ADE.h"
@@ -37,7 +38,7 @@ VRX_ROW_LOOP void SharpenRow4(const RowWindow& w, uint32_t width, int32_t streng
     const uint8_t* up = w.row[0];
     const uint8_t* mid = w.row[1];
     const uint8_t* down = w.row[2];
-    for (int32_t x = 0; x < static_cast<int32_t>(width); ++x) {
+    for (ptrdiff_t x = 0; x < static_cast<ptrdiff_t>(width); ++x) {
         const int32_t sum = up[x] + down[x] + mid[x - 1] + mid[x + 1];
         out[x] = Sharpened(mid[x], 4, sum, strength);
     }
@@ -51,7 +52,7 @@ VRX_ROW_LOOP void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t st
     const uint8_t* down = w.row[3];
     const uint8_t* down2 = w.row[4];
     constexpr int32_t count = kOuterCorners ? 12 : 8;
-    for (int32_t x = 0; x < static_cast<int32_t>(width); ++x) {
+    for (ptrdiff_t x = 0; x < static_cast<ptrdiff_t>(width); ++x) {
         int32_t sum = up[x - 1] + up[x + 1] + down[x - 1] + down[x + 1] + up2[x] + down2[x] + mid[x - 2] + mid[x + 2];
         if (kOuterCorners) sum += up2[x - 2] + up2[x + 2] + down2[x - 2] + down2[x + 2];
         out[x] = Sharpened(mid[x], count, sum, strength);
@@ -79,7 +80,7 @@ Result CVRX_ADE::Sharpen() {
         for (uint32_t x = 0; x < width; ++x) out[x] = toneTable[in[x]];
         for (uint32_t p = 1; p <= radius; ++p) {
             out[-static_cast<int64_t>(p)] = out[0];
-            out[width - 1 + p] = out[width - 1];
+            out[static_cast<size_t>(width) - 1 + p] = out[width - 1];
         }
     };
 

@@ -178,9 +178,9 @@ Result CVRX_ADE::Treat() {
         for (size_t r = 0; r < runs; ++r)
             detailRuns[r] = DetailNear(packed, flagRowBytes, r * kSegment, std::min<size_t>((r + 1) * kSegment, width));
         values[0] = values[kPad];
-        values[width + kPad] = values[width];
+        values[static_cast<size_t>(width) + kPad] = values[width];
         rowFlags[0] = rowFlags[kPad];
-        rowFlags[width + kPad] = rowFlags[width];
+        rowFlags[static_cast<size_t>(width) + kPad] = rowFlags[width];
     };
 
     const SmoothingWeights w = WeightsFor(param.smoothingLevel);
