@@ -5,7 +5,11 @@
 // destination buffer (row padding included) must match byte for byte.
 //
 // Every case is built from its own seed, so one case can be rerun alone with
-// HDBIN_REF_CASE=<n> in the environment.
+// HDBIN_REF_CASE=<n> in the environment (it then prints its records, settings
+// file and, for small pages, the pixels).  A longer campaign: HDBIN_REF_SEED,
+// HDBIN_REF_COUNT, HDBIN_REF_KEEP_GOING=1 (report every failing case) and
+// HDBIN_REF_MAXSIDE (larger pages, radii up to 3); HDBIN_REF_STYLE forces the
+// settings file's layout while a case is being reduced.
 #include <gtest/gtest.h>
 
 #include <algorithm>
