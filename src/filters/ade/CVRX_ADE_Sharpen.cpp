@@ -45,7 +45,7 @@ VRX_ROW_LOOP void SharpenRow4(const RowWindow& w, uint32_t width, int32_t streng
 }
 
 template <bool kOuterCorners>
-VRX_ROW_LOOP void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+inline void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
     const uint8_t* up2 = w.row[0];
     const uint8_t* up = w.row[1];
     const uint8_t* mid = w.row[2];
@@ -57,6 +57,14 @@ VRX_ROW_LOOP void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t st
         if (kOuterCorners) sum += up2[x - 2] + up2[x + 2] + down2[x - 2] + down2[x + 2];
         out[x] = Sharpened(mid[x], count, sum, strength);
     }
+}
+
+VRX_ROW_LOOP void SharpenRow8(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+    SharpenRow8or12<false>(w, width, strength, out);
+}
+
+VRX_ROW_LOOP void SharpenRow12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+    SharpenRow8or12<true>(w, width, strength, out);
 }
 }  // namespace
 
@@ -92,8 +100,8 @@ Result CVRX_ADE::Sharpen() {
         for (int64_t d = -r; d <= r; ++d) w.row[d + r] = copyOf(static_cast<int64_t>(y) + d);
         uint8_t* out = luma.get() + static_cast<size_t>(y) * width;
         if (kernel == 0) SharpenRow4(w, width, pageSharpenStrength, out);
-        else if (kernel == 1) SharpenRow8or12<false>(w, width, pageSharpenStrength, out);
-        else SharpenRow8or12<true>(w, width, pageSharpenStrength, out);
+        else if (kernel == 1) SharpenRow8(w, width, pageSharpenStrength, out);
+        else SharpenRow12(w, width, pageSharpenStrength, out);
     }
     return kOk;
 }
