@@ -5,6 +5,7 @@
 
 #include "filters/hdbin/AncestorWalk.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "filters/hdbin/LightBits.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 namespace vrx {
@@ -19,24 +20,6 @@ bool Encloses(const CVRX_HDbin2::Region& c, const CVRX_HDbin2::Region& a) {
 
 bool ThresholdKnown(const CVRX_HDbin2::Region& r) { return r.threshold != kNoThreshold; }
 
-// Sets the bits of columns left..right of a 1-bit row where light(x) holds,
-// a byte at a time; whole bytes are packed without a loop-carried shift.
-template <typename Light>
-void SetLightBits(uint8_t* out, uint32_t left, uint32_t right, Light&& light) {
-    uint32_t x = left;
-    auto partial = [&](uint32_t last) {
-        uint32_t bits = 0;
-        for (; x <= last; ++x) bits |= static_cast<uint32_t>(light(x)) << (7 - x % 8);
-        out[(last) / 8] |= static_cast<uint8_t>(bits);
-    };
-    if (x % 8 != 0) partial(std::min(right, x | 7));
-    for (; x + 7 <= right; x += 8) {
-        uint32_t bits = 0;
-        for (uint32_t i = 0; i < 8; ++i) bits |= static_cast<uint32_t>(light(x + i)) << (7 - i);
-        out[x / 8] |= static_cast<uint8_t>(bits);
-    }
-    if (x <= right) partial(right);
-}
 }  // namespace
 
 // Entry y: the last region whose top <= y (the vector is sorted by top).
@@ -87,22 +70,22 @@ void CVRX_HDbin2::WriteRegion(const Region& region) const {
     const int64_t t = static_cast<int32_t>(region.threshold);
     const bool flat = region.value != 0;
     auto lowestLight = [t](int64_t offset) { return static_cast<uint8_t>(std::clamp<int64_t>(t - offset, 1, kWhite)); };
-    // Lowest light level by flag value (flat pixels 0, dark side 2, light side 3).
-    uint8_t lowest[4];
-    lowest[kFlagFlat] = lowest[1] = lowestLight(flat ? settings.ThresholdAdjustBG : settings.ThresholdAdjustFG);
-    lowest[kFlagDark] = lowestLight(int64_t{settings.ThresholdAdjustFG} - static_cast<int16_t>(params.blackEdgeShift));
-    lowest[kFlagLight] = lowestLight(int64_t{settings.ThresholdAdjustFG} + static_cast<int16_t>(params.whiteEdgeShift));
-    constexpr uint8_t kFlagBits = 3;
+    LightLevels lowest;
+    lowest.byFlag[kFlagFlat] = lowest.byFlag[1] =
+        lowestLight(flat ? settings.ThresholdAdjustBG : settings.ThresholdAdjustFG);
+    lowest.byFlag[kFlagDark] =
+        lowestLight(int64_t{settings.ThresholdAdjustFG} - static_cast<int16_t>(params.blackEdgeShift));
+    lowest.byFlag[kFlagLight] =
+        lowestLight(int64_t{settings.ThresholdAdjustFG} + static_cast<int16_t>(params.whiteEdgeShift));
 
     for (const RunSpan& run : region.runs) {
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
-        const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
         uint8_t* out = dstPixels + static_cast<size_t>(run.row) * dstRowBytes;
         if (flat) {
-            const uint8_t level = lowest[kFlagFlat];
-            SetLightBits(out, run.left, run.right, [=](uint32_t x) { return gray[x] >= level; });
+            SetLightBitsFlat(out, gray, run.left, run.right, lowest.byFlag[kFlagFlat]);
         } else {
-            SetLightBits(out, run.left, run.right, [&](uint32_t x) { return gray[x] >= lowest[flags[x] & kFlagBits]; });
+            const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
+            SetLightBitsEdge(out, gray, flags, run.left, run.right, lowest);
         }
     }
 }

@@ -11,6 +11,10 @@
 // the pass takes no heap allocation per frame; `frames` lists them in pack
 // order.  All frames of a pack take their run nodes from one shared arena,
 // so merging frames relinks their run lists in constant time.
+//
+// A pass that delivers only components up to some size sets runLimit: a
+// frame whose count exceeds it can never be delivered (counts only grow), so
+// it keeps no runs; its bounds, count and place in the pack are unchanged.
 #pragma once
 
 #include <cstddef>
@@ -51,8 +55,13 @@ public:
     // Whether a frame of this pack is live.
     static bool IsLive(const Frame& frame) { return frame.next == nullptr && frame.left <= frame.right; }
 
+    // Whether a frame of `count` pixels keeps its runs.
+    bool KeepsRuns(uint32_t count) const { return count <= runLimit; }
+
     std::vector<Frame*> frames;  // every frame of the pass, in pack order
     Frame* freeHead = nullptr;   // first retired frame; null if none
+    static constexpr uint32_t kKeepAllRuns = UINT32_MAX;
+    uint32_t runLimit = kKeepAllRuns;  // frames above this count drop their runs; kept by Clear
 
 private:
     static constexpr size_t kFramesPerBlock = 1024;

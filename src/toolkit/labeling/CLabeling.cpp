@@ -40,13 +40,17 @@ inline uint32_t ClassOfRun(const CRunList& runs, int32_t i) {
     return (runs.firstValue ^ static_cast<uint32_t>(i)) & 1u;
 }
 
-// Run [s, e) of row y joins frame F.
-inline void JoinFrame(Frame* frame, int32_t s, int32_t e, uint32_t y) {
+// Run [s, e) of row y joins frame F; a frame grown beyond the pack's run
+// limit forgets its runs (see CFramePack).
+inline void JoinFrame(const CFramePack& pack, Frame* frame, int32_t s, int32_t e, uint32_t y) {
     if (s < static_cast<int32_t>(frame->left)) frame->left = static_cast<uint16_t>(s);
     if (e - 1 > static_cast<int32_t>(frame->right)) frame->right = static_cast<uint16_t>(e - 1);
     if (y > frame->bottom) frame->bottom = y;
     frame->count += static_cast<uint32_t>(e - s);
-    frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+    if (pack.KeepsRuns(frame->count))
+        frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+    else
+        frame->runs.clear();
 }
 
 inline void ReplaceOwner(Frame** owners, int32_t entries, const Frame* from, Frame* to) {
@@ -191,14 +195,17 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
             if (ClassOfRun(*previous, j) != v) continue;
             Frame* above = aboveOwners[j];
             if (owners[i] == nullptr) {
-                JoinFrame(above, s, e, y);
+                JoinFrame(*pack, above, s, e, y);
                 owners[i] = above;
             } else if (owners[i] != above) {
                 Frame* owner = owners[i];
                 owner->Merge(*above);
+                if (!pack->KeepsRuns(owner->count)) owner->runs.clear();
                 pack->Retire(above);
-                ReplaceOwner(aboveOwners, previousRuns, above, owner);
-                ReplaceOwner(owners, i + 1, above, owner);  // later runs are not attached yet
+                // Runs of the row above before firstCandidate are never read
+                // again; later runs of this row are not attached yet.
+                ReplaceOwner(aboveOwners + firstCandidate, previousRuns - firstCandidate, above, owner);
+                ReplaceOwner(owners, i + 1, above, owner);
             }
             if (pe > e) break;  // run j may still touch run i + 1
         }
@@ -207,7 +214,8 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
                                          static_cast<uint32_t>(e - s));
             if (frame == nullptr) return false;
             owners[i] = frame;
-            frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+            if (pack->KeepsRuns(frame->count))
+                frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
         }
     }
     return true;
@@ -231,6 +239,7 @@ bool CLabeling::LabelSmall(ResultVector* out, bool sort, uint32_t maxCount, cons
     const Frame bounds = area != nullptr ? *area : WholeRect();
     out->clear();
     CFramePack pack;
+    pack.runLimit = maxCount;  // larger components are never delivered
     if (!LabelFrames(&pack, &bounds)) return false;
     if (sort) pack.Sort();
     Deliver(pack, SmallOnly(out, maxCount));

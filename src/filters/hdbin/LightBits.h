@@ -1,0 +1,28 @@
+// Writing one run of a region into the 1-bit page.
+//
+// A pixel is light (bit set) when its gray level reaches the lowest light
+// level of its kind: one level for every pixel of a flat region, or, in an
+// edge region, a level chosen by the pixel's edge flag.  Bits are packed
+// eight columns to a byte, leftmost column in bit 7, and ORed into the row
+// (the page is cleared before the regions are written; regions do not
+// overlap).  Whole groups of sixteen columns are compared at once with SSE2
+// where it is available; the portable loop gives the same bits.
+#pragma once
+
+#include <cstdint>
+
+namespace vrx {
+
+// Lowest light level by edge flag (flat 0, unused 1, dark side 2, light side 3).
+struct LightLevels {
+    uint8_t byFlag[4];
+};
+
+// Sets bit x of `out` for columns left..right with gray[x] >= level.
+void SetLightBitsFlat(uint8_t* out, const uint8_t* gray, uint32_t left, uint32_t right, uint8_t level);
+// Sets bit x of `out` for columns left..right with
+// gray[x] >= levels.byFlag[flags[x] & 3].
+void SetLightBitsEdge(uint8_t* out, const uint8_t* gray, const uint8_t* flags, uint32_t left, uint32_t right,
+                      const LightLevels& levels);
+
+}  // namespace vrx
