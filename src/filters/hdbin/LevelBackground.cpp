@@ -92,7 +92,7 @@ template <int S>
 void LevelBlock(const GrayPage& page, const Cells& cells, const Blend& blend, uint32_t cx, uint32_t cy,
                 int r0, int r1, int c0, int c1) {
     constexpr int hs = S / 2;
-    constexpr int area = S * S;
+    constexpr uint32_t kArea = S * S;
     const int c00 = cells.at(cx, cy), c01 = cells.at(cx + 1, cy);
     const int c10 = cells.at(cx, cy + 1), c11 = cells.at(cx + 1, cy + 1);
     uint8_t* block = page.pixels + static_cast<size_t>(cy) * S * page.rowBytes + static_cast<size_t>(cx) * S;
@@ -118,8 +118,11 @@ void LevelBlock(const GrayPage& page, const Cells& cells, const Blend& blend, ui
         for (int c = c0; c < c1; ++c) {
             const int wx1 = hs + S - c;  // negative beyond the last centre
             const int wx2 = std::max(0, c - hs);
-            const int numerator = wx2 * right + wx1 * left;
-            weights[c - c0] = static_cast<uint16_t>(numerator < 0 ? kFullWeight : std::min(numerator / area, kFullWeight));
+            // A negative numerator takes the full weight: as unsigned it
+            // exceeds 2^31, so its quotient is limited to the full weight too
+            // (and an unsigned division by the constant area is cheaper).
+            const uint32_t numerator = static_cast<uint32_t>(wx2 * right + wx1 * left);
+            weights[c - c0] = static_cast<uint16_t>(std::min<uint32_t>(numerator / kArea, kFullWeight));
         }
         uint8_t* row = block + static_cast<size_t>(r) * page.rowBytes;
         for (int c = c0; c < c1; ++c) row[c] = blend(row[c], weights[c - c0]);

@@ -36,9 +36,8 @@ bool Labelable(const Area& area, uint32_t width, uint32_t height, const uint8_t*
            static_cast<uint32_t>(area.right) < width;
 }
 
-inline uint32_t ClassOfRun(const CRunList& runs, int32_t i) {
-    return (runs.firstValue ^ static_cast<uint32_t>(i)) & 1u;
-}
+// Class of run i of a row whose run 0 has class firstValue.
+inline uint32_t ClassOfRun(uint32_t firstValue, int32_t i) { return (firstValue ^ static_cast<uint32_t>(i)) & 1u; }
 
 // Run [s, e) of row y joins frame F; a frame grown beyond the pack's run
 // limit forgets its runs (see CFramePack).
@@ -179,11 +178,14 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
     const uint32_t* aboveEdges = previous->edges.get();
     Frame** owners = current->owners.get();
     Frame** aboveOwners = previous->owners.get();
+    // Read once: the owner stores below could otherwise alias them.
+    const uint32_t firstValue = current->firstValue;
+    const uint32_t aboveFirstValue = previous->firstValue;
     int32_t firstCandidate = 0;  // runs of the row above before it lie left of every later run
     for (int32_t i = 0; i < currentRuns; ++i) {
         const int32_t s = static_cast<int32_t>(edges[i]);
         const int32_t e = static_cast<int32_t>(edges[i + 1]);
-        const uint32_t v = ClassOfRun(*current, i);
+        const uint32_t v = ClassOfRun(firstValue, i);
         for (int32_t j = firstCandidate; j < previousRuns; ++j) {
             const int32_t ps = static_cast<int32_t>(aboveEdges[j]);
             const int32_t pe = static_cast<int32_t>(aboveEdges[j + 1]);
@@ -192,7 +194,7 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
                 firstCandidate = j + 1;
                 continue;
             }
-            if (ClassOfRun(*previous, j) != v) continue;
+            if (ClassOfRun(aboveFirstValue, j) != v) continue;
             Frame* above = aboveOwners[j];
             if (owners[i] == nullptr) {
                 JoinFrame(*pack, above, s, e, y);

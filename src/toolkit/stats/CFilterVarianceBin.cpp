@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/WorkBuffer.h"
+#include "toolkit/RowLoops.h"
 #include "toolkit/stats/CVarianceRowPass.h"
 
 namespace vrx {
@@ -21,7 +22,7 @@ struct RowInputs {
 // light[x] = 1 where the pixel, pushed away from its local mean when busy,
 // reaches the threshold.  `light` is a row buffer of its own; __restrict lets
 // the loop vectorise.
-void Decide(const RowInputs& row, size_t pixels, uint32_t busyLimit, uint32_t meanPixels, uint16_t up,
+VRX_PIXEL_LOOP void Decide(const RowInputs& row, size_t pixels, uint32_t busyLimit, uint32_t meanPixels, uint16_t up,
             uint16_t down, int16_t limit, uint8_t* __restrict light) {
     for (size_t x = 0; x < pixels; ++x) {
         const uint32_t g = row.source[x];

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "toolkit/RowLoops.h"
 #include "toolkit/stats/BusyRunExtremes.h"
 #include "toolkit/stats/CVarianceRowPass.h"
 
@@ -57,7 +58,7 @@ inline int32_t RunEnd(const uint8_t* flags, int32_t x, int32_t end) {
 // sumOut[x] = S, varianceOut[x] = Q * side^2 - S^2 (see RowVariances).  The
 // outputs are row buffers of their own, never table rows; __restrict lets
 // the loop vectorise without alias tests.
-void BoxVariances(const uint32_t* sumTop, const uint32_t* sumBottom, const uint32_t* squareTop,
+VRX_PIXEL_LOOP void BoxVariances(const uint32_t* sumTop, const uint32_t* sumBottom, const uint32_t* squareTop,
                   const uint32_t* squareBottom, uint32_t side, size_t pixels, uint32_t* __restrict sumOut,
                   uint32_t* __restrict varianceOut) {
     const uint32_t windowPixels = side * side;
