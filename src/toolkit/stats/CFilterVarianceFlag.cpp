@@ -24,14 +24,14 @@ constexpr uint8_t kBusyMark = 1;  // busy, side not yet known
 
 // out[x] = bottom[x + side] - bottom[x] - top[x + side] + top[x], x < pixels.
 // The local bound and right-hand row pointers keep the loop vectorisable.
-void BoxSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out, uint32_t side, size_t pixels) {
+VRX_PIXEL_LOOP void BoxSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out, uint32_t side, size_t pixels) {
     const uint32_t* topRight = top + side;
     const uint32_t* bottomRight = bottom + side;
     for (size_t x = 0; x < pixels; ++x) out[x] = bottomRight[x] - bottom[x] - topRight[x] + top[x];
 }
 
 // flags[x] = 1 for a busy pixel, else 0 (kFlagFlat); a vectorisable pass.
-void MarkBusy(const uint32_t* variances, uint32_t busyLimit, size_t pixels, uint8_t* flags) {
+VRX_PIXEL_LOOP void MarkBusy(const uint32_t* variances, uint32_t busyLimit, size_t pixels, uint8_t* flags) {
     for (size_t x = 0; x < pixels; ++x) flags[x] = variances[x] >= busyLimit ? kBusyMark : kFlagFlat;
 }
 
