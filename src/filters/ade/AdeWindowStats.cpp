@@ -7,7 +7,7 @@
 // columns x - h .. x + h is then
 //   (T[y+h][x+h+4] - T[y+h][x-h+3]) - (T[y-h-1][x+h+4] - T[y-h-1][x-h+3]).
 // Eight table rows in a ring cover y - 4 .. y + 3.
-#include "filters/ade/AdeRowLoops.h"
+#include "toolkit/RowLoops.h"
 #include "filters/ade/AdeWindowStats.h"
 
 #include <algorithm>
@@ -77,7 +77,7 @@ namespace {
 // entries [x, x + 3) between table rows `top` (exclusive) and `bottom`.  A
 // 3 x 3 sum is at most 9 * 255 and so fits in 16 bits, which lets the square
 // be a 16 x 16-bit product.
-VRX_ROW_LOOP void Window3Row(const uint16_t* __restrict bottom, const uint16_t* __restrict top,
+VRX_PIXEL_LOOP void Window3Row(const uint16_t* __restrict bottom, const uint16_t* __restrict top,
                 const uint32_t* __restrict bottomSq, const uint32_t* __restrict topSq, uint32_t width,
                 uint32_t* __restrict sum, uint32_t* __restrict variance) {
     constexpr uint32_t kArea = 9;

@@ -17,7 +17,7 @@
 #include <algorithm>
 
 #include "filters/ade/AdeFlagMap.h"
-#include "filters/ade/AdeRowLoops.h"
+#include "toolkit/RowLoops.h"
 #include "filters/ade/CVRX_ADE.h"
 
 namespace vrx {
@@ -107,7 +107,7 @@ uint8_t PixelFlag(const RowInput& in, uint32_t width, const RowLimits& limits, u
 constexpr uint8_t kCandidate = 1;
 constexpr uint8_t kDarker = 2;
 
-VRX_ROW_LOOP void WindowTests(const uint8_t* __restrict row, const uint32_t* __restrict sum3,
+VRX_PIXEL_LOOP void WindowTests(const uint8_t* __restrict row, const uint32_t* __restrict sum3,
                               const uint32_t* __restrict variance3, const AdeWindowStats::Rows w5,
                               const AdeWindowStats::Rows w7, uint32_t width, const RowLimits limits,
                               uint8_t* __restrict codes) {
@@ -133,7 +133,7 @@ VRX_ROW_LOOP void WindowTests(const uint8_t* __restrict row, const uint32_t* __r
 // Detail (1) or not (0) for pixels 1 .. width - 2 from the window test bits
 // and the two thin-line tests.  Every sum of the line tests lies within
 // +-6 * 255, so they run on 16-bit values against the 16-bit limits.
-VRX_ROW_LOOP void InteriorDetail(const uint8_t* __restrict up, const uint8_t* __restrict row,
+VRX_PIXEL_LOOP void InteriorDetail(const uint8_t* __restrict up, const uint8_t* __restrict row,
                                  const uint8_t* __restrict down, uint32_t width, int16_t contrast, int16_t alongMin,
                                  int16_t alongMax, uint8_t* __restrict codes) {
     for (size_t x = 1; x + 1 < width; ++x) {
@@ -153,7 +153,7 @@ VRX_ROW_LOOP void InteriorDetail(const uint8_t* __restrict up, const uint8_t* __
 
 // Detail of a colour page becomes coloured where a difference lies outside
 // the neutral bounds.
-VRX_ROW_LOOP void MarkColoured(const int16_t* __restrict cbRow, const int16_t* __restrict crRow, size_t begin,
+VRX_PIXEL_LOOP void MarkColoured(const int16_t* __restrict cbRow, const int16_t* __restrict crRow, size_t begin,
                                size_t end, int32_t neutralCb, int32_t neutralCr, uint8_t* __restrict codes) {
     for (size_t x = begin; x < end; ++x) {
         const int32_t cb = cbRow[x], cr = crRow[x];

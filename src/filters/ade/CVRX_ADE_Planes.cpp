@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filters/ade/AdeRowLoops.h"
+#include "toolkit/RowLoops.h"
 #include "filters/ade/CVRX_ADE.h"
 
 namespace vrx {
@@ -52,7 +52,7 @@ struct SplitWeights {
     uint32_t red, green, blue;
 };
 
-VRX_ROW_LOOP void SplitChunk(const uint8_t* __restrict red, const uint8_t* __restrict green,
+VRX_PIXEL_LOOP void SplitChunk(const uint8_t* __restrict red, const uint8_t* __restrict green,
                              const uint8_t* __restrict blue, size_t n, SplitWeights w, uint8_t* __restrict lumaRow,
                              int16_t* __restrict cbRow, int16_t* __restrict crRow) {
     for (size_t k = 0; k < n; ++k) {
@@ -101,7 +101,7 @@ RebuildFactors FactorsFor(int16_t chromaGain, uint32_t coefR, uint32_t coefB) {
     return {gain, high, gain - high * kUnit, static_cast<int32_t>(coefR), static_cast<int32_t>(coefB)};
 }
 
-VRX_ROW_LOOP void RebuildChunk(const uint8_t* __restrict lumaRow, const int16_t* __restrict cbRow,
+VRX_PIXEL_LOOP void RebuildChunk(const uint8_t* __restrict lumaRow, const int16_t* __restrict cbRow,
                                const int16_t* __restrict crRow, size_t n, RebuildFactors f, uint8_t* __restrict red,
                                uint8_t* __restrict green, uint8_t* __restrict blue) {
     for (size_t k = 0; k < n; ++k) {

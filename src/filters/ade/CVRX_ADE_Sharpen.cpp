@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "filters/ade/AdeRowLoops.h"
+#include "toolkit/RowLoops.h"
 #include "filters/ade/CVRX_ADE.h"
 
 namespace vrx {
@@ -34,7 +34,7 @@ uint8_t Sharpened(int32_t centre, int32_t neighbourCount, int32_t neighbourSum, 
     return v < 0 ? 0 : static_cast<uint8_t>(std::min(v >> kShift, kMaxLevel));
 }
 
-VRX_ROW_LOOP void SharpenRow4(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+VRX_PIXEL_LOOP void SharpenRow4(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
     const uint8_t* up = w.row[0];
     const uint8_t* mid = w.row[1];
     const uint8_t* down = w.row[2];
@@ -59,11 +59,11 @@ inline void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t strength
     }
 }
 
-VRX_ROW_LOOP void SharpenRow8(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+VRX_PIXEL_LOOP void SharpenRow8(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
     SharpenRow8or12<false>(w, width, strength, out);
 }
 
-VRX_ROW_LOOP void SharpenRow12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+VRX_PIXEL_LOOP void SharpenRow12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
     SharpenRow8or12<true>(w, width, strength, out);
 }
 }  // namespace

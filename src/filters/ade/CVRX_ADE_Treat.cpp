@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "filters/ade/AdeRowLoops.h"
+#include "toolkit/RowLoops.h"
 #include "filters/ade/AdeFlagMap.h"
 #include "filters/ade/CVRX_ADE.h"
 #include "toolkit/SafeConvert.h"
@@ -87,7 +87,7 @@ int32_t Limit(int32_t v, int32_t lo, int32_t hi) {
 // the first part in 16 bits like plain smoothing (reduced weights), the
 // second in 32.  The flags select by masks rather than branches so that the
 // loop vectorises.
-VRX_ROW_LOOP void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
+VRX_PIXEL_LOOP void TreatSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
                                const uint8_t* __restrict down, const uint8_t* __restrict fUp,
                                const uint8_t* __restrict fMid, const uint8_t* __restrict fDown, size_t begin,
                                size_t end, const ReducedWeights& w, int32_t offset, int32_t darkening,
@@ -125,7 +125,7 @@ VRX_ROW_LOOP void TreatSegment(const uint8_t* __restrict up, const uint8_t* __re
 
 // The same for a run whose pixels and neighbours are all background: plain
 // smoothing, in 16-bit arithmetic.
-VRX_ROW_LOOP void SmoothBackgroundSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
+VRX_PIXEL_LOOP void SmoothBackgroundSegment(const uint8_t* __restrict up, const uint8_t* __restrict mid,
                              const uint8_t* __restrict down, size_t begin, size_t end, const ReducedWeights& w,
                              uint8_t* __restrict out) {
     for (size_t x = begin; x < end; ++x) {
