@@ -211,6 +211,9 @@ Result CVRX_HDbin2::RegionStages() {
 
 Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) {
     if (!DescriptorAccepted(desc)) return kInvalid;
+    // A handle whose set-up refused its record still holds the refused
+    // values; windows sized from them could take gigabytes.
+    if (!MainRecordInRange(params)) return kInvalid;
     width = desc.srcWidth;
     height = desc.srcHeight;
     srcRowBytes = desc.srcRowBytes;

@@ -12,6 +12,10 @@ constexpr double kAreaResolution = 600.0;  // resolution at which file areas are
 bool RadiusInRange(int16_t radius) { return radius >= 0 && radius <= kMaxWindowRadius; }
 }  // namespace
 
+bool MainRecordInRange(const HDbinParamRecord& r) {
+    return r.defaultLevel <= kMaxDefaultLevel && RadiusInRange(r.meanRadius) && RadiusInRange(r.varianceRadius);
+}
+
 double AreaScale(uint32_t resolution) { return resolution / kAreaResolution; }
 
 int32_t ScaleArea(double area, uint32_t resolution) {
@@ -36,9 +40,7 @@ Result CVRX_ParamHDbin2::LoadMain(uint32_t sectionId, uint32_t resolution, HDbin
             .Plain32(unused)
             .SteppedSharedKeys16(r.minRegionSize)
             .SteppedSharedKeys16(r.noiseArea);
-        if (r.defaultLevel > kMaxDefaultLevel || !RadiusInRange(r.meanRadius) ||
-            !RadiusInRange(r.varianceRadius))
-            in.Fail(kInvalid);
+        if (!MainRecordInRange(r)) in.Fail(kInvalid);
         return in.result();
     });
 }

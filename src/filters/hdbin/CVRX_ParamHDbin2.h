@@ -30,6 +30,11 @@ public:
     Result LoadCurve(uint32_t sectionId, uint32_t resolution, HDbinToneCurve& curve);
 };
 
+// True when the default level and both radii are within their ranges.  A
+// refused record stays in a handle whose set-up failed, so the process call
+// asks again before it sizes any window from it.
+bool MainRecordInRange(const HDbinParamRecord& record);
+
 // s = resolution / 600: areas are given for 600 dpi and scaled by s twice.
 double AreaScale(uint32_t resolution);
 // A 600-dpi area at the resolution: w * s * s, truncated.

@@ -66,11 +66,21 @@ TEST_F(HDbinSetup, RefusesLevelsAndRadiiThatBreakTheStages) {
     cases[3].values.meanRadius = {-1, -1, -1, -1, -1};
     cases[4] = {"varianceRadius 11", {}};
     cases[4].values.varianceRadius = {11, 11, 11, 11, 11};
+    cases.push_back({"meanRadius 32767", {}});
+    cases.back().values.meanRadius = {32767, 32767, 32767, 32767, 32767};
     for (const Case& c : cases) {
         WriteRecords(c.values);
         CVRX_HDbin2 fresh;
         const uint32_t cfg[2] = {kSection, 300};
         EXPECT_EQ(fresh.Init(cfg), vrx::kInvalid) << c.what;
+        // The refused values stay in the handle; a page must not be run with
+        // them (a radius of 32767 would size windows of gigabytes).
+        std::vector<uint8_t> src(8 * 4, 100);
+        std::vector<uint8_t> dst(1 * 4, 0xA5);
+        const VRXImageDesc desc{8, 4, 8, 8, 8, 4, 1, 1};
+        EXPECT_EQ(fresh.Process(src.data(), dst.data(), desc), vrx::kInvalid) << c.what;
+        EXPECT_EQ(dst, std::vector<uint8_t>(4, 0xA5)) << c.what;
+        EXPECT_EQ(src, std::vector<uint8_t>(8 * 4, 100)) << c.what;
     }
     MainValues edge;
     edge.defaultLevel = 255;
