@@ -21,8 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeaderBytes) return 0;
     ByteReader in(data, size);
     uint32_t cfg[5] = {};
-    cfg[0] = in.U16();
-    cfg[1] = in.U16();
+    ReadSectionAndResolution(in, cfg);
     cfg[2] = in.U8() % 3;  // 2 is refused
     cfg[4] = in.U8();
     const int32_t brightness = static_cast<int8_t>(in.U8());

@@ -30,8 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeaderBytes) return 0;
     ByteReader in(data, size);
     uint32_t cfg[5] = {};
-    cfg[0] = in.U16();
-    cfg[1] = in.U16();
+    ReadSectionAndResolution(in, cfg);
     const VRXBinOverride override = ReadOverride(in);
     const size_t settingsLength = in.U8();
     const Geometry g = ReadGeometry(in, 8, 1);

@@ -38,6 +38,12 @@ private:
     size_t at_ = 0;
 };
 
+// Configuration elements 0 (parameter set) and 1 (resolution), 16 bits each.
+inline void ReadSectionAndResolution(ByteReader& in, uint32_t (&cfg)[5]) {
+    cfg[0] = in.U16();
+    cfg[1] = in.U16();
+}
+
 constexpr uint32_t kMaxSide = 48;
 constexpr int kRowSlackBias = 4;  // row bytes range from 4 short to 11 long
 constexpr uint8_t kGuard = 0xA5;
