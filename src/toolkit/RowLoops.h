@@ -1,4 +1,4 @@
-// Build variants of plain integer loops over the pixels of a row.
+// Build variants of integer loops over the pixels of a row.
 //
 // The compiler vectorises these loops.  Where the toolchain can choose a
 // variant when the library is loaded (ELF targets with GCC or Clang on
@@ -8,6 +8,13 @@
 // same results in every variant.  Clang does not clone templates, so the
 // attribute goes on plain functions only.
 #pragma once
+
+// Hand-written SSE2 paths: SSE2 is part of every x86-64 target.  VRX_NO_SIMD
+// selects the portable loops, which give the same results.
+#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(VRX_NO_SIMD)
+#define VRX_SSE2 1
+#include <emmintrin.h>
+#endif
 
 #if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VRX_NO_SIMD)
 #define VRX_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))

@@ -10,12 +10,7 @@
 
 #include <algorithm>
 
-// SSE2 is part of every x86-64 target; VRX_NO_SIMD selects the portable loops,
-// which give the same bits.
-#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(VRX_NO_SIMD)
-#define VRX_LIGHTBITS_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
@@ -63,7 +58,7 @@ uint32_t EachGroup(uint32_t x, uint32_t right, Group&& group) {
 // The portable build has no group path.
 constexpr auto kNoGroups = [](uint32_t x, uint32_t) { return x; };
 
-#ifdef VRX_LIGHTBITS_SSE2
+#ifdef VRX_SSE2
 // Byte b with its bits in the opposite order.
 struct ReversedBytes {
     uint8_t of[256];
@@ -92,7 +87,7 @@ inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cas
 
 void SetLightBitsFlat(uint8_t* out, const uint8_t* gray, uint32_t left, uint32_t right, uint8_t level) {
     const auto light = [=](uint32_t x) { return gray[x] >= level; };
-#ifdef VRX_LIGHTBITS_SSE2
+#ifdef VRX_SSE2
     const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
     const auto group = [=](uint32_t x) { StoreGroup(out + x / kBitsPerByte, Load16(gray + x), levels); };
     PackRun(out, left, right, light, [&](uint32_t x, uint32_t last) { return EachGroup(x, last, group); });
@@ -104,7 +99,7 @@ void SetLightBitsFlat(uint8_t* out, const uint8_t* gray, uint32_t left, uint32_t
 void SetLightBitsEdge(uint8_t* out, const uint8_t* gray, const uint8_t* flags, uint32_t left, uint32_t right,
                       const LightLevels& levels) {
     const auto light = [&](uint32_t x) { return gray[x] >= levels.byFlag[flags[x] & kFlagBits]; };
-#ifdef VRX_LIGHTBITS_SSE2
+#ifdef VRX_SSE2
     // Flag bit 1 picks an edge level over the flat one, bit 0 the light side
     // over the dark side (flag 1 takes the flat level like flag 0).
     constexpr uint8_t kEdgeBit = 2, kSideBit = 1;

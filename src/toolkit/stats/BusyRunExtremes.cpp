@@ -4,13 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
-// SSE2 is part of every x86-64 target; VRX_NO_SIMD selects the portable loops,
-// which give the same integers.
-#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(VRX_NO_SIMD)
-#define VRX_EXTREMES_SSE2 1
-#include <emmintrin.h>
-#endif
-
+#include "toolkit/RowLoops.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 namespace vrx {
@@ -55,7 +49,7 @@ inline void Summarise(const uint8_t* const* rows, int32_t c, int32_t count, int1
 
 // hi and lo of the eight centres whose windows start at column summary 0.
 inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
-#ifdef VRX_EXTREMES_SSE2
+#ifdef VRX_SSE2
     __m128i largest = _mm_setzero_si128();
     __m128i least = _mm_set1_epi16(kLargestGray);
     for (int32_t k = 0; k < BusyRunExtremes::kSpan; ++k) {

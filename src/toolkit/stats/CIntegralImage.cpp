@@ -11,12 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
-// SSE2 is part of every x86-64 target; VRX_NO_SIMD selects the portable loops,
-// which give the same integers.
-#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(VRX_NO_SIMD)
-#define VRX_INTEGRAL_SSE2 1
-#include <emmintrin.h>
-#endif
+#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
@@ -30,7 +25,7 @@ inline uint32_t Term(uint8_t p) {
     return kSquares ? uint32_t{p} * p : uint32_t{p};
 }
 
-#ifdef VRX_INTEGRAL_SSE2
+#ifdef VRX_SSE2
 // Four consecutive terms v(s[0..3]) as 32-bit lanes.
 template <bool kSquares>
 inline __m128i FourTerms(const uint8_t* s) {
@@ -51,7 +46,7 @@ inline void AddRow(const uint32_t* above, const uint8_t* s, uint32_t cells, uint
     uint32_t running = 0;
     row[0] = 0;
     uint32_t j = 1;
-#ifdef VRX_INTEGRAL_SSE2
+#ifdef VRX_SSE2
     constexpr uint32_t kLanes = 4;
     __m128i carry = _mm_setzero_si128();
     for (; j + kLanes <= cells; j += kLanes) {
