@@ -53,14 +53,14 @@ public:
     RecordReader& Interpolated16(T& field) {
         static_assert(sizeof(T) == 2 && std::is_integral_v<T>, "16-bit field");
         int16_t value = 0;
-        if (Table16(value, nullptr)) field = static_cast<T>(value);
+        if (Table16(value)) field = static_cast<T>(value);
         return *this;
     }
 
     // 16-bit resolution table, interpolated, divided by `divisor`.
     RecordReader& InterpolatedScaled16(double& field, double divisor) {
         int16_t value = 0;
-        if (Table16(value, nullptr)) field = value / divisor;
+        if (Table16(value)) field = value / divisor;
         return *this;
     }
 
@@ -68,9 +68,7 @@ public:
     template <typename T>
     RecordReader& Stepped16(T& field) {
         static_assert(sizeof(T) == 2 && std::is_integral_v<T>, "16-bit field");
-        int16_t interpolated = 0;
-        int16_t values[kTableEntries] = {};
-        if (Table16(interpolated, &values)) field = static_cast<T>(values[upper_]);
+        if (Bracket()) SteppedSharedKeys16(field);
         return *this;
     }
 
@@ -78,11 +76,9 @@ public:
     // bracket of the 16-bit table read last (they share its keys).
     template <typename T>
     RecordReader& SteppedSharedKeys16(T& field) {
-        if (result_ != kOk) return *this;
         int16_t interpolated = 0;
         int16_t values[kTableEntries] = {};
-        result_ = file_.Interpolate(resolution_, keys_, lower_, upper_, interpolated, &values);
-        if (result_ == kOk) field = static_cast<T>(values[upper_]);
+        if (Values16(interpolated, &values)) field = static_cast<T>(values[upper_]);
         return *this;
     }
 
@@ -127,11 +123,14 @@ private:
         return result_ == kOk;
     }
 
-    bool Table16(int16_t& value, int16_t (*values)[kTableEntries]) {
-        if (!Bracket()) return false;
+    // The five values of a table at the bracket found last.
+    bool Values16(int16_t& value, int16_t (*values)[kTableEntries]) {
+        if (result_ != kOk) return false;
         result_ = file_.Interpolate(resolution_, keys_, lower_, upper_, value, values);
         return result_ == kOk;
     }
+
+    bool Table16(int16_t& value) { return Bracket() && Values16(value, nullptr); }
 
     bool Table32(int32_t& value, int32_t (*values)[kTableEntries]) {
         if (!Bracket()) return false;
