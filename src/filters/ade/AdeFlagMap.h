@@ -36,6 +36,17 @@ inline void MarkFlag(uint8_t* row, uint32_t x, uint8_t flag) {
     row[x / kPixelsPerFlagByte] = static_cast<uint8_t>(row[x / kPixelsPerFlagByte] | (flag << FlagShift(x)));
 }
 
+// Packs one flag per byte (`width` of them) into a zeroed flag-map row.
+inline void PackFlagRow(const uint8_t* flags, uint32_t width, uint8_t* packed) {
+    const uint32_t whole = width / kPixelsPerFlagByte;
+    for (uint32_t b = 0; b < whole; ++b) {
+        const uint8_t* four = flags + b * kPixelsPerFlagByte;
+        packed[b] = static_cast<uint8_t>((four[0] << FlagShift(0)) | (four[1] << FlagShift(1)) |
+                                         (four[2] << FlagShift(2)) | (four[3] << FlagShift(3)));
+    }
+    for (uint32_t x = whole * kPixelsPerFlagByte; x < width; ++x) MarkFlag(packed, x, flags[x]);
+}
+
 // One flag per byte for the `width` pixels of a packed row.
 inline void UnpackFlagRow(const uint8_t* packed, uint32_t width, uint8_t* out) {
     const uint32_t whole = width / kPixelsPerFlagByte;

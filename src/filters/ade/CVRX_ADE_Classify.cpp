@@ -171,13 +171,7 @@ void ClassifyRow(const RowInput& in, uint32_t width, const RowLimits& limits, ui
     if (in.cb != nullptr && width > 2) MarkColoured(in.cb, in.cr, 1, width - 1, limits.neutralCb, limits.neutralCr, codes);
     codes[0] = PixelFlag(in, width, limits, 0);
     if (width > 1) codes[width - 1] = PixelFlag(in, width, limits, width - 1);
-    const uint32_t whole = width / kPixelsPerFlagByte;
-    for (uint32_t b = 0; b < whole; ++b) {
-        const uint8_t* four = codes + b * kPixelsPerFlagByte;
-        flagRow[b] = static_cast<uint8_t>((four[0] << FlagShift(0)) | (four[1] << FlagShift(1)) |
-                                          (four[2] << FlagShift(2)) | (four[3] << FlagShift(3)));
-    }
-    for (uint32_t x = whole * kPixelsPerFlagByte; x < width; ++x) MarkFlag(flagRow, x, codes[x]);
+    PackFlagRow(codes, width, flagRow);
 }
 }  // namespace
 
