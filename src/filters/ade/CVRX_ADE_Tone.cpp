@@ -7,27 +7,22 @@
 // That raise belongs to this page only and is kept outside the parameter
 // record, so it never accumulates over a batch of pages.
 #include <algorithm>
+#include <iterator>
 
 #include "filters/ade/AdeToneCurve.h"
 #include "filters/ade/CVRX_ADE.h"
+#include "toolkit/stats/InterleavedCounts.h"
 
 namespace vrx {
 
 namespace {
 constexpr int32_t kColouredSharpenRaise = 128;
-constexpr uint32_t kSubHistograms = 4;  // spreads repeated levels over separate counters
 
 void CountLuma(const uint8_t* plane, size_t count, Histogram& histogram) {
-    uint32_t partial[kSubHistograms][kCurveLevels] = {};
-    size_t i = 0;
-    for (; i + kSubHistograms <= count; i += kSubHistograms)
-        for (uint32_t k = 0; k < kSubHistograms; ++k) ++partial[k][plane[i + k]];
-    for (; i < count; ++i) ++partial[0][plane[i]];
-    for (uint32_t level = 0; level < kCurveLevels; ++level) {
-        uint32_t sum = 0;
-        for (uint32_t k = 0; k < kSubHistograms; ++k) sum += partial[k][level];
-        histogram[level] = sum;
-    }
+    InterleavedCounts<kCurveLevels> counts;
+    counts.Add(plane, count);
+    std::fill(std::begin(histogram), std::end(histogram), 0u);
+    counts.AddTo(histogram, kCurveLevels);
 }
 
 // Counts differences in -maxMagnitude .. maxMagnitude at index value +
@@ -40,17 +35,10 @@ void CountDifferences(const int16_t* plane, size_t count, uint32_t maxMagnitude,
     constexpr size_t kMostBins = 2 * kLargestMagnitude + 1;
     const int32_t centre = static_cast<int32_t>(std::min<uint32_t>(maxMagnitude, kLargestMagnitude));
     const int32_t last = 2 * centre;
-    uint32_t partial[kSubHistograms][kMostBins] = {};
-    auto bin = [&](int16_t v) { return static_cast<size_t>(std::clamp(v + centre, 0, last)); };
-    size_t i = 0;
-    for (; i + kSubHistograms <= count; i += kSubHistograms)
-        for (uint32_t k = 0; k < kSubHistograms; ++k) ++partial[k][bin(plane[i + k])];
-    for (; i < count; ++i) ++partial[0][bin(plane[i])];
-    for (int32_t b = 0; b <= last; ++b) {
-        uint32_t sum = 0;
-        for (uint32_t k = 0; k < kSubHistograms; ++k) sum += partial[k][b];
-        histogram[b] = sum;
-    }
+    InterleavedCounts<kMostBins> counts;
+    counts.Add(plane, count, [&](int16_t v) { return static_cast<size_t>(std::clamp(v + centre, 0, last)); });
+    std::fill(histogram, histogram + last + 1, 0u);
+    counts.AddTo(histogram, static_cast<size_t>(last) + 1);
 }
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "filters/hdbin/AncestorWalk.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/FlatMoments.h"
+#include "toolkit/stats/InterleavedCounts.h"
 
 namespace vrx {
 
@@ -82,9 +83,9 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
     }
 }
 
-// The histogram of a region's pixels.  Large regions count into four
-// interleaved histograms, so that runs of equal levels (paper) do not stall
-// on one counter.
+// The histogram of a region's pixels.  Large regions count into interleaved
+// histograms, so that runs of equal levels (paper) do not stall on one
+// counter.
 void CVRX_HDbin2::CountGrayLevels(const Region& r, uint32_t* h) const {
     constexpr uint32_t kSplitFrom = 4096;  // pixels; below this the merge costs more than it saves
     if (r.count < kSplitFrom) {
@@ -94,21 +95,12 @@ void CVRX_HDbin2::CountGrayLevels(const Region& r, uint32_t* h) const {
         }
         return;
     }
-    std::vector<uint32_t> parts(4 * kHistogramLevels, 0);
-    uint32_t* p[4] = {parts.data(), parts.data() + kHistogramLevels, parts.data() + 2 * kHistogramLevels,
-                      parts.data() + 3 * kHistogramLevels};
+    InterleavedCounts<kHistogramLevels> counts;
     for (const RunSpan& run : r.runs) {
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
-        uint32_t x = run.left;
-        for (; x + 3 <= run.right; x += 4) {
-            ++p[0][gray[x]];
-            ++p[1][gray[x + 1]];
-            ++p[2][gray[x + 2]];
-            ++p[3][gray[x + 3]];
-        }
-        for (; x <= run.right; ++x) ++p[0][gray[x]];
+        counts.Add(gray + run.left, static_cast<size_t>(run.right) - run.left + 1);
     }
-    for (uint32_t i = 0; i < kHistogramLevels; ++i) h[i] += p[0][i] + p[1][i] + p[2][i] + p[3][i];
+    counts.AddTo(h, kHistogramLevels);
 }
 
 void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
