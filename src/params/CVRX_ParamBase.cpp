@@ -5,7 +5,7 @@
 
 #include "params/RecordReader.h"
 #include "platform/Platform.h"
-#include "toolkit/SafeConvert.h"
+#include "core/SafeConvert.h"
 
 namespace vrx {
 

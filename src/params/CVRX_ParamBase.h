@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "interface/ResultCode.h"
+#include "core/Result.h"
 #include "params/BaseParamBlock.h"
 
 namespace vrx {

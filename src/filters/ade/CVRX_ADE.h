@@ -17,7 +17,7 @@
 #include "filters/ade/AdeColourConstants.h"
 #include "filters/ade/AdeWindowStats.h"
 #include "interface/HandleInterfaces.h"
-#include "interface/ResultCode.h"
+#include "core/Result.h"
 #include "platform/WorkBuffer.h"
 
 namespace vrx {

@@ -18,7 +18,7 @@
 #include "toolkit/RowLoops.h"
 #include "filters/ade/AdeFlagMap.h"
 #include "filters/ade/CVRX_ADE.h"
-#include "toolkit/SafeConvert.h"
+#include "core/SafeConvert.h"
 
 namespace vrx {
 

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "toolkit/SafeConvert.h"
+#include "core/SafeConvert.h"
 
 namespace vrx {
 

@@ -14,7 +14,7 @@
 #include "params/CProperty.h"
 #include "params/RecordReader.h"
 #include "platform/Platform.h"
-#include "toolkit/SafeConvert.h"
+#include "core/SafeConvert.h"
 #include "toolkit/labeling/CLabelingFlag.h"
 #include "toolkit/stats/CFilterVarianceBin.h"
 

@@ -19,7 +19,7 @@
 #include "filters/hdbin/HDbinSettings.h"
 #include "filters/hdbin/RegionHistograms.h"
 #include "interface/HandleInterfaces.h"
-#include "interface/ResultCode.h"
+#include "core/Result.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/labeling/TImgRectPlus.h"
 

@@ -2,7 +2,7 @@
 #include "filters/hdbin/CVRX_ParamHDbin2.h"
 
 #include "params/RecordReader.h"
-#include "toolkit/SafeConvert.h"
+#include "core/SafeConvert.h"
 
 namespace vrx {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "filters/hdbin/HDbinParamRecord.h"
-#include "interface/ResultCode.h"
+#include "core/Result.h"
 
 namespace vrx {
 
