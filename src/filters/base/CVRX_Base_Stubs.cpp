@@ -2,8 +2,6 @@
 #include "filters/base/CVRX_Base.h"
 
 namespace vrx {
-Result CVRX_Base::ClassifyPixels() { return kOk; }
-void CVRX_Base::ClearBorderClasses() {}
 Result CVRX_Base::FindPageFrame() { return kOk; }
 Result CVRX_Base::ScanForFrame() { return kOk; }
 Result CVRX_Base::StartFrameContour(uint64_t&, uint64_t&, const ScanRect&, uint32_t) { return kOk; }
