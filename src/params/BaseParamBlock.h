@@ -1,35 +1,76 @@
-// The parameter block of the page-analysis base, as read by
-// CVRX_ParamBase::ReadCommonRecord.  Field order is the file order.
+// The parameter block of the page-analysis base, the front of the AAS
+// record, as CVRX_ParamBase::ReadCommonRecord reads it; members in file
+// order.  BaseParamBlock is the decoded block; BaseParamRaw keeps what the
+// file stores.
 #pragma once
 
 #include <cstdint>
 
+#include "params/RecordForm.h"
+
 namespace vrx {
 
-struct BaseParamBlock {
-    int16_t varianceWindow = 0;
-    uint32_t detailVariance = 0;
-    uint32_t highVariance = 0;
-    uint32_t lowVariance = 0;
-    int16_t lineContrast = 0;
-    int16_t lineCurveMin = 0;
-    int16_t lineCurveMax = 0;
-    uint16_t frameSkip = 0;
-    uint16_t darkLimit = 0;
-    uint16_t lightLimit = 0;
-    int16_t frameMargin = 0;
-    uint16_t frameDarkLevel = 0;
-    uint16_t regionSkip = 0;
-    uint32_t minRegionArea = 0;
-    int16_t backgroundMeanLimit = 0;
-    int16_t corePercent = 0;
-    uint16_t spreadLimit = 0;
-    double lightRatioLow = 0.0;
-    double lightRatioHigh = 0.0;
-    double percentileLow = 0.0;
-    double percentileHigh = 0.0;
-    uint16_t whiteShift = 0;
-    uint16_t blackShift = 0;
+constexpr int16_t kLastVarianceWindow = 2;  // 0 = 3x3, 1 = 5x5, 2 = 7x7
+
+template <template <class> class F>
+struct BaseParamFields {
+    F<Stepped16<int16_t>> varianceWindow{};
+    F<Plain<uint32_t>> detailVariance{};
+    F<Plain<uint32_t>> highVariance{};
+    F<Plain<uint32_t>> lowVariance{};
+    F<Plain<int16_t>> lineContrast{};
+    F<Plain<int16_t>> lineCurveMin{};
+    F<Plain<int16_t>> lineCurveMax{};
+    F<Interpolated16<uint16_t>> frameSkip{};
+    F<Plain<uint16_t>> darkLimit{};
+    F<Plain<uint16_t>> lightLimit{};
+    F<Interpolated16<int16_t>> frameMargin{};
+    F<Plain<uint16_t>> frameDarkLevel{};
+    F<Interpolated16<uint16_t>> regionSkip{};
+    F<Interpolated32<uint32_t>> minRegionArea{};
+    F<Plain<int16_t>> backgroundMeanLimit{};
+    F<Plain<int16_t>> corePercent{};
+    F<Plain<uint16_t>> spreadLimit{};
+    F<Scaled16<100>> lightRatioLow{};
+    F<Scaled16<100>> lightRatioHigh{};
+    F<Interpolated16<double, 100>> percentileLow{};
+    F<Interpolated16<double, 100>> percentileHigh{};
+    F<Plain<uint16_t>> whiteShift{};
+    F<Plain<uint16_t>> blackShift{};
 };
+
+template <class V, template <class> class... F>
+void Visit(V& v, BaseParamFields<F>&... r) {
+    v(Field("varianceWindow", "window whose variance selects the detailed codes", 0, kLastVarianceWindow),
+      r.varianceWindow...);
+    v(Field("detailVariance", "variance at the selected window at which a pixel is detailed"), r.detailVariance...);
+    v(Field("highVariance", "variance all three windows must reach for the high-variance codes"),
+      r.highVariance...);
+    v(Field("lowVariance", "variance below which, in any window, a pixel counts as flat"), r.lowVariance...);
+    v(Field("lineContrast", "smallest three-line second difference of a line pixel"), r.lineContrast...);
+    v(Field("lineCurveMin", "lower bound of the centre second difference across a line"), r.lineCurveMin...);
+    v(Field("lineCurveMax", "upper bound of the centre second difference across a line"), r.lineCurveMax...);
+    v(Field("frameSkip", "frame search samples are frameSkip + 1 pixels apart"), r.frameSkip...);
+    v(Field("darkLimit", "level at or below which a non-black pixel is frame foreground"), r.darkLimit...);
+    v(Field("lightLimit", "level at or above which a non-white pixel is frame foreground"), r.lightLimit...);
+    v(Field("frameMargin", "pixels by which the frame or page shrinks to the working rectangle"),
+      r.frameMargin...);
+    v(Field("frameDarkLevel", "level at or below which frame-edge pixels are dark"), r.frameDarkLevel...);
+    v(Field("regionSkip", "region search samples are regionSkip + 1 pixels apart"), r.regionSkip...);
+    v(Field("minRegionArea", "bounding-box area below which a region is discarded as small"), r.minRegionArea...);
+    v(Field("backgroundMeanLimit", "page-threshold switch of the AAS filter"), r.backgroundMeanLimit...);
+    v(Field("corePercent", "share of a region's width and height its core box keeps, in percent"),
+      r.corePercent...);
+    v(Field("spreadLimit", "gray-level spread above which a group's threshold is a percentile"), r.spreadLimit...);
+    v(Field("lightRatioLow", "light share at or below which the low percentile applies"), r.lightRatioLow...);
+    v(Field("lightRatioHigh", "light share at or above which the high percentile applies"), r.lightRatioHigh...);
+    v(Field("percentileLow", "low percentile, as a fraction"), r.percentileLow...);
+    v(Field("percentileHigh", "high percentile, as a fraction"), r.percentileHigh...);
+    v(Field("whiteShift", "raises a light high-variance pixel before thresholding"), r.whiteShift...);
+    v(Field("blackShift", "lowers a dark high-variance pixel before thresholding"), r.blackShift...);
+}
+
+using BaseParamBlock = BaseParamFields<Decoded>;
+using BaseParamRaw = BaseParamFields<Raw>;
 
 }  // namespace vrx

@@ -157,32 +157,8 @@ Result CVRX_ParamBase::Interpolate32(uint32_t resolution, const int16_t (&keys)[
     return kOk;
 }
 
-Result CVRX_ParamBase::ReadCommonRecord(uint32_t resolution, BaseParamBlock& r) {
-    RecordReader in(*this, resolution);
-    in.Stepped16(r.varianceWindow)
-        .Plain32(r.detailVariance)
-        .Plain32(r.highVariance)
-        .Plain32(r.lowVariance)
-        .Plain16(r.lineContrast)
-        .Plain16(r.lineCurveMin)
-        .Plain16(r.lineCurveMax)
-        .Interpolated16(r.frameSkip)
-        .Plain16(r.darkLimit)
-        .Plain16(r.lightLimit)
-        .Interpolated16(r.frameMargin)
-        .Plain16(r.frameDarkLevel)
-        .Interpolated16(r.regionSkip)
-        .Interpolated32(r.minRegionArea)
-        .Plain16(r.backgroundMeanLimit)
-        .Plain16(r.corePercent)
-        .Plain16(r.spreadLimit)
-        .Scaled16(r.lightRatioLow, kHundredths)
-        .Scaled16(r.lightRatioHigh, kHundredths)
-        .InterpolatedScaled16(r.percentileLow, kHundredths)
-        .InterpolatedScaled16(r.percentileHigh, kHundredths)
-        .Plain16(r.whiteShift)
-        .Plain16(r.blackShift);
-    return in.result();
+Result CVRX_ParamBase::ReadCommonRecord(uint32_t resolution, BaseParamBlock& record) {
+    return RecordReader(*this, resolution).Read(record);
 }
 
 Result MapLoadResult(Result loadResult) {

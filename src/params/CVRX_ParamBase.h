@@ -16,12 +16,12 @@
 
 #include "core/Result.h"
 #include "params/BaseParamBlock.h"
+#include "params/RecordForm.h"
 
 namespace vrx {
 
 constexpr const char* kParamFileName = "TqVRX.prm";
 constexpr uint32_t kRecordsPerSection = 10;
-constexpr uint32_t kTableEntries = 5;
 
 class CVRX_ParamBase {
 public:

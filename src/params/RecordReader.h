@@ -1,141 +1,131 @@
-// Front-to-back reader of one parameter record.
+// The library's reader of one parameter record: a visitor of the record's
+// declaration (RecordForm.h) that reads each field from the open parameter
+// file in file order and decodes it at the caller's resolution.
 //
-// Decoders list their fields once, in file order, as a chain of calls such as
-// `in.Plain16(r.mode).Interpolated16(r.level)`.  The first failed read makes
-// the reader sticky: later calls read nothing and leave their fields as they
-// were, and result() reports the failure.
+// Tables go through the file's FindBracket and Interpolate operations; the
+// keys and bracket of the last table read serve the shared-keys rows after
+// it.  The first failed read makes the reader sticky: later fields read
+// nothing and keep the values they had, and result() reports the failure.
+// A decoder may end the record early after a named field (FailAfter) or at
+// any point (Fail) with its own result.
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <type_traits>
 
+#include "params/AreaScale.h"
 #include "params/CVRX_ParamBase.h"
+#include "params/RecordForm.h"
 
 namespace vrx {
-
-constexpr double kHundredths = 100.0;
-constexpr double kThousandths = 1000.0;
-constexpr double kTenThousandths = 10000.0;
 
 class RecordReader {
 public:
     RecordReader(CVRX_ParamBase& file, uint32_t resolution) : file_(file), resolution_(resolution) {}
 
-    // Plain 16-bit value, kept as the field's own 16-bit type.
-    template <typename T>
-    RecordReader& Plain16(T& field) {
-        static_assert(sizeof(T) == 2 && std::is_integral_v<T>, "16-bit field");
-        uint16_t raw = 0;
-        if (Ok(file_.ReadU16(raw))) field = static_cast<T>(raw);
-        return *this;
+    // Decodes `record` from the file; `stored` receives what the file holds.
+    template <template <template <class> class> class Fields>
+    Result Read(Fields<Raw>& stored, Fields<Decoded>& record) {
+        Visit(*this, stored, record);
+        return result_;
+    }
+    template <template <template <class> class> class Fields>
+    Result Read(Fields<Decoded>& record) {
+        Fields<Raw> stored;
+        return Read(stored, record);
     }
 
-    // Plain 32-bit value.
-    template <typename T>
-    RecordReader& Plain32(T& field) {
-        static_assert(sizeof(T) == 4 && std::is_integral_v<T>, "32-bit field");
-        uint32_t raw = 0;
-        if (Ok(file_.ReadU32(raw))) field = static_cast<T>(raw);
-        return *this;
+    // Ends the record with `code` once the field `name` has been read.
+    void FailAfter(const char* name, Result code) {
+        failAfter_ = name;
+        failAfterCode_ = code;
     }
-
-    // Plain signed 16-bit value divided by `divisor`.
-    RecordReader& Scaled16(double& field, double divisor) {
-        uint16_t raw = 0;
-        if (Ok(file_.ReadU16(raw))) field = static_cast<int16_t>(raw) / divisor;
-        return *this;
-    }
-
-    // 16-bit resolution table, interpolated at the resolution.
-    template <typename T>
-    RecordReader& Interpolated16(T& field) {
-        static_assert(sizeof(T) == 2 && std::is_integral_v<T>, "16-bit field");
-        int16_t value = 0;
-        if (Table16(value)) field = static_cast<T>(value);
-        return *this;
-    }
-
-    // 16-bit resolution table, interpolated, divided by `divisor`.
-    RecordReader& InterpolatedScaled16(double& field, double divisor) {
-        int16_t value = 0;
-        if (Table16(value)) field = value / divisor;
-        return *this;
-    }
-
-    // 16-bit resolution table, the value at the upper bracket.
-    template <typename T>
-    RecordReader& Stepped16(T& field) {
-        static_assert(sizeof(T) == 2 && std::is_integral_v<T>, "16-bit field");
-        if (Bracket()) SteppedSharedKeys16(field);
-        return *this;
-    }
-
-    // Five 16-bit values with no keys of their own, taken at the upper
-    // bracket of the 16-bit table read last (they share its keys).
-    template <typename T>
-    RecordReader& SteppedSharedKeys16(T& field) {
-        int16_t interpolated = 0;
-        int16_t values[kTableEntries] = {};
-        if (Values16(interpolated, &values)) field = static_cast<T>(values[upper_]);
-        return *this;
-    }
-
-    // 32-bit resolution table, interpolated.
-    template <typename T>
-    RecordReader& Interpolated32(T& field) {
-        static_assert(sizeof(T) == 4 && std::is_integral_v<T>, "32-bit field");
-        int32_t value = 0;
-        if (Table32(value, nullptr)) field = static_cast<T>(value);
-        return *this;
-    }
-
-    // 32-bit resolution table, the value at the upper bracket.
-    template <typename T>
-    RecordReader& Stepped32(T& field) {
-        static_assert(sizeof(T) == 4 && std::is_integral_v<T>, "32-bit field");
-        int32_t interpolated = 0;
-        int32_t values[kTableEntries] = {};
-        if (Table32(interpolated, &values)) field = static_cast<T>(values[upper_]);
-        return *this;
-    }
-
-    // Ends the record early with `code` (a decoder's own range check).
-    RecordReader& Fail(Result code) {
+    // Ends the record with `code` now, unless it has already failed.
+    void Fail(Result code) {
         if (result_ == kOk) result_ = code;
-        return *this;
     }
-
-    bool ok() const { return result_ == kOk; }
     Result result() const { return result_; }
 
+    // One field: its stored form from the file, then its decoded value.
+    template <class E>
+    void operator()(const Field& field, E& stored, Decoded<E>& value) {
+        if (result_ == kOk && ReadStored(stored)) value = DecodeStored(stored);
+        if (failAfter_ != nullptr && std::strcmp(field.name, failAfter_) == 0) Fail(failAfterCode_);
+    }
+
 private:
-    bool Ok(bool readSucceeded) {
-        if (result_ != kOk) return false;
-        if (!readSucceeded) result_ = kReadFailure;
-        return readSucceeded;
+    template <class S>
+    bool ReadWord(S& word) {
+        bool read = false;
+        if constexpr (sizeof(S) == 2) {
+            uint16_t raw = 0;
+            read = file_.ReadU16(raw);
+            if (read) word = static_cast<S>(raw);
+        } else {
+            uint32_t raw = 0;
+            read = file_.ReadU32(raw);
+            if (read) word = static_cast<S>(raw);
+        }
+        if (!read) result_ = kReadFailure;
+        return read;
     }
 
-    bool Bracket() {
+    template <class S>
+    bool ReadTable(StoredTable<S>& table) {
+        int16_t keys[kTableEntries];
+        result_ = file_.FindBracket(resolution_, keys, lower_, upper_);
         if (result_ != kOk) return false;
-        result_ = file_.FindBracket(resolution_, keys_, lower_, upper_);
+        std::memcpy(keys_, keys, sizeof keys_);
+        for (uint32_t i = 0; i < kTableEntries; ++i) table.keys[i] = keys[i];
+        return ReadValues(table.values);
+    }
+
+    bool ReadValues(std::array<int16_t, kTableEntries>& values) {
+        int16_t read[kTableEntries] = {};
+        result_ = file_.Interpolate(resolution_, keys_, lower_, upper_, interpolated16_, &read);
+        for (uint32_t i = 0; i < kTableEntries; ++i) values[i] = read[i];
+        return result_ == kOk;
+    }
+    bool ReadValues(std::array<int32_t, kTableEntries>& values) {
+        int32_t read[kTableEntries] = {};
+        result_ = file_.Interpolate32(resolution_, keys_, lower_, upper_, interpolated32_, &read);
+        for (uint32_t i = 0; i < kTableEntries; ++i) values[i] = read[i];
         return result_ == kOk;
     }
 
-    // The five values of a table at the bracket found last.
-    bool Values16(int16_t& value, int16_t (*values)[kTableEntries]) {
-        if (result_ != kOk) return false;
-        result_ = file_.Interpolate(resolution_, keys_, lower_, upper_, value, values);
-        return result_ == kOk;
+    template <class E>
+    bool ReadStored(E& stored) {
+        if constexpr (E::kEncoding == Encoding::kSharedKeys) {
+            return ReadValues(stored.values);
+        } else if constexpr (E::kEncoding == Encoding::kInterpolated || E::kEncoding == Encoding::kStepped) {
+            return ReadTable(stored);
+        } else {
+            return ReadWord(stored.stored);
+        }
     }
 
-    bool Table16(int16_t& value) { return Bracket() && Values16(value, nullptr); }
-
-    bool Table32(int32_t& value, int32_t (*values)[kTableEntries]) {
-        if (!Bracket()) return false;
-        result_ = file_.Interpolate32(resolution_, keys_, lower_, upper_, value, values);
-        return result_ == kOk;
+    template <class E>
+    Decoded<E> DecodeStored(const E& stored) const {
+        using T = Decoded<E>;
+        if constexpr (E::kEncoding == Encoding::kScaled) {
+            return stored.stored / E::kDivisor;
+        } else if constexpr (E::kEncoding == Encoding::kArea) {
+            return ScaleArea(stored.stored, resolution_);
+        } else if constexpr (E::kEncoding == Encoding::kInterpolated) {
+            const auto value = E::kBits == 16 ? interpolated16_ : interpolated32_;
+            if constexpr (E::kDivisor != 1) {
+                return static_cast<int16_t>(value) / E::kDivisor;
+            } else {
+                return static_cast<T>(value);
+            }
+        } else if constexpr (E::kEncoding == Encoding::kStepped || E::kEncoding == Encoding::kSharedKeys) {
+            return static_cast<T>(stored.values[upper_]);
+        } else {
+            return static_cast<T>(stored.stored);
+        }
     }
 
     CVRX_ParamBase& file_;
@@ -144,6 +134,10 @@ private:
     int16_t keys_[kTableEntries] = {};
     uint16_t lower_ = 0;
     uint16_t upper_ = 0;
+    int16_t interpolated16_ = 0;
+    int32_t interpolated32_ = 0;
+    const char* failAfter_ = nullptr;
+    Result failAfterCode_ = kOk;
 };
 
 // Allocates a decoder, runs its load and maps the result; a decoder that

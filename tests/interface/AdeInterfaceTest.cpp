@@ -97,7 +97,7 @@ TEST_F(AdeInterface, UnusableParameterFilesGive512) {
          }()},
         {"gamma factor 0", [] {
              AdeFields f;
-             f.gammaFactorHundredths = 0;
+             f.gammaFactor = 0;
              return AdeParamFile(f);
          }()},
     };
@@ -282,7 +282,7 @@ TEST_F(AdeInterface, CallersToneArguments) {
 
 TEST_F(AdeInterface, TinyGammaFactorStillGivesAPage) {
     AdeFields f;
-    f.gammaFactorHundredths = 1;
+    f.gammaFactor = 1;
     f.whiteMin = 0;
     f.whiteMargin = 50;
     Create(f, 1);

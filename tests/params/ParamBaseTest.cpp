@@ -6,11 +6,50 @@
 #include "FilesBesideLibrary.h"
 #include "params/CVRX_ParamBase.h"
 #include "params/RecordReader.h"
+#include "params/RecordWriter.h"
 
 namespace {
 
 using namespace vrx;
 using vrxtest::ParamFileBuilder;
+
+// Small records declared as the filters declare theirs.
+template <template <class> class F>
+struct TablePair {
+    F<Interpolated16<int16_t>> interpolated{};
+    F<Stepped16<int16_t>> stepped{};
+};
+template <class V, template <class> class... F>
+void Visit(V& v, TablePair<F>&... r) {
+    v(Field("interpolated", "a table read between its keys"), r.interpolated...);
+    v(Field("stepped", "a table read at the upper bracket"), r.stepped...);
+}
+
+template <template <class> class F>
+struct TableAndRow {
+    F<Interpolated32<int32_t>> table{};
+    F<SharedKeys16<int32_t>> row{};
+};
+template <class V, template <class> class... F>
+void Visit(V& v, TableAndRow<F>&... r) {
+    v(Field("table", "a 32-bit table"), r.table...);
+    v(Field("row", "values on the table's keys"), r.row...);
+}
+
+template <template <class> class F>
+struct FourWords {
+    F<Plain<uint16_t>> a{};
+    F<Plain<uint16_t>> b{};
+    F<Plain<uint32_t>> c{};
+    F<Plain<uint16_t>> d{};
+};
+template <class V, template <class> class... F>
+void Visit(V& v, FourWords<F>&... r) {
+    v(Field("a", "first"), r.a...);
+    v(Field("b", "second"), r.b...);
+    v(Field("c", "third"), r.c...);
+    v(Field("d", "fourth"), r.d...);
+}
 using vrxtest::RecordBuilder;
 using vrxtest::WriteParamFile;
 
@@ -83,13 +122,13 @@ TEST_P(ResolutionTable, InterpolatedAndSteppedReads) {
     CVRX_ParamBase file;
     ASSERT_EQ(file.Open(), kOk);
     ASSERT_EQ(file.SeekRecord(1, 1), kOk);
-    int16_t interpolated = 0;
-    int16_t stepped = 0;
-    RecordReader in(file, c.resolution);
-    in.Interpolated16(interpolated).Stepped16(stepped);
-    ASSERT_EQ(in.result(), kOk);
-    EXPECT_EQ(interpolated, c.interpolated);
-    EXPECT_EQ(stepped, c.stepped);
+    TablePair<Raw> stored;
+    TablePair<Decoded> read;
+    ASSERT_EQ(RecordReader(file, c.resolution).Read(stored, read), kOk);
+    EXPECT_EQ(read.interpolated, c.interpolated);
+    EXPECT_EQ(read.stepped, c.stepped);
+    EXPECT_EQ(stored.stepped.keys, c.keys) << "the stored form keeps whole tables";
+    EXPECT_EQ(stored.stepped.values, c.values);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,18 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
         return "at" + std::to_string(p.param.resolution) + "_" + std::to_string(p.index);
     });
 
-TEST_F(ParamReader, Interpolated32RoundsHalfAwayFromZero) {
-    WriteParamFile(ParamFileBuilder()
-                       .Section(1, 1, RecordBuilder().Table32(vrxtest::kStandardKeys, {0, 100001, 100002, 0, 0}))
-                       .Build());
+TEST_F(ParamReader, Interpolated32RoundsHalfAwayFromZeroAndSharedRowsTakeItsBracket) {
+    TableAndRow<Raw> stored;
+    stored.table = {vrxtest::kStandardKeys, {0, 100001, 100002, 0, 0}};
+    stored.row.values = {1, 2, -3, 4, 5};
+    WriteParamFile(ParamFileBuilder().Section(1, 1, RecordBuilder(EncodeRecord<TableAndRow>(stored))).Build());
     CVRX_ParamBase file;
     ASSERT_EQ(file.Open(), kOk);
     ASSERT_EQ(file.SeekRecord(1, 1), kOk);
-    int32_t value = 0;
-    RecordReader in(file, 250);
-    in.Interpolated32(value);
-    ASSERT_EQ(in.result(), kOk);
-    EXPECT_EQ(value, 100002);  // 100001.5
+    TableAndRow<Decoded> read;
+    ASSERT_EQ(RecordReader(file, 250).Read(read), kOk);
+    EXPECT_EQ(read.table, 100002);  // 100001.5
+    EXPECT_EQ(read.row, -3) << "the upper bracket of 250 dpi is 300 dpi, sign-extended";
 }
 
 TEST_F(ParamReader, ShortRecordStopsAtTheFirstFailedRead) {
@@ -124,15 +163,27 @@ TEST_F(ParamReader, ShortRecordStopsAtTheFirstFailedRead) {
     CVRX_ParamBase file;
     ASSERT_EQ(file.Open(), kOk);
     ASSERT_EQ(file.SeekRecord(1, 1), kOk);
-    uint16_t a = 0, b = 0, d = 99;
-    uint32_t c = 99;
+    FourWords<Decoded> r;
+    r.c = 99;
+    r.d = 99;
+    EXPECT_EQ(RecordReader(file, 300).Read(r), kReadFailure);
+    EXPECT_EQ(r.a, 5);
+    EXPECT_EQ(r.b, 6);
+    EXPECT_EQ(r.c, 99u);
+    EXPECT_EQ(r.d, 99) << "fields after the failure keep their values";
+}
+
+TEST_F(ParamReader, DecoderMayEndTheRecordAfterANamedField) {
+    WriteParamFile(ParamFileBuilder().Section(1, 1, RecordBuilder().U16(5).U16(6).U32(7).U16(8)).Build());
+    CVRX_ParamBase file;
+    ASSERT_EQ(file.Open(), kOk);
+    ASSERT_EQ(file.SeekRecord(1, 1), kOk);
+    FourWords<Decoded> r;
     RecordReader in(file, 300);
-    in.Plain16(a).Plain16(b).Plain32(c).Plain16(d);
-    EXPECT_EQ(in.result(), kReadFailure);
-    EXPECT_EQ(a, 5);
-    EXPECT_EQ(b, 6);
-    EXPECT_EQ(c, 99u);
-    EXPECT_EQ(d, 99) << "fields after the failure keep their values";
+    in.FailAfter("b", kReadFailure);
+    EXPECT_EQ(in.Read(r), kReadFailure);
+    EXPECT_EQ(r.b, 6) << "the named field is still read";
+    EXPECT_EQ(r.c, 0u);
 }
 
 TEST(LoadResultMapping, ReadAndRangeFailuresBecomeInvalid) {

@@ -82,8 +82,8 @@ AdeFields WorkingRecord(int16_t mode) {
     f.neutralCb = 24;
     f.neutralCr = 24;
     f.smoothingLevel = Table(4, 9, 12, 15, 20);
-    f.cbFactorHundredths = 130;
-    f.crFactorHundredths = 120;
+    f.cbFactor = 130;
+    f.crFactor = 120;
     f.darkening = 30;
     f.neighbourOffset = 10;
     f.bgCbTolerance = 12;
@@ -92,8 +92,8 @@ AdeFields WorkingRecord(int16_t mode) {
     f.whiteMargin = 8;
     f.meanLimit = 200;
     f.whiteMin = 180;
-    f.gammaFactorHundredths = 110;
-    f.colourBgGammaFactorHundredths = 120;
+    f.gammaFactor = 110;
+    f.colourBgGammaFactor = 120;
     f.sharpenStrength = Table(100, 200, 300, 400, 600);
     f.sharpenKernel = Table(0, 1, 2, 2, 1);
     return f;
@@ -107,9 +107,9 @@ Bytes ParamFile() {
         file.Section(static_cast<uint16_t>(mode + 1), vrxtest::kAdeRecordIndex,
                      vrxtest::AdeRecord(WorkingRecord(mode)));
     hdbintest::CurveValues curve;
-    curve.x1 = 20;
-    curve.x2 = 235;
-    curve.gamma = 120;
+    curve.curveX1 = 20;
+    curve.curveX2 = 235;
+    curve.curveGamma = 120;
     file.Section(hdbintest::kSection, {{kBinMainRecord, hdbintest::MainRecord({}).bytes()},
                                        {kBinCurveRecord, hdbintest::CurveRecord(curve).bytes()}});
     return file.Build();

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace vrxtest {
@@ -17,6 +18,9 @@ constexpr Keys kStandardKeys = {150, 200, 300, 400, 600};
 
 class RecordBuilder {
 public:
+    RecordBuilder() = default;
+    // A record that starts with the given bytes.
+    explicit RecordBuilder(Bytes bytes) : bytes_(std::move(bytes)) {}
     RecordBuilder& U16(uint16_t v);
     RecordBuilder& I16(int16_t v) { return U16(static_cast<uint16_t>(v)); }
     RecordBuilder& U32(uint32_t v);

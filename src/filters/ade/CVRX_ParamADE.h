@@ -13,8 +13,6 @@
 
 namespace vrx {
 
-constexpr uint32_t kAdeRecordIndex = 1;
-
 class CVRX_ParamADE : public CVRX_ParamBase {
 public:
     ~CVRX_ParamADE() override = default;

@@ -11,14 +11,10 @@
 #include <cstdint>
 
 #include "filters/hdbin/HDbinParamRecord.h"
+#include "params/AreaScale.h"
 #include "params/CVRX_ParamBase.h"
 
 namespace vrx {
-
-constexpr uint32_t kHDbinMainRecordIndex = 9;
-constexpr uint32_t kHDbinCurveRecordIndex = 5;
-constexpr int16_t kMaxWindowRadius = 10;
-constexpr uint16_t kMaxDefaultLevel = 255;
 
 class CVRX_ParamHDbin2 : public CVRX_ParamBase {
 public:
@@ -34,10 +30,5 @@ public:
 // refused record stays in a handle whose set-up failed, so the process call
 // asks again before it sizes any window from it.
 bool MainRecordInRange(const HDbinParamRecord& record);
-
-// s = resolution / 600: areas are given for 600 dpi and scaled by s twice.
-double AreaScale(uint32_t resolution);
-// A 600-dpi area at the resolution: w * s * s, truncated.
-int32_t ScaleArea(double area, uint32_t resolution);
 
 }  // namespace vrx

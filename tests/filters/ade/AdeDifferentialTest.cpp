@@ -41,8 +41,8 @@ AdeFields RandomFields(Random& r) {
     f.neutralCb = r.In16(0, 40);
     f.neutralCr = r.In16(0, 40);
     f.smoothingLevel = FlatTable(r.In16(0, 20));
-    f.cbFactorHundredths = r.In16(40, 260);
-    f.crFactorHundredths = r.In16(40, 260);
+    f.cbFactor = r.In16(40, 260);
+    f.crFactor = r.In16(40, 260);
     f.darkening = r.In16(0, 80);
     f.neighbourOffset = r.In16(-40, 40);
     f.bgCbTolerance = r.In16(0, 40);
@@ -51,8 +51,8 @@ AdeFields RandomFields(Random& r) {
     f.whiteMargin = r.In16(0, 30);
     f.meanLimit = r.In16(80, 250);
     f.whiteMin = r.In16(100, 255);
-    f.gammaFactorHundredths = r.In16(40, 250);
-    f.colourBgGammaFactorHundredths = r.In16(40, 250);
+    f.gammaFactor = r.In16(40, 250);
+    f.colourBgGammaFactor = r.In16(40, 250);
     f.sharpenStrength = FlatTable(r.In16(-300, 1500));
     f.sharpenKernel = FlatTable(r.In16(0, 2));
     return f;

@@ -27,8 +27,8 @@ AdeFields DistinctFields() {
     f.neutralCb = 15;
     f.neutralCr = 16;
     f.smoothingLevel = {vrxtest::kStandardKeys, {0, 10, 20, 30, 40}};
-    f.cbFactorHundredths = 150;
-    f.crFactorHundredths = -25;
+    f.cbFactor = 150;
+    f.crFactor = -25;
     f.darkening = 17;
     f.neighbourOffset = -18;
     f.bgCbTolerance = 19;
@@ -37,8 +37,8 @@ AdeFields DistinctFields() {
     f.whiteMargin = 22;
     f.meanLimit = 23;
     f.whiteMin = 24;
-    f.gammaFactorHundredths = 125;
-    f.colourBgGammaFactorHundredths = 175;
+    f.gammaFactor = 125;
+    f.colourBgGammaFactor = 175;
     f.sharpenStrength = {vrxtest::kStandardKeys, {0, 100, 200, 300, 400}};
     f.sharpenKernel = {vrxtest::kStandardKeys, {0, 1, 2, 0, 0}};
     return f;
@@ -94,18 +94,18 @@ TEST_F(AdeSetUp, ClassificationSwitchOutsideZeroAndOneStopsAfterTheSmoothingLeve
 TEST_F(AdeSetUp, RefusesModesOutsideZeroToThreeAndGammaFactorsOfZeroOrBelow) {
     struct Case {
         int16_t mode;
-        int16_t gammaHundredths;
+        int16_t gammaFactor;
         Result expected;
     };
     for (const Case& c : {Case{0, 100, kOk}, Case{3, 1, kOk}, Case{4, 100, kInvalid}, Case{-1, 100, kInvalid},
                           Case{1, 0, kInvalid}, Case{1, -50, kInvalid}}) {
         AdeFields f;
         f.mode = c.mode;
-        f.gammaFactorHundredths = c.gammaHundredths;
+        f.gammaFactor = c.gammaFactor;
         WriteParamFile(AdeParamFile(f));
         CVRX_ADE ade;
         const uint32_t cfg[5] = {1, 300, 0, 0, 0};
-        EXPECT_EQ(ade.Init(cfg), c.expected) << "mode " << c.mode << " gamma " << c.gammaHundredths;
+        EXPECT_EQ(ade.Init(cfg), c.expected) << "mode " << c.mode << " gamma " << c.gammaFactor;
     }
 }
 

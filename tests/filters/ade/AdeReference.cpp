@@ -93,8 +93,8 @@ void Treat(Planes& p, const std::vector<uint8_t>& flags, const AdeFields& f, con
     int32_t corner = 12, edge = 80, centre = 656;
     if (level >= 9 && level <= 14) corner = 32, edge = 112, centre = 448;
     if (level >= 15) corner = 60, edge = 128, centre = 272;
-    const double cbFactor = f.cbFactorHundredths / 100.0;
-    const double crFactor = f.crFactorHundredths / 100.0;
+    const double cbFactor = f.cbFactor / 100.0;
+    const double crFactor = f.crFactor / 100.0;
     for (int64_t yy = 0; yy < p.h; ++yy)
         for (int64_t x = 0; x < p.w; ++x) {
             const size_t i = p.Index(x, yy);
@@ -158,7 +158,7 @@ std::vector<int32_t> ToneTable(const Planes& p, const AdeFields& f, const Consta
         neutralBg = k.maxCb - f.bgCbTolerance <= pcb && pcb <= k.maxCb + f.bgCbTolerance &&
                     k.maxCr - f.bgCrTolerance <= pcr && pcr <= k.maxCr + f.bgCrTolerance;
     }
-    const double gammaFactor = f.gammaFactorHundredths / 100.0;
+    const double gammaFactor = f.gammaFactor / 100.0;
     int32_t wp = 0;
     double e = 1.0;
     coloured = false;
@@ -177,7 +177,7 @@ std::vector<int32_t> ToneTable(const Planes& p, const AdeFields& f, const Consta
         double g = 2.0;
         if (peak != 0) {
             g = static_cast<double>(f.colourBgGammaRef) / static_cast<double>(peak) *
-                (f.colourBgGammaFactorHundredths / 100.0);
+                (f.colourBgGammaFactor / 100.0);
             g = std::min(std::max(g, 1.0), 2.0);
         }
         e = 1 / g;

@@ -152,7 +152,7 @@ TEST_F(HDbinProcess, FlagImageAllocationFailureLeavesTheDestination) {
 // thresholds, mode 0 makes the large non-small flat regions agree, mode 1
 // makes each tree agree.
 TEST_F(HDbinProcess, ProcessModesGiveTheirThresholds) {
-    values.minRegionSize = {30, 30, 30, 30, 30};
+    values.minRegionSize.values = {30, 30, 30, 30, 30};
     for (uint32_t mode : {2u, 0u, 1u}) {
         vrxtest::WriteBesideLibrary("TqVRX.ini", "TqVRX.HDBIN2.ProcessMode=" + std::to_string(mode) + "\n");
         CVRX_HDbin2 fresh;

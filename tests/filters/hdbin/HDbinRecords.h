@@ -1,6 +1,6 @@
-// Parameter records of the HD binarization for tests: a plain set of values
-// that every test starts from and changes where it needs to, and the pages
-// and handles built on them.
+// Parameter records of the HD binarization for tests, written through the
+// records' declarations: a plain set of stored values that every test starts
+// from and changes where it needs to, and the pages built on them.
 #pragma once
 
 #include <array>
@@ -11,6 +11,8 @@
 #include "FilesBesideLibrary.h"
 #include "ParamFileWriter.h"
 #include "TqVRX.h"
+#include "filters/hdbin/HDbinParamRecord.h"
+#include "params/RecordWriter.h"
 
 namespace hdbintest {
 
@@ -20,55 +22,47 @@ using vrxtest::RecordBuilder;
 constexpr uint16_t kSection = 0x4844;
 using Table5 = std::array<int16_t, 5>;
 
-struct MainValues {
-    Table5 meanRadius = {2, 2, 2, 2, 2};
-    Keys varianceKeys = vrxtest::kStandardKeys;
-    Table5 varianceRadius = {2, 2, 2, 2, 2};
-    uint32_t edgeVariance = 400;
-    int32_t edgeRatio = 3000;        // ten-thousandths
-    uint32_t flatVariance = 100;
-    int32_t minChildArea = 400;      // at 600 dpi
-    int32_t misfitRatio = 500;       // ten-thousandths
-    uint16_t defaultLevel = 128;
-    int16_t mixedRatio = 300;        // thousandths
-    uint16_t whiteEdgeShift = 10;
-    uint16_t blackEdgeShift = 10;
-    Table5 minRegionSize = {8, 8, 8, 8, 8};  // shares the keys of varianceRadius
-    Table5 noiseArea = {4, 4, 4, 4, 4};
+// Record 9 as stored; every table has the standard keys.
+struct MainValues : vrx::HDbinParamRaw {
+    MainValues() {
+        meanRadius = vrx::FlatTable<int16_t>(vrxtest::kStandardKeys, 2);
+        varianceRadius = vrx::FlatTable<int16_t>(vrxtest::kStandardKeys, 2);
+        edgeVariance = 400;
+        edgeRatio = 3000;
+        flatVariance = 100;
+        minChildArea = 400;
+        misfitRatio = 500;
+        defaultLevel = 128;
+        mixedRatio = 300;
+        whiteEdgeShift = 10;
+        blackEdgeShift = 10;
+        minRegionSize.values = {8, 8, 8, 8, 8};
+        noiseArea.values = {4, 4, 4, 4, 4};
+    }
 };
 
-struct CurveValues {
-    uint16_t x1 = 0, y1 = 0, x2 = 255, y2 = 255;
-    int16_t gamma = 100;  // hundredths
+// Record 5 as stored: an identity curve.
+struct CurveValues : vrx::HDbinToneCurveRaw {
+    CurveValues() {
+        curveX2 = 255;
+        curveY2 = 255;
+        curveGamma = 100;
+        curveSpare = vrx::FlatTable<int16_t>(vrxtest::kStandardKeys, 7);
+    }
 };
 
 inline RecordBuilder MainRecord(const MainValues& v) {
-    RecordBuilder r;
-    r.Table16(vrxtest::kStandardKeys, v.meanRadius)
-        .Table16(v.varianceKeys, v.varianceRadius)
-        .U32(v.edgeVariance)
-        .U32(0)
-        .I32(v.edgeRatio)
-        .U32(v.flatVariance)
-        .I32(v.minChildArea)
-        .I32(v.misfitRatio)
-        .U16(v.defaultLevel)
-        .I16(v.mixedRatio)
-        .U16(v.whiteEdgeShift)
-        .U16(v.blackEdgeShift)
-        .U32(0);
-    for (int16_t s : v.minRegionSize) r.I16(s);
-    for (int16_t s : v.noiseArea) r.I16(s);
-    return r;
+    return RecordBuilder(vrx::EncodeRecord<vrx::HDbinMainFields>(v));
 }
 
 inline RecordBuilder CurveRecord(const CurveValues& c) {
-    return RecordBuilder().U16(c.x1).U16(c.y1).U16(c.x2).U16(c.y2).I16(c.gamma).Flat16(7);
+    return RecordBuilder(vrx::EncodeRecord<vrx::HDbinCurveFields>(c));
 }
 
 inline void WriteRecords(const MainValues& main = {}, const CurveValues& curve = {}) {
     vrxtest::WriteParamFile(vrxtest::ParamFileBuilder()
-                                .Section(kSection, {{9, MainRecord(main).bytes()}, {5, CurveRecord(curve).bytes()}})
+                                .Section(kSection, {{static_cast<int>(vrx::kHDbinMainRecordIndex), MainRecord(main).bytes()},
+                                                    {static_cast<int>(vrx::kHDbinCurveRecordIndex), CurveRecord(curve).bytes()}})
                                 .Build());
 }
 

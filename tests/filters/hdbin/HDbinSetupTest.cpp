@@ -23,11 +23,11 @@ protected:
 
 TEST_F(HDbinSetup, DecodesTheMainRecordAtTheResolution) {
     MainValues v;
-    v.meanRadius = {1, 2, 3, 4, 5};
-    v.varianceKeys = {100, 200, 400, 500, 700};
-    v.varianceRadius = {6, 7, 8, 9, 10};
-    v.minRegionSize = {11, 12, 13, -14, 15};
-    v.noiseArea = {21, 22, 23, 24, 25};
+    v.meanRadius.values = {1, 2, 3, 4, 5};
+    v.varianceRadius.keys = {100, 200, 400, 500, 700};
+    v.varianceRadius.values = {6, 7, 8, 9, 10};
+    v.minRegionSize.values = {11, 12, 13, -14, 15};
+    v.noiseArea.values = {21, 22, 23, 24, 25};
     v.minChildArea = 1001;
     v.edgeRatio = -2500;
     v.mixedRatio = -40;
@@ -59,15 +59,15 @@ TEST_F(HDbinSetup, RefusesLevelsAndRadiiThatBreakTheStages) {
     cases[0] = {"defaultLevel 256", {}};
     cases[0].values.defaultLevel = 256;
     cases[1] = {"meanRadius 11", {}};
-    cases[1].values.meanRadius = {11, 11, 11, 11, 11};
+    cases[1].values.meanRadius.values = {11, 11, 11, 11, 11};
     cases[2] = {"varianceRadius -1", {}};
-    cases[2].values.varianceRadius = {-1, -1, -1, -1, -1};
+    cases[2].values.varianceRadius.values = {-1, -1, -1, -1, -1};
     cases[3] = {"meanRadius -1", {}};
-    cases[3].values.meanRadius = {-1, -1, -1, -1, -1};
+    cases[3].values.meanRadius.values = {-1, -1, -1, -1, -1};
     cases[4] = {"varianceRadius 11", {}};
-    cases[4].values.varianceRadius = {11, 11, 11, 11, 11};
+    cases[4].values.varianceRadius.values = {11, 11, 11, 11, 11};
     cases.push_back({"meanRadius 32767", {}});
-    cases.back().values.meanRadius = {32767, 32767, 32767, 32767, 32767};
+    cases.back().values.meanRadius.values = {32767, 32767, 32767, 32767, 32767};
     for (const Case& c : cases) {
         WriteRecords(c.values);
         CVRX_HDbin2 fresh;
@@ -84,8 +84,8 @@ TEST_F(HDbinSetup, RefusesLevelsAndRadiiThatBreakTheStages) {
     }
     MainValues edge;
     edge.defaultLevel = 255;
-    edge.meanRadius = {0, 0, 0, 0, 0};
-    edge.varianceRadius = {10, 10, 10, 10, 10};
+    edge.meanRadius.values = {0, 0, 0, 0, 0};
+    edge.varianceRadius.values = {10, 10, 10, 10, 10};
     WriteRecords(edge);
     EXPECT_EQ(InitAt(300), vrx::kOk) << "255, 0 and 10 are the limits, not beyond them";
 }
@@ -103,10 +103,10 @@ TEST_F(HDbinSetup, MissingFileSectionOrShortRecordFailsWithInvalid) {
 
 TEST_F(HDbinSetup, DegenerateToneCurveFailsSetUp) {
     CurveValues flat;
-    flat.y1 = flat.y2 = 100;
-    flat.x1 = 10;
-    flat.x2 = 200;
-    flat.gamma = 0;
+    flat.curveY1 = flat.curveY2 = 100;
+    flat.curveX1 = 10;
+    flat.curveX2 = 200;
+    flat.curveGamma = 0;
     WriteRecords({}, flat);
     EXPECT_EQ(InitAt(300), vrx::kInvalid);
 }
@@ -218,7 +218,7 @@ TEST(HDbinOverride, LengthCutsTheRecord) {
 
 TEST_F(HDbinSetup, SpeckLimitDoesNotGrowFromCallToCall) {
     MainValues v;
-    v.noiseArea = {4, 4, 4, 4, 4};
+    v.noiseArea.values = {4, 4, 4, 4, 4};
     WriteRecords(v);
     ASSERT_EQ(InitAt(600), vrx::kOk);
     const VRXBinOverride noisy = Override(16, 0, 0, 3, 0);
