@@ -20,7 +20,6 @@ using vrxtest::Keys;
 using vrxtest::RecordBuilder;
 
 constexpr uint16_t kSection = 0x4844;
-using Table5 = std::array<int16_t, 5>;
 
 // Record 9 as stored; every table has the standard keys.
 struct MainValues : vrx::HDbinParamRaw {
