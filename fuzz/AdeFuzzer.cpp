@@ -4,7 +4,7 @@
 // The first bytes choose the configuration array, the page geometry and the
 // process arguments; the rest becomes TqVRX.prm beside the library.
 // Whatever the bytes, every call must return a result code without touching
-// memory outside the caller's buffers.
+// memory outside the caller's buffers or the bytes after a row's pixels.
 #include <cstdio>
 
 #include "../tests/filters/ade/AdeRecord.h"
@@ -38,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false);
     const VRXImageDesc desc = DescOf(g, src, dst);
     VRXADEDo2(src.data(), dst.data(), &desc, brightness, contrast, gammaSwitch, handle);
+    src.CheckPadding();
+    dst.CheckPadding();
     VRXADEDelete2(handle);
     return 0;
 }

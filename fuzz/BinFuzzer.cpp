@@ -5,7 +5,8 @@
 // Input: section and resolution, the override record, the length of the
 // settings text, the page geometry, the settings text, and the rest as
 // TqVRX.prm.  Whatever the bytes, every call must return a result code
-// without touching memory outside the caller's buffers.
+// without touching memory outside the caller's buffers or the bytes after a
+// row's pixels.
 #include "../tests/filters/hdbin/reference/HDbinCase.h"
 #include "FuzzPage.h"
 #include "FuzzTarget.h"
@@ -50,6 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             VRXBinDo2(src.data(), dst.data(), &desc, handle);
         else
             VRXBinDo2Ex(src.data(), dst.data(), &desc, &override, handle);
+        src.CheckPadding();
+        dst.CheckPadding();
     }
     VRXBinDelete2(handle);
     return 0;

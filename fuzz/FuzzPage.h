@@ -1,12 +1,15 @@
 // Pieces shared by the fuzz targets: a little-endian byte reader over the
 // input, page geometry taken from it (row lengths too short for a row and
-// unsupported depths included), caller-style page buffers, and files written
-// beside the library.
+// unsupported depths included), caller-style page buffers that end at the
+// last row's pixels with sentinel padding, and files written beside the
+// library.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,22 +77,42 @@ inline Geometry ReadGeometry(ByteReader& in, uint16_t usualSrc, uint16_t usualDs
     return g;
 }
 
+// A caller's page: the buffer ends right after the last row's pixels, so
+// that a sanitizer sees any byte written or read beyond them, and the bytes
+// after the other rows' pixels hold a sentinel that no call may change.
 struct Page {
     std::vector<uint8_t> bytes;
     uint32_t rowBytes = 0;
+    size_t pixelBytes = 0;  // of one row, as the descriptor claims them
+    uint32_t rows = 0;
     uint8_t spare = 0;  // stands in for an empty buffer, which is still a valid pointer
     uint8_t* data() { return bytes.empty() ? &spare : bytes.data(); }
+
+    // Aborts when a padding byte no longer holds the sentinel.
+    void CheckPadding() const {
+        if (rowBytes <= pixelBytes) return;
+        for (uint32_t y = 0; y + 1 < rows; ++y)
+            for (size_t b = pixelBytes; b < rowBytes; ++b)
+                if (bytes[static_cast<size_t>(y) * rowBytes + b] != kGuard) {
+                    std::fprintf(stderr, "padding byte %zu of row %u was changed\n", b, y);
+                    std::abort();
+                }
+    }
 };
 
-// A buffer of exactly rowBytes x height bytes, as a caller would pass.
 inline Page MakePage(uint32_t width, uint32_t height, uint16_t bits, int slack, bool fill) {
     Page p;
     const int64_t pixelBytes = (static_cast<int64_t>(width) * bits + 7) / 8;
     p.rowBytes = static_cast<uint32_t>(std::max<int64_t>(0, pixelBytes + slack));
-    p.bytes.assign(static_cast<size_t>(p.rowBytes) * height, kGuard);
+    p.pixelBytes = static_cast<size_t>(pixelBytes);
+    p.rows = height;
+    if (height != 0) p.bytes.assign(static_cast<size_t>(p.rowBytes) * (height - 1) + p.pixelBytes, kGuard);
     uint32_t state = width * 2654435761u + height;
     if (fill)
-        for (uint8_t& b : p.bytes) b = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+        for (uint32_t y = 0; y < height; ++y)
+            for (size_t b = 0; b < p.pixelBytes; ++b)
+                p.bytes[static_cast<size_t>(y) * p.rowBytes + b] =
+                    static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
     return p;
 }
 

@@ -8,13 +8,9 @@
 #include <cstdint>
 
 #include "TqVRX.h"
+#include "core/PixelLimits.h"
 
 namespace vrx {
-
-// Bytes that `width` pixels of `bitCount` bits occupy, rounded up.
-constexpr uint64_t PixelRowBytes(uint32_t width, uint16_t bitCount) {
-    return (static_cast<uint64_t>(width) * bitCount + 7) / 8;
-}
 
 // True when both pages have the same size and each row length holds a row.
 inline bool SameSizeAndRowsFit(const VRXImageDesc& d) {

@@ -45,9 +45,7 @@ int32_t LittleEndianWord(const uint8_t* bytes) {
 }
 
 bool DescriptorAccepted(const VRXImageDesc& d) {
-    constexpr uint16_t kGrayBits = 8;
-    constexpr uint16_t kBinaryBits = 1;
-    return SameSizeAndRowsFit(d) && d.srcBitCount == kGrayBits && d.dstBitCount == kBinaryBits &&
+    return SameSizeAndRowsFit(d) && d.srcBitCount == kBitsGray && d.dstBitCount == kBitsBinary &&
            d.srcWidth <= kMaxLabelWidth;
 }
 }  // namespace
@@ -134,16 +132,18 @@ void CVRX_HDbin2::AdjustForCall() {
 
 uint32_t CVRX_HDbin2::EdgeLimit() const { return settings.EdgeSensitivity * params.edgeVariance / kPercent; }
 
-void CVRX_HDbin2::LevelBackground() {
+// kOutOfMemory, with the page unchanged, when the cell map cannot be had.
+Result CVRX_HDbin2::LevelBackground() {
     if (levelBackground) {
         const GrayPage page{srcPixels, width, height, srcRowBytes};
-        vrx::LevelBackground(page, resolution, static_cast<uint8_t>(defaultThreshold), toneTable);
-        return;
+        const bool levelled = vrx::LevelBackground(page, resolution, static_cast<uint8_t>(defaultThreshold), toneTable);
+        return levelled ? kOk : kOutOfMemory;
     }
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = srcPixels + static_cast<size_t>(y) * srcRowBytes;
         for (uint32_t x = 0; x < width; ++x) row[x] = toneTable[row[x]];
     }
+    return kOk;
 }
 
 void CVRX_HDbin2::ClearRegions() {
@@ -202,13 +202,18 @@ Result CVRX_HDbin2::RegionStages() {
     InheritThresholds(smallEdgeRegions, defaultThreshold);
     InheritThresholds(smallFlatRegions, defaultThreshold);
 
-    for (uint32_t y = 0; y < height; ++y) std::memset(dstPixels + static_cast<size_t>(y) * dstRowBytes, 0, dstRowBytes);
+    // Only the pixel bytes of a row are the page's; the bytes after them are not ours.
+    const size_t pixelBytes = BinaryRowBytes();
+    for (uint32_t y = 0; y < height; ++y) std::memset(dstPixels + static_cast<size_t>(y) * dstRowBytes, 0, pixelBytes);
     for (Region& r : smallEdgeRegions) r.value = 1 - r.value;
     for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
         for (const Region& r : *regions) WriteRegion(r);
     return kOk;
 }
 
+// The stages write the handle's own 1-bit page, rows of pixel bytes only;
+// the caller's destination receives it only when every stage succeeded, so
+// a failure leaves it as it was and no byte after a row's pixels is written.
 Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) {
     if (!DescriptorAccepted(desc)) return kInvalid;
     // A handle whose set-up refused its record still holds the refused
@@ -217,11 +222,9 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc
     width = desc.srcWidth;
     height = desc.srcHeight;
     srcRowBytes = desc.srcRowBytes;
-    dstRowBytes = desc.dstRowBytes;
     srcBitCount = desc.srcBitCount;
     dstBitCount = desc.dstBitCount;
     srcPixels = src;
-    dstPixels = dst;
 
     // The page as it was, for the edge flags; process mode 3 does not flag.
     // A page without pixels is refused like the zero-sized copy it would need.
@@ -234,12 +237,30 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc
             std::memcpy(unlevelled.get() + static_cast<size_t>(y) * width, src + static_cast<size_t>(y) * srcRowBytes,
                         width);
     }
+    const size_t pixelBytes = BinaryRowBytes();
+    WorkBuffer<uint8_t> output;
+    if (!output.Allocate(pixelBytes * height)) return kOutOfMemory;
+    dstPixels = output.get();
+    dstRowBytes = pixelBytes;
 
-    Result result = kOk;
+    Result result = RunStages(unlevelled);
+    if (result == kOk) {
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(dst + static_cast<size_t>(y) * desc.dstRowBytes, output.get() + y * pixelBytes, pixelBytes);
+    } else {
+        ClearRegions();
+        flagImage.Reset();
+    }
+    dstPixels = nullptr;
+    return result;
+}
+
+Result CVRX_HDbin2::RunStages(WorkBuffer<uint8_t>& unlevelled) {
     try {
-        LevelBackground();
+        Result result = LevelBackground();
+        if (result != kOk) return result;
         AdjustForCall();
-        if (localVariance) {
+        if (settings.ProcessMode == kModeLocalVariance) {
             result = BinarizeLocally();
         } else {
             result = FlagAndLabel(unlevelled.get());
@@ -247,14 +268,10 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc
             if (result == kOk) result = RegionStages();
         }
         if (result == kOk && settings.NoiseReductionMode != 0) result = ReduceNoise();
+        return result;
     } catch (const std::bad_alloc&) {
-        result = kOutOfMemory;
+        return kOutOfMemory;
     }
-    if (result != kOk) {
-        ClearRegions();
-        flagImage.Reset();
-    }
-    return result;
 }
 
 }  // namespace vrx

@@ -19,6 +19,7 @@
 #include "filters/hdbin/HDbinSettings.h"
 #include "filters/hdbin/RegionHistograms.h"
 #include "interface/HandleInterfaces.h"
+#include "core/PixelLimits.h"
 #include "core/Result.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/labeling/TImgRectPlus.h"
@@ -51,7 +52,7 @@ public:
     Result Release();
 
     // --- stages of a process call (in call order) ---
-    void LevelBackground();
+    Result LevelBackground();
     void AdjustForCall();
     Result BinarizeLocally();
     Result FlagAndLabel(const uint8_t* unlevelled);
@@ -71,7 +72,9 @@ public:
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t srcRowBytes = 0;
-    uint32_t dstRowBytes = 0;
+    // The 1-bit page the stages write and its row length; during a process
+    // call the handle's own page (see Process), null after it.
+    size_t dstRowBytes = 0;
     uint16_t srcBitCount = 0;
     uint16_t dstBitCount = 0;
     uint32_t resolution = 0;
@@ -89,7 +92,7 @@ public:
     RegionVector flatRegions;
     RegionVector smallEdgeRegions;
     RegionVector smallFlatRegions;
-    uint8_t toneTable[256] = {};
+    uint8_t toneTable[kGrayLevels] = {};
 
     // Per-call values derived from params and settings (AdjustForCall); the
     // decoded params.noiseArea is the base and never changes.
@@ -100,6 +103,8 @@ private:
     void CountGrayLevels(const Region& region, uint32_t* histogram) const;
     uint32_t EdgeLimit() const;
     Result RegionStages();
+    Result RunStages(WorkBuffer<uint8_t>& unlevelled);
+    size_t BinaryRowBytes() const { return static_cast<size_t>(PixelRowBytes(width, kBitsBinary)); }
     void ClearRegions();
 };
 

@@ -185,6 +185,8 @@ bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t m, const
     cells.size = resolution > kCellsPerInch ? resolution / kCellsPerInch : 1;
     cells.across = page.width / cells.size;
     cells.down = page.height / cells.size;
+    // A page narrower or lower than one cell has no background sample.
+    if (cells.across == 0 || cells.down == 0) return true;
     if (!cells.weight.Allocate(static_cast<size_t>(cells.across) * cells.down)) return false;
 
     LevelHistogram quadrants[kQuadrants] = {};

@@ -21,7 +21,8 @@ struct GrayPage {
 
 // Levels `page`; `lowestLevel` is the lowest background level accepted.
 // Returns false, with the page unchanged, when the cell map cannot be had.
-// A page with too few background samples is left unchanged (true).
+// A page with too few background samples, or smaller than one cell, is left
+// unchanged (true).
 bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t lowestLevel,
                      const uint8_t (&toneTable)[256]);
 

@@ -11,9 +11,6 @@
 namespace vrx {
 
 namespace {
-constexpr uint8_t kBlack = 0;
-constexpr uint8_t kWhite = 255;
-
 bool Encloses(const CVRX_HDbin2::Region& c, const CVRX_HDbin2::Region& a) {
     return c.left <= a.left && a.right <= c.right && c.top <= a.top && a.bottom <= c.bottom;
 }

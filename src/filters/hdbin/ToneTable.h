@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "filters/hdbin/HDbinParamRecord.h"
+#include "core/PixelLimits.h"
 #include "core/Result.h"
 
 namespace vrx {
-
-constexpr int kGrayLevels = 256;
 
 // Fills the entries of `table` that the curve's segments reach (others keep
 // their values).  kInvalid for a degenerate curve: a flat middle segment

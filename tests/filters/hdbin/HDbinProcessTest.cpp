@@ -56,7 +56,7 @@ TEST_F(HDbinProcess, UniformPagesGiveUniformOutput) {
         ASSERT_EQ(Run(p), vrx::kOk);
         for (uint32_t y = 0; y < p.height; ++y) {
             for (uint32_t x = 0; x < p.width; ++x) ASSERT_EQ(p.light(x, y), level == 255) << x << "," << y;
-            for (uint32_t x = p.width; x < p.dstRowBytes * 8; ++x) ASSERT_FALSE(p.light(x, y)) << "cleared bytes";
+            for (uint32_t x = p.width; x < (p.width + 7) / 8 * 8; ++x) ASSERT_FALSE(p.light(x, y)) << "bits after the last pixel";
         }
     }
 }
@@ -137,7 +137,7 @@ TEST_F(HDbinProcess, FlagImageAllocationFailureLeavesTheDestination) {
     Page p(50, 40);
     DrawDocument(p, 5);
     const std::vector<uint8_t> dst = p.dst;
-    vrx::platform::FailNthAllocation(2);  // 1: the copy of the page, 2: the flag image
+    vrx::platform::FailNthAllocation(3);  // 1: the copy of the page, 2: the 1-bit page, 3: the flag image
     EXPECT_EQ(Run(p), vrx::kOutOfMemory);
     vrx::platform::FailNthAllocation(0);
     EXPECT_EQ(p.dst, dst);
@@ -183,9 +183,9 @@ TEST_F(HDbinProcess, ProcessModesGiveTheirThresholds) {
     }
 }
 
-TEST_F(HDbinProcess, LocalVarianceModeKeepsRowPaddingBytes) {
+TEST_F(HDbinProcess, EveryModeKeepsRowPaddingBytes) {
     Page p(21, 9, 200, 0, 3);
-    for (uint32_t mode : {3u, 0u}) {
+    for (uint32_t mode : {0u, 1u, 2u, 3u}) {
         vrxtest::WriteBesideLibrary("TqVRX.ini", "TqVRX.HDBIN2.ProcessMode=" + std::to_string(mode) + "\n");
         CVRX_HDbin2 fresh;
         const uint32_t cfg[2] = {kSection, 300};
@@ -194,7 +194,7 @@ TEST_F(HDbinProcess, LocalVarianceModeKeepsRowPaddingBytes) {
         ASSERT_EQ(fresh.Process(p.src.data(), p.dst.data(), p.Desc()), vrx::kOk);
         for (uint32_t y = 0; y < p.height; ++y)
             for (uint32_t b = 3; b < p.dstRowBytes; ++b)
-                EXPECT_EQ(p.dst[y * p.dstRowBytes + b], mode == 3 ? 0xA5 : 0x00) << "mode " << mode;
+                EXPECT_EQ(p.dst[y * p.dstRowBytes + b], 0xA5) << "mode " << mode;
         EXPECT_EQ(p.LightIn(0, 0, p.width, p.height), p.width * p.height) << "200 >= ThresholdBG 110";
     }
 }

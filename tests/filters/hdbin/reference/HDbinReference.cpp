@@ -841,7 +841,10 @@ uint32_t HDbinReference::Process(RefPage& page) {
         rp.Nest(rp.smallFlat, rp.edge, edgeIndex);
         rp.Inherit(rp.smallEdge, d);
         rp.Inherit(rp.smallFlat, d);
-        std::fill(page.dst.begin(), page.dst.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(page.dstRowBytes) * height), 0);
+        // Only the pixel bytes of each row are cleared; the bytes after them are the caller's.
+        for (uint32_t y = 0; y < height; ++y)
+            std::fill_n(page.dst.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * page.dstRowBytes),
+                        (width + 7) / 8, uint8_t{0});
         for (int id : rp.smallEdge) rp.R(id).value = 1 - rp.R(id).value;
 
         const int64_t black = static_cast<int16_t>(p.blackEdgeShift), white = static_cast<int16_t>(p.whiteEdgeShift);

@@ -1,0 +1,118 @@
+// Records and pages shared by the tests of what a process call may touch in
+// the caller's buffers: one parameter file holding an HD binarization
+// section and an ADE section, handles of both families in every mode, and
+// pages drawn like a scanned document.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "../filters/ade/AdeRecord.h"
+#include "../filters/hdbin/HDbinRecords.h"
+#include "FilesBesideLibrary.h"
+#include "TqVRX.h"
+
+namespace callertest {
+
+constexpr uint16_t kAdeSection = 0x4144;
+constexpr uint32_t kResolution = 300;
+
+// ADE tuned like a scan, so that classification, treatment and sharpening
+// all change pixels.
+inline vrxtest::AdeFields ScanLikeAde() {
+    vrxtest::AdeFields f;
+    f.varianceThreshold = 60;
+    f.lineThreshold = 80;
+    f.alongLineMin = -60;
+    f.alongLineMax = 60;
+    f.neutralCb = 12;
+    f.neutralCr = 12;
+    f.smoothingLevel = vrxtest::FlatTable(10);
+    f.cbFactor = 130;
+    f.crFactor = 130;
+    f.darkening = 30;
+    f.neighbourOffset = 10;
+    f.bgCbTolerance = 8;
+    f.bgCrTolerance = 8;
+    f.whiteMargin = 6;
+    f.meanLimit = 160;
+    f.whiteMin = 180;
+    f.gammaFactor = 110;
+    f.sharpenStrength = vrxtest::FlatTable(300);
+    f.sharpenKernel = vrxtest::FlatTable(1);
+    return f;
+}
+
+inline void WriteBothSections() {
+    hdbintest::MainValues main;
+    vrxtest::WriteParamFile(
+        vrxtest::ParamFileBuilder()
+            .Section(hdbintest::kSection, {{9, hdbintest::MainRecord(main).bytes()},
+                                           {5, hdbintest::CurveRecord(hdbintest::CurveValues{}).bytes()}})
+            .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(ScanLikeAde()))
+            .Build());
+}
+
+// One family and mode: the HD binarization in process mode 0 to 3 (speck
+// removal of both colours), or ADE on 8- or 24-bit pages with classification.
+struct Filter {
+    enum Family { kBin, kAde } family;
+    uint32_t mode;  // Bin: process mode; ADE: bits per pixel
+
+    uint16_t SrcBits() const { return family == kBin ? 8 : static_cast<uint16_t>(mode); }
+    uint16_t DstBits() const { return family == kBin ? 1 : static_cast<uint16_t>(mode); }
+    std::string Name() const {
+        return (family == kBin ? "HD binarization mode " : "ADE ") + std::to_string(mode) +
+               (family == kBin ? "" : "-bit");
+    }
+};
+
+inline const Filter kEveryFilter[] = {{Filter::kBin, 0}, {Filter::kBin, 1}, {Filter::kBin, 2}, {Filter::kBin, 3},
+                                      {Filter::kAde, 8}, {Filter::kAde, 24}};
+
+// A live handle of `filter`, created from WriteBothSections' file.
+class Handle {
+public:
+    explicit Handle(const Filter& filter) : filter_(filter) {
+        if (filter.family == Filter::kBin) {
+            vrxtest::WriteBesideLibrary("TqVRX.ini", "TqVRX.HDBIN2.ProcessMode=" + std::to_string(filter.mode) +
+                                                         "\nTqVRX.HDBIN2.NoiseReductionMode=3\n");
+            const uint32_t cfg[2] = {hdbintest::kSection, kResolution};
+            created_ = VRXBinNew2(cfg, nullptr, &handle_);
+            vrxtest::RemoveBesideLibrary("TqVRX.ini");
+        } else {
+            const uint32_t cfg[5] = {kAdeSection, kResolution, 1, 0, 0};
+            created_ = VRXADENew2(cfg, nullptr, &handle_);
+        }
+    }
+    ~Handle() {
+        if (handle_ == nullptr) return;
+        if (filter_.family == Filter::kBin)
+            VRXBinDelete2(handle_);
+        else
+            VRXADEDelete2(handle_);
+    }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    uint32_t Created() const { return created_; }
+    uint32_t Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) const {
+        if (filter_.family == Filter::kBin) return VRXBinDo2(src, dst, &desc, handle_);
+        return VRXADEDo2(src, dst, &desc, 10, 20, 0, handle_);
+    }
+
+private:
+    Filter filter_;
+    VRXHandle handle_ = nullptr;
+    uint32_t created_ = 0;
+};
+
+// Gray level of pixel (x, y), channel c, of a document-like page: light
+// uneven paper with dark strokes and a few specks.
+inline uint8_t DocumentPixel(uint32_t x, uint32_t y, uint32_t c) {
+    const bool stroke = (x % 13 < 2 && y % 29 > 4) || (y % 17 < 2 && x % 23 > 5) || (x * 7 + y * 11) % 97 == 0;
+    const uint32_t paper = 205 + (x * 3 + y * 5) % 29;
+    return static_cast<uint8_t>(stroke ? 30 + 40 * c : paper - 15 * c);
+}
+
+}  // namespace callertest
