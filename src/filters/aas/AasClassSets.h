@@ -9,11 +9,9 @@
 
 #include <cstdint>
 
-namespace vrx {
+#include "filters/base/ClassMap.h"
 
-constexpr uint8_t kClassCleared = 0;
-constexpr uint8_t kClassFlatBackground = 5;  // flat and below the detail variance
-constexpr uint8_t kHighestClass = 11;
+namespace vrx {
 
 enum ClassSet : uint8_t {
     kSetLight = 1,       // codes 1, 3, 6, 8
@@ -24,7 +22,7 @@ enum ClassSet : uint8_t {
     kSetHighDark = 32,   // codes 2, 7: lowered by the black shift before thresholding
 };
 
-constexpr uint8_t kClassSets[kHighestClass + 1] = {
+constexpr uint8_t kClassSets[kClassLastCode + 1] = {
     0,                                   // 0 cleared
     kSetLight | kSetHigh | kSetHighLight,  // 1
     kSetHigh | kSetHighDark,             // 2
@@ -39,7 +37,7 @@ constexpr uint8_t kClassSets[kHighestClass + 1] = {
     kSetFlat,                            // 11
 };
 
-constexpr bool IsKnownClass(uint8_t code) { return code <= kHighestClass; }
+constexpr bool IsKnownClass(uint8_t code) { return code <= kClassLastCode; }
 
 // Sets of a known code.
 constexpr uint8_t SetsOf(uint8_t code) { return kClassSets[code]; }
