@@ -47,6 +47,9 @@ public:
 
     // Groups (CVRX_AAS_Groups.cpp).
     Result ClassifyGroups();
+    // The label image of the width that `groups` labels need, zeroed; false
+    // when it cannot be had.
+    bool AllocateLabels(uint32_t groups);
     // False when the core boxes cannot be held; they are then computed as
     // they are needed.
     bool MakeCoreBoxes();

@@ -51,6 +51,13 @@ RegionRecord CVRX_AAS::CoreBox(uint32_t i) const {
     return CoreBoxOf(keptRegions[i], coreShrink, width, height);
 }
 
+bool CVRX_AAS::AllocateLabels(uint32_t groups) {
+    const size_t pixels = static_cast<size_t>(width) * height;
+    if (groups <= kMaxGroups8) return labels8.Allocate(pixels);
+    if (groups <= kMaxGroups16) return labels16.Allocate(pixels);
+    return labels32.Allocate(pixels);
+}
+
 bool CVRX_AAS::MakeCoreBoxes() {
     if (!coreBoxes.Allocate(keptCount)) return false;
     for (uint32_t i = 0; i < keptCount; ++i) coreBoxes[i] = CoreBoxOf(keptRegions[i], coreShrink, width, height);
@@ -119,15 +126,7 @@ Result CVRX_AAS::ClassifyGroups() {
     if (!groupThreshold.Allocate(groups) || !groupMode.Allocate(groups)) return kOutOfMemory;
     coreShrink = (kFullPercent - aasParams.common.corePercent) / kBothSides;
 
-    const size_t pixels = static_cast<size_t>(width) * height;
-    bool labelled = false;
-    if (groups <= kMaxGroups8) {
-        labelled = labels8.Allocate(pixels);
-    } else if (groups <= kMaxGroups16) {
-        labelled = labels16.Allocate(pixels);
-    } else {
-        labelled = labels32.Allocate(pixels);
-    }
+    const bool labelled = AllocateLabels(groups);
     MakeCoreBoxes();
     if (labelled) PaintLabels();
     groupStats = labelled ? &CVRX_AAS::MeasureByLabels : &CVRX_AAS::MeasureByBoxes;
