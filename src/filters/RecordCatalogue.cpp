@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "filters/aas/AASParamRecord.h"
 #include "filters/ade/ADEParamRecord.h"
 #include "filters/hdbin/HDbinParamRecord.h"
 
@@ -21,6 +22,7 @@ const std::vector<RecordKind>& RecordCatalogue() {
     static const std::vector<RecordKind> kinds = {
         Kind<ADEParamFields>(kAdeRecordIndex, "ade"),
         Kind<HDbinCurveFields>(kHDbinCurveRecordIndex, "hdbin-curve"),
+        Kind<BaseParamFields, AASParamFields>(kAasRecordIndex, "aas"),
         Kind<HDbinMainFields>(kHDbinMainRecordIndex, "hdbin"),
     };
     return kinds;

@@ -11,6 +11,8 @@
 namespace vrx {
 
 constexpr int16_t kLastVarianceWindow = 2;  // 0 = 3x3, 1 = 5x5, 2 = 7x7
+constexpr int16_t kCorePercentMin = 0;      // a core box stays inside its region
+constexpr int16_t kCorePercentMax = 100;
 
 template <template <class> class F>
 struct BaseParamFields {
@@ -59,7 +61,8 @@ void Visit(V& v, BaseParamFields<F>&... r) {
     v(Field("regionSkip", "region search samples are regionSkip + 1 pixels apart"), r.regionSkip...);
     v(Field("minRegionArea", "bounding-box area below which a region is discarded as small"), r.minRegionArea...);
     v(Field("backgroundMeanLimit", "page-threshold switch of the AAS filter"), r.backgroundMeanLimit...);
-    v(Field("corePercent", "share of a region's width and height its core box keeps, in percent"),
+    v(Field("corePercent", "share of a region's width and height its core box keeps, in percent", kCorePercentMin,
+            kCorePercentMax),
       r.corePercent...);
     v(Field("spreadLimit", "gray-level spread above which a group's threshold is a percentile"), r.spreadLimit...);
     v(Field("lightRatioLow", "light share at or below which the low percentile applies"), r.lightRatioLow...);

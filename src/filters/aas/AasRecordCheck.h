@@ -10,9 +10,6 @@
 
 namespace vrx {
 
-constexpr int16_t kCorePercentMin = 0;
-constexpr int16_t kCorePercentMax = 100;
-
 // True when the record passes every check.
 bool AasRecordAccepted(const AASParamRecord& record);
 

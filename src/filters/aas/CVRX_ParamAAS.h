@@ -1,5 +1,6 @@
 // Decoder of the AAS record: the page-analysis block through the reader's
-// common-record operation, then the AAS fields in file order.
+// common-record operation, then the AAS fields as their declaration lists
+// them.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,6 @@
 #include "params/CVRX_ParamBase.h"
 
 namespace vrx {
-
-constexpr uint32_t kAasRecordIndex = 8;
 
 class CVRX_ParamAAS : public CVRX_ParamBase {
 public:
