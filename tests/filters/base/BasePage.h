@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "filters/base/CVRX_Base.h"
 
 namespace vrxtest {
@@ -19,22 +21,6 @@ struct GrayPage {
 
     GrayPage(uint32_t w, uint32_t h, uint8_t fill, size_t padding = 0)
         : width(w), height(h), rowBytes(w + padding), bytes(rowBytes * h, fill) {}
-
-    // A page drawn as text: one character per pixel, mapped through `legend`
-    // (pairs of character and gray level).
-    static GrayPage Drawn(std::initializer_list<const char*> rows,
-                          std::initializer_list<std::pair<char, uint8_t>> legend) {
-        GrayPage page(static_cast<uint32_t>(std::string(*rows.begin()).size()),
-                      static_cast<uint32_t>(rows.size()), 0);
-        uint32_t y = 0;
-        for (const char* row : rows) {
-            for (uint32_t x = 0; x < page.width; ++x)
-                for (const auto& [c, gray] : legend)
-                    if (row[x] == c) page.at(x, y) = gray;
-            ++y;
-        }
-        return page;
-    }
 
     uint8_t& at(uint32_t x, uint32_t y) { return bytes[y * rowBytes + x]; }
     uint8_t at(uint32_t x, uint32_t y) const { return bytes[y * rowBytes + x]; }
@@ -61,6 +47,9 @@ inline void PutPage(vrx::CVRX_Base& base, const GrayPage& page, uint32_t resolut
     base.resolution = resolution;
 }
 
+// The base keeps the page's address: a temporary page would leave it dangling.
+void PutPage(vrx::CVRX_Base& base, const GrayPage&& page, uint32_t resolution = 300) = delete;
+
 // The class map as one code per pixel, row after row.
 inline std::vector<uint8_t> Codes(const vrx::CVRX_Base& base) {
     std::vector<uint8_t> codes;
@@ -68,5 +57,49 @@ inline std::vector<uint8_t> Codes(const vrx::CVRX_Base& base) {
         for (uint32_t x = 0; x < base.width; ++x) codes.push_back(base.ClassAt(x, y));
     return codes;
 }
+
+// A hand-drawn page of gray levels and class codes, one character per pixel:
+//   '.' flat paper (code 5, gray 200)      ':' flat mid-tone (code 5, gray 128)
+//   '#' dark detail (code 7, gray 40)      '+' light detail (code 6, gray 230)
+//   'o' light medium detail (code 8, gray 210)
+//   'k' saturated black (code 5, gray 0)   'w' saturated white (code 5, gray 255)
+//   'g' frame-gray (code 5, gray 100)      'd' dark, not detailed (code 4, gray 50)
+struct Drawing {
+    GrayPage page;
+    std::vector<uint8_t> codes;
+};
+
+inline Drawing Draw(std::initializer_list<const char*> rows) {
+    struct Ink {
+        char c;
+        uint8_t gray;
+        uint8_t code;
+    };
+    static const Ink kInks[] = {{'.', 200, 5}, {':', 128, 5}, {'#', 40, 7},  {'+', 230, 6}, {'o', 210, 8},
+                                {'k', 0, 5},   {'w', 255, 5}, {'g', 100, 5}, {'d', 50, 4}};
+    Drawing d{GrayPage(static_cast<uint32_t>(std::string(*rows.begin()).size()), static_cast<uint32_t>(rows.size()), 0),
+              {}};
+    for (const char* row : rows)
+        for (uint32_t x = 0; x < d.page.width; ++x)
+            for (const Ink& ink : kInks)
+                if (row[x] == ink.c) {
+                    d.page.at(x, static_cast<uint32_t>(d.codes.size() / d.page.width)) = ink.gray;
+                    d.codes.push_back(ink.code);
+                }
+    return d;
+}
+
+// Puts the drawing's page and class map into `base`, with the whole page as
+// the working rectangle.
+inline void PutDrawing(vrx::CVRX_Base& base, const Drawing& d, uint32_t resolution = 300) {
+    PutPage(base, d.page, resolution);
+    base.classMapRowBytes = vrx::ClassMapRowBytes(d.page.width);
+    ASSERT_TRUE(base.classMap.Allocate(size_t{base.classMapRowBytes} * d.page.height));
+    for (uint32_t y = 0; y < d.page.height; ++y)
+        for (uint32_t x = 0; x < d.page.width; ++x) base.SetClassAt(x, y, d.codes[y * d.page.width + x]);
+    base.scanRect = vrx::ScanRect{0, 0, d.page.width - 1, d.page.height - 1};
+}
+
+void PutDrawing(vrx::CVRX_Base& base, const Drawing&& d, uint32_t resolution = 300) = delete;
 
 }  // namespace vrxtest

@@ -1,0 +1,108 @@
+// Page frame search on hand-drawn pages: the frame test's boundary, margins,
+// an emptied working rectangle and the marking of dark frame edges.
+#include <gtest/gtest.h>
+
+#include "BasePage.h"
+
+namespace vrx {
+namespace {
+
+using vrxtest::Draw;
+using vrxtest::Drawing;
+using vrxtest::PutDrawing;
+
+// Frame foreground: 1 to 60 and 250 to 254; white paper 255 and gray 100
+// are not in it.
+void Prepare(CVRX_Base& base, const Drawing& d, int16_t margin) {
+    base.baseParams.frameSkip = 0;
+    base.baseParams.darkLimit = 60;
+    base.baseParams.lightLimit = 250;
+    base.baseParams.frameMargin = margin;
+    base.baseParams.frameDarkLevel = 30;
+    PutDrawing(base, d);
+}
+
+void Prepare(CVRX_Base& base, const Drawing&& d, int16_t margin) = delete;
+
+// 8 x 8 page with a ring of `ringRows` rows from (1,1), 6 columns wide.
+Drawing Ring(uint32_t ringRows) {
+    const char* full[8] = {"wwwwwwww", "wddddddw", "wd....dw", "wd....dw",
+                           "wd....dw", "wd....dw", "wddddddw", "wwwwwwww"};
+    const char* shortRing[8] = {"wwwwwwww", "wddddddw", "wd....dw", "wd....dw",
+                                "wd....dw", "wddddddw", "wwwwwwww", "wwwwwwww"};
+    const char* const* rows = ringRows == 6 ? full : shortRing;
+    return Draw({rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]});
+}
+
+TEST(FindPageFrame, FrameTestAndMargins) {
+    struct Case {
+        const char* what;
+        uint32_t ringRows;
+        int16_t margin;
+        uint8_t found;
+        ScanRect rect;
+    };
+    // A 6 x 6 box gives 4 * (6 + 6) = 3 * (8 + 8): a frame.  A 6 x 5 box
+    // falls short, and the page less the margin is the working rectangle.
+    const Case cases[] = {
+        {"equality is a frame", 6, 1, 1, {2, 2, 5, 5}},
+        {"one row short", 5, 1, 0, {1, 1, 6, 6}},
+        {"negative margin on a frame", 6, -3, 1, {1, 1, 6, 6}},
+        {"negative margin on the page", 5, -3, 0, {0, 0, 7, 7}},
+        {"margin emptying the frame", 6, 4, 1, {5, 5, 2, 2}},
+        {"margin emptying the page", 5, 100, 0, {7, 7, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        CVRX_Base base;
+        const Drawing d = Ring(c.ringRows);
+        Prepare(base, d, c.margin);
+        ASSERT_EQ(base.FindPageFrame(), kOk) << c.what;
+        EXPECT_EQ(base.frameFound, c.found) << c.what;
+        EXPECT_EQ(base.scanRect.left, c.rect.left) << c.what;
+        EXPECT_EQ(base.scanRect.top, c.rect.top) << c.what;
+        EXPECT_EQ(base.scanRect.right, c.rect.right) << c.what;
+        EXPECT_EQ(base.scanRect.bottom, c.rect.bottom) << c.what;
+        EXPECT_EQ(base.step, 1u);
+        EXPECT_EQ(base.perimeterLimit, 48u);
+    }
+}
+
+TEST(MarkFrameEdge, DarkPixelsOnTheNarrowedEdgesBecomeDetail) {
+    // A 10 x 10 frame; with margin 1 the working rectangle is (2,2)-(7,7).
+    // Inside it, flat gray 100 and three dark, not detailed pixels on its
+    // edges.
+    const Drawing d = Draw({"wwwwwwwwww",
+                            "wddddddddw",
+                            "wddgggggdw",
+                            "wdggggggdw",
+                            "wdggggggdw",
+                            "wdgggggddw",
+                            "wdggggggdw",
+                            "wdggdgggdw",
+                            "wddddddddw",
+                            "wwwwwwwwww"});
+    const uint32_t darkOnEdges[3][2] = {{2, 2}, {7, 5}, {4, 7}};
+    struct Case {
+        uint16_t level;
+        bool marked;
+    };
+    // The flat mean is exactly 100: a level of 100 marks nothing, 99 marks
+    // the dark pixels; only the level's low byte counts.
+    const Case cases[] = {{100, false}, {99, true}, {0x164, false}, {0x163, true}};
+    for (const Case& c : cases) {
+        CVRX_Base base;
+        Prepare(base, d, 1);
+        base.baseParams.frameDarkLevel = c.level;
+        ASSERT_EQ(base.FindPageFrame(), kOk);
+        ASSERT_EQ(base.frameFound, 1);
+        ASSERT_EQ(base.scanRect.left, 2u);
+        ASSERT_EQ(base.scanRect.bottom, 7u);
+        for (const auto& p : darkOnEdges)
+            EXPECT_EQ(base.ClassAt(p[0], p[1]), c.marked ? kClassFrameEdge : kClassMediumDark)
+                << c.level << " at " << p[0] << "," << p[1];
+        EXPECT_EQ(base.ClassAt(3, 2), kClassFlat);
+    }
+}
+
+}  // namespace
+}  // namespace vrx

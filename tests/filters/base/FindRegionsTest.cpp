@@ -1,0 +1,231 @@
+// Region search on hand-drawn class maps: seeds, outlines, boxes, the shape
+// verdicts, kept copies, groups and failed buffers.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "BasePage.h"
+#include "filters/base/ContourTrace.h"
+#include "platform/AllocationFault.h"
+
+namespace vrx {
+namespace {
+
+using vrxtest::Draw;
+using vrxtest::Drawing;
+using vrxtest::PutDrawing;
+
+struct Box {
+    uint32_t left, top, right, bottom;
+};
+
+void ExpectBox(const RegionRecord& r, Box b) {
+    EXPECT_EQ(r.left, b.left);
+    EXPECT_EQ(r.top, b.top);
+    EXPECT_EQ(r.right, b.right);
+    EXPECT_EQ(r.bottom, b.bottom);
+}
+
+// Region parameters: every box counts, grid spacing `skip` + 1.
+void Prepare(CVRX_Base& base, const Drawing& d, uint16_t skip = 0) {
+    base.baseParams.regionSkip = skip;
+    base.baseParams.minRegionArea = 0;
+    base.baseParams.darkLimit = 60;
+    base.baseParams.lightLimit = 180;
+    PutDrawing(base, d);
+}
+
+void Prepare(CVRX_Base& base, const Drawing&& d, uint16_t skip = 0) = delete;
+
+// The scan alone, as FindRegions sets it up, so that discarded records can
+// be read before they are compacted away.
+Result Scan(CVRX_Base& base) {
+    base.inRegion = IsDetailedPoint;
+    base.stepOps = TraceStep;
+    base.step = uint32_t{base.baseParams.regionSkip} + 1;
+    return base.ScanForRegions();
+}
+
+// A diagonal band, one row per `inks` offset: row y holds inks[i] at x = y + i.
+Drawing Band(const std::string& inks, uint32_t rows, char paper) {
+    std::vector<std::string> lines;
+    for (uint32_t y = 0; y < rows; ++y) {
+        std::string line(rows + inks.size() - 1, paper);
+        for (size_t i = 0; i < inks.size(); ++i) line[y + i] = inks[i];
+        lines.push_back(line);
+    }
+    std::vector<const char*> ptrs;
+    for (const std::string& l : lines) ptrs.push_back(l.c_str());
+    Drawing d = Draw({ptrs[0]});
+    for (size_t y = 1; y < ptrs.size(); ++y) {
+        const Drawing row = Draw({ptrs[y]});
+        d.page.bytes.insert(d.page.bytes.end(), row.page.bytes.begin(), row.page.bytes.end());
+        d.codes.insert(d.codes.end(), row.codes.begin(), row.codes.end());
+        ++d.page.height;
+    }
+    return d;
+}
+
+TEST(FindRegions, PageWithoutDetailHasNoRecord) {
+    CVRX_Base base;
+    const Drawing d = Draw({"......", "..o...", "......"});
+    Prepare(base, d);
+    ASSERT_EQ(base.FindRegions(), kOk);
+    EXPECT_EQ(base.regionCount(), 0u);
+    EXPECT_EQ(base.keptCount, 0u);
+    EXPECT_EQ(base.nextGroupLabel, 0u);
+    EXPECT_FALSE(base.keptRegions);
+    EXPECT_FALSE(base.colTop);  // extents released
+}
+
+TEST(FindRegions, LoneSeedStartsNothingAndTheRowGoesOn) {
+    // (2,1) has no detailed east, south-east, south or south-west neighbour.
+    CVRX_Base base;
+    const Drawing d = Draw({"......", "..#.##", "......"});
+    Prepare(base, d);
+    ASSERT_EQ(Scan(base), kOk);
+    ASSERT_EQ(base.regionCount(), 1u);
+    ExpectBox(base.regions[0], {4, 1, 5, 1});
+}
+
+TEST(FindRegions, TwoPointOutlineSpansOneGridStep) {
+    // Grid spacing 2: the seed, its east neighbour, and back.  The first
+    // move's point is recorded in the extents, so column 2 and the row's
+    // right end hold detail: the region is dense, not a hollow edge.
+    CVRX_Base base;
+    const Drawing d = Draw({"#.#..", ".....", "....."});
+    Prepare(base, d, 1);
+    ASSERT_EQ(Scan(base), kOk);
+    ASSERT_EQ(base.regionCount(), 1u);
+    ExpectBox(base.regions[0], {0, 0, 2, 0});
+    EXPECT_EQ(base.regions[0].kind, kKindArea);
+    EXPECT_EQ(base.regions[0].discard, 0);
+}
+
+TEST(FindRegions, SmallRegionIsDiscardedButSkipsLaterSeeds) {
+    CVRX_Base base;
+    const Drawing d = Draw({"###...", "###...", "###..#", ".....#"});
+    Prepare(base, d);
+    base.baseParams.minRegionArea = 10;
+    ASSERT_EQ(Scan(base), kOk);
+    // The block's rows 1 and 2 start no outline of their own.
+    ASSERT_EQ(base.regionCount(), 2u);
+    ExpectBox(base.regions[0], {0, 0, 2, 2});
+    EXPECT_EQ(base.regions[0].kind, kKindSmall);
+    EXPECT_EQ(base.regions[0].discard, 1);
+    ExpectBox(base.regions[1], {5, 2, 5, 3});
+    EXPECT_EQ(base.regions[1].kind, kKindSmall);
+    EXPECT_EQ(base.keptCount, 0u);
+    ASSERT_EQ(base.CompactRegions(), kOk);
+    EXPECT_EQ(base.regionCount(), 0u) << "no kept region: the list is released";
+    EXPECT_FALSE(base.keptRegions);
+}
+
+TEST(FindRegions, ShapeVerdicts) {
+    struct Case {
+        const char* what;
+        Drawing drawing;
+        uint32_t kind;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"dark-light step", Band("#+", 20, '.'), kKindEdge, false},
+        {"light-dark-light stripe", Band("+#+", 20, '.'), kKindLine, true},
+        {"stripe on mid-tone paper", Band("+#+", 20, ':'), kKindLine, false},
+        {"dense block", Draw({"......", ".####.", ".#+##.", ".####.", "......"}), kKindArea, true},
+    };
+    for (const Case& c : cases) {
+        CVRX_Base base;
+        Prepare(base, c.drawing);
+        ASSERT_EQ(Scan(base), kOk) << c.what;
+        ASSERT_EQ(base.regionCount(), 1u) << c.what;
+        const RegionRecord& r = base.regions[0];
+        EXPECT_EQ(r.kind, c.kind) << c.what;
+        EXPECT_EQ(r.discard, c.kept ? 0 : 1) << c.what;
+        EXPECT_EQ(base.keptCount, c.kept ? 1u : 0u) << c.what;
+    }
+}
+
+TEST(FindRegions, BoxesSharingAColumnFormOneGroup) {
+    // The first outline's box spans columns 0 to 3, the second's 3 to 6 and
+    // rows that overlap; the third lies apart.
+    CVRX_Base base;
+    const Drawing d = Draw({"####.......",
+                        "#..........",
+                        "#...###....",
+                        "#..####....",
+                        "##.......##",
+                        ".........##"});
+    Prepare(base, d);
+    ASSERT_EQ(base.FindRegions(), kOk);
+    ASSERT_EQ(base.keptCount, 3u);
+    ExpectBox(base.keptRegions[0], {0, 0, 3, 4});
+    ExpectBox(base.keptRegions[1], {3, 2, 6, 3});
+    ExpectBox(base.keptRegions[2], {9, 4, 10, 5});
+    EXPECT_EQ(base.keptRegions[0].group, 1u);
+    EXPECT_EQ(base.keptRegions[1].group, 1u);
+    EXPECT_EQ(base.keptRegions[2].group, 2u);
+    EXPECT_EQ(base.nextGroupLabel, 3u);
+}
+
+TEST(GroupRegions, SinglePassDoesNotCarryLateLabelsBack) {
+    // In a row: B [0,1], C [1,3], D [3,5], A [5,6], listed A, B, C, D.
+    // B takes label 2 and gives it to C; C later drops to D's label 1, but B
+    // was handled before and keeps 2.
+    CVRX_Base base;
+    const uint32_t spans[4][2] = {{5, 6}, {0, 1}, {1, 3}, {3, 5}};
+    ASSERT_TRUE(base.keptRegions.Allocate(4));
+    base.keptCount = 4;
+    for (uint32_t i = 0; i < 4; ++i) {
+        base.keptRegions[i].left = spans[i][0];
+        base.keptRegions[i].right = spans[i][1];
+    }
+    ASSERT_EQ(base.GroupRegions(), kOk);
+    const uint32_t groups[4] = {base.keptRegions[0].group, base.keptRegions[1].group, base.keptRegions[2].group,
+                                base.keptRegions[3].group};
+    EXPECT_EQ(groups[0], 1u);
+    EXPECT_EQ(groups[1], 2u);
+    EXPECT_EQ(groups[2], 1u);
+    EXPECT_EQ(groups[3], 1u);
+    EXPECT_EQ(base.nextGroupLabel, 3u);
+}
+
+TEST(FindRegions, EmptyWorkingRectangleVisitsNothing) {
+    CVRX_Base base;
+    const Drawing d = Draw({"####", "####", "####"});
+    Prepare(base, d);
+    base.scanRect = ScanRect{3, 2, 0, 0};
+    ASSERT_EQ(base.FindRegions(), kOk);
+    EXPECT_EQ(base.regionCount(), 0u);
+    EXPECT_EQ(base.keptCount, 0u);
+}
+
+TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
+    // Seventeen separate outlines: the list grows at the first and at the
+    // seventeenth record.
+    std::string row;
+    for (int i = 0; i < 17; ++i) row += "##.";
+    const Drawing d = Draw({row.c_str(), std::string(row.size(), '.').c_str()});
+    uint32_t nth = 1;
+    for (;; ++nth) {
+        CVRX_Base base;
+        Prepare(base, d);
+        platform::FailNthAllocation(nth);
+        const Result r = base.FindRegions();
+        platform::FailNthAllocation(0);
+        if (r != kOutOfMemory) {
+            EXPECT_EQ(r, kOk);
+            EXPECT_EQ(base.keptCount, 17u);
+            break;
+        }
+        if (nth == 6) {
+            // The second growth: the sixteen records before it stay.
+            ASSERT_EQ(base.regionCount(), 16u);
+            for (uint32_t i = 0; i < 16; ++i) ExpectBox(base.regions[i], {3 * i, 0, 3 * i + 1, 0});
+        }
+    }
+    EXPECT_EQ(nth, 8u) << "four extent arrays, two growths, the kept copies";
+}
+
+}  // namespace
+}  // namespace vrx
