@@ -15,7 +15,7 @@
 #include <cstdio>
 
 #include "core/Result.h"
-#include "params/BaseParamBlock.h"
+#include "filters/base/BaseParamBlock.h"
 #include "params/RecordForm.h"
 
 namespace vrx {

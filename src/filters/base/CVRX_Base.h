@@ -28,7 +28,7 @@
 #include "filters/base/ClassMap.h"
 #include "filters/base/RegionList.h"
 #include "filters/base/RegionRecord.h"
-#include "params/BaseParamBlock.h"
+#include "filters/base/BaseParamBlock.h"
 #include "platform/WorkBuffer.h"
 
 namespace vrx {

@@ -1,7 +1,12 @@
-// The parameter block of the page-analysis base, the front of the AAS
-// record, as CVRX_ParamBase::ReadCommonRecord reads it; members in file
-// order.  BaseParamBlock is the decoded block; BaseParamRaw keeps what the
-// file stores.
+// The parameter block of the page analysis base, in file order.  It is the
+// front of the AAS record, which the parameter reader's ReadCommonRecord
+// reads; BaseParamBlock is the decoded block the base works from,
+// BaseParamRaw keeps what the file stores.  Fields 1 to 14 steer the
+// analysis; the rest are carried for the AAS filter.
+//
+// A record that begins with this block derives its declaration from
+// BaseParamFields<F> and lists the block with VisitBaseParams before its
+// own fields, so the block is declared here alone.
 #pragma once
 
 #include <cstdint>
@@ -41,8 +46,9 @@ struct BaseParamFields {
     F<Plain<uint16_t>> blackShift{};
 };
 
+// The block's fields of one or more records that begin with it.
 template <class V, template <class> class... F>
-void Visit(V& v, BaseParamFields<F>&... r) {
+void VisitBaseParams(V& v, BaseParamFields<F>&... r) {
     v(Field("varianceWindow", "window whose variance selects the detailed codes", 0, kLastVarianceWindow),
       r.varianceWindow...);
     v(Field("detailVariance", "variance at the selected window at which a pixel is detailed"), r.detailVariance...);
@@ -71,6 +77,11 @@ void Visit(V& v, BaseParamFields<F>&... r) {
     v(Field("percentileHigh", "high percentile, as a fraction"), r.percentileHigh...);
     v(Field("whiteShift", "raises a light high-variance pixel before thresholding"), r.whiteShift...);
     v(Field("blackShift", "lowers a dark high-variance pixel before thresholding"), r.blackShift...);
+}
+
+template <class V, template <class> class... F>
+void Visit(V& v, BaseParamFields<F>&... r) {
+    VisitBaseParams(v, r...);
 }
 
 using BaseParamBlock = BaseParamFields<Decoded>;
