@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "params/BaseParamBlock.h"
+#include "filters/base/BaseParamBlock.h"
 #include "params/RecordForm.h"
 
 namespace vrx {
