@@ -27,7 +27,8 @@ need_packages() {
   fi
 }
 
-need_packages cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev binutils
+need_packages cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev binutils \
+  libpng-dev libtiff-dev libjpeg-dev libcli11-dev pkg-config
 
 run_suite() {
   local dir=$1; shift

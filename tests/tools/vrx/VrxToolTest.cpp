@@ -1,0 +1,277 @@
+// The vrx binary as a user runs it: its filters give the C interface's bytes,
+// its outputs read back to the same pixels with the resolution kept, a batch
+// goes on past broken files, and each kind of failure has its exit status.
+#include <tiffio.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <jpeglib.h>
+
+#include "ExitCodes.h"
+#include "ImageFile.h"
+#include "PageConvert.h"
+#include "VrxFixture.h"
+
+namespace vrxtooltest {
+namespace {
+
+namespace fs = std::filesystem;
+using vrxtool::Document;
+using vrxtool::ReadImageFile;
+
+VRXImageDesc Describe(const Page& src, const Page& dst) {
+    return VRXImageDesc{src.width, src.height, src.rowBytes, src.bitCount,
+                        dst.width, dst.height, dst.rowBytes, dst.bitCount};
+}
+
+// What the C interface makes of `source` with the test's parameter set.
+Page Expected(const std::string& family, Page source, uint32_t dpi) {
+    const vrxtool::LibraryApi& api = Interface();
+    VRXHandle handle = nullptr;
+    if (family == "bin") {
+        Page dst = Page::Blank(source.width, source.height, 1);
+        const uint32_t cfg[2] = {kTestSet, dpi};
+        EXPECT_EQ(api.binNew2(cfg, nullptr, &handle), VRX_OK);
+        const VRXImageDesc desc = Describe(source, dst);
+        EXPECT_EQ(api.binDo2(source.pixels.data(), dst.pixels.data(), &desc, handle), VRX_OK);
+        api.binDelete2(handle);
+        return dst;
+    }
+    Page dst = Page::Blank(source.width, source.height, source.bitCount);
+    const uint32_t cfg[5] = {kTestSet, dpi, 1, 0, 0};
+    EXPECT_EQ(api.adeNew2(cfg, nullptr, &handle), VRX_OK);
+    const VRXImageDesc desc = Describe(source, dst);
+    EXPECT_EQ(api.adeDo2(source.pixels.data(), dst.pixels.data(), &desc, 0, 0, 0, handle), VRX_OK);
+    api.adeDelete2(handle);
+    return dst;
+}
+
+// A raw PNM as the file holds it: for P4 the bits as stored (1 black).
+Page ReadPnmByHand(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string magic;
+    uint32_t width = 0, height = 0, maxValue = 1;
+    in >> magic >> width >> height;
+    if (magic != "P4") in >> maxValue;
+    in.get();
+    const uint16_t bits = magic == "P4" ? 1 : magic == "P5" ? 8 : 24;
+    Page page = Page::Blank(width, height, bits);
+    in.read(reinterpret_cast<char*>(page.pixels.data()), static_cast<std::streamsize>(page.pixels.size()));
+    EXPECT_TRUE(in.good()) << path << " is short";
+    return page;
+}
+
+// The pixels of a 1-bit page, without the bits after each row's last pixel.
+std::vector<bool> BitsOf(const Page& page, bool invert) {
+    std::vector<bool> bits;
+    for (uint32_t y = 0; y < page.height; ++y)
+        for (uint32_t x = 0; x < page.width; ++x) bits.push_back((((page.Row(y)[x / 8] >> (7 - x % 8)) & 1) != 0) != invert);
+    return bits;
+}
+
+void ExpectSamePixels(const Page& actual, const Page& expected, const std::string& what) {
+    ASSERT_EQ(actual.width, expected.width) << what;
+    ASSERT_EQ(actual.height, expected.height) << what;
+    ASSERT_EQ(actual.bitCount, expected.bitCount) << what;
+    const uint32_t used = Page::RowBytesFor(actual.width, actual.bitCount);
+    for (uint32_t y = 0; y < actual.height; ++y)
+        ASSERT_TRUE(std::equal(actual.Row(y), actual.Row(y) + used, expected.Row(y))) << what << ": row " << y;
+}
+
+void WriteJpegWithDensity(const std::string& path, const Page& page, uint16_t dpi) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr error{};
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    jpeg_stdio_dest(&info, file);
+    info.image_width = page.width;
+    info.image_height = page.height;
+    info.input_components = page.bitCount / 8;
+    info.in_color_space = page.bitCount == 8 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    info.density_unit = 1;
+    info.X_density = info.Y_density = dpi;
+    jpeg_start_compress(&info, TRUE);
+    for (uint32_t y = 0; y < page.height; ++y) {
+        JSAMPROW row = const_cast<uint8_t*>(page.Row(y));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::fclose(file);
+}
+
+using VrxTool = VrxTest;
+
+TEST_F(VrxTool, FiltersGiveTheInterfaceBytes) {
+    struct Case {
+        std::string family;
+        uint16_t inputBits;
+        std::string output;
+    };
+    for (const Case& c : {Case{"bin", 8, "out.pbm"}, Case{"bin", 24, "out.pbm"}, Case{"ade", 8, "out.pgm"},
+                          Case{"ade", 24, "out.ppm"}}) {
+        SCOPED_TRACE(c.family + " on " + std::to_string(c.inputBits) + "-bit");
+        const Page page = DocumentPage(203, 77, c.inputBits, 5);
+        WritePnmByHand(Path("in.pnm"), page);
+        const VrxRun run = Run({c.family, Path("in.pnm"), "-o", Path(c.output), "--params", ParamFile(), "-q"});
+        ASSERT_EQ(run.status, vrxtool::kExitOk) << run.errors;
+        // Colour pages reach the HD binarization as luma.
+        const Page source = c.family == "bin" && c.inputBits == 24 ? vrxtool::ToGray(page) : page;
+        const Page expected = Expected(c.family, source, 300);
+        const Page written = ReadPnmByHand(Path(c.output));
+        if (expected.bitCount == 1) {
+            EXPECT_EQ(BitsOf(written, true), BitsOf(expected, false)) << "a PBM's 1 is black, the library's white";
+        } else {
+            ExpectSamePixels(written, expected, c.output);
+        }
+    }
+}
+
+TEST_F(VrxTool, TiffAndPngOutputsReadBackToTheSamePixels) {
+    Page first = DocumentPage(150, 90, 8, 1), second = DocumentPage(97, 60, 8, 2);
+    first.dpi = second.dpi = 300;
+    vrxtool::WriteTiff(Path("two.tif"), {first, second});
+    const std::vector<Page> expected = {Widened(Expected("bin", first, 300)), Widened(Expected("bin", second, 300))};
+
+    ASSERT_EQ(Run({"bin", Path("two.tif"), "-o", Path("out.tif"), "--params", ParamFile()}).status, 0);
+    const Document tiff = ReadImageFile(Path("out.tif"));
+    ASSERT_EQ(tiff.pages.size(), 2u) << "multi-page in, multi-page out";
+    for (size_t i = 0; i < 2; ++i) ExpectSamePixels(tiff.pages[i], expected[i], "TIFF page " + std::to_string(i + 1));
+    TIFF* t = TIFFOpen(Path("out.tif").c_str(), "r");
+    ASSERT_NE(t, nullptr);
+    do {
+        uint16_t compression = 0, photometric = 0;
+        TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(t, TIFFTAG_PHOTOMETRIC, &photometric);
+        EXPECT_EQ(compression, COMPRESSION_CCITTFAX4);
+        EXPECT_EQ(photometric, PHOTOMETRIC_MINISWHITE);
+    } while (TIFFReadDirectory(t));
+    TIFFClose(t);
+
+    // A single-page format takes one file per page.
+    ASSERT_EQ(Run({"bin", Path("two.tif"), "-o", Path("out.png"), "--params", ParamFile()}).status, 0);
+    for (size_t i = 0; i < 2; ++i) {
+        const Document png = ReadImageFile(Path("out-p" + std::to_string(i + 1) + ".png"));
+        EXPECT_EQ(png.pageKinds[0], "1-bit gray");
+        ExpectSamePixels(png.pages[0], expected[i], "PNG page " + std::to_string(i + 1));
+    }
+
+    // Gray and colour pages: deflate TIFF and PNG.
+    for (uint16_t bits : {8, 24}) {
+        const Page page = DocumentPage(120, 70, bits, 3);
+        WritePnmByHand(Path("in.pnm"), page);
+        const Page enhanced = Expected("ade", page, 300);
+        for (const std::string out : {"ade.tif", "ade.png"}) {
+            ASSERT_EQ(Run({"ade", Path("in.pnm"), "-o", Path(out), "--params", ParamFile()}).status, 0);
+            ExpectSamePixels(ReadImageFile(Path(out)).pages.at(0), enhanced, out);
+        }
+    }
+}
+
+TEST_F(VrxTool, ResolutionIsReadFromTheFileAndWrittenBack) {
+    Page page = DocumentPage(180, 120, 8, 4);
+    page.dpi = 200;
+    vrxtool::WriteTiff(Path("in.tif"), {page});
+    page.dpi = 400;
+    vrxtool::WritePng(Path("in.png"), page);
+    WriteJpegWithDensity(Path("in.jpg"), page, 150);
+    struct Case {
+        std::string input;
+        double dpi;
+    };
+    for (const Case& c : {Case{"in.tif", 200}, Case{"in.png", 400}, Case{"in.jpg", 150}}) {
+        SCOPED_TRACE(c.input);
+        const VrxRun info = Run({"info", Path(c.input)});
+        EXPECT_NE(info.output.find(std::to_string(static_cast<int>(c.dpi)) + " dpi"), std::string::npos) << info.output;
+        const Page source = ReadImageFile(Path(c.input)).pages.at(0);
+        for (const std::string out : {"out.tif", "out.png"}) {
+            ASSERT_EQ(Run({"bin", Path(c.input), "-o", Path(out), "--params", ParamFile()}).status, 0);
+            const Page written = ReadImageFile(Path(out)).pages.at(0);
+            ASSERT_TRUE(written.dpi.has_value()) << out;
+            EXPECT_NEAR(*written.dpi, c.dpi, 0.02) << out;
+            // The HD binarization's windows follow the resolution, so the pixels show it too.
+            ExpectSamePixels(written, Widened(Expected("bin", source, static_cast<uint32_t>(c.dpi))), out);
+        }
+    }
+    // --dpi wins over the file; a file without one gets 300 and a note.
+    ASSERT_EQ(Run({"bin", Path("in.png"), "-o", Path("over.png"), "--dpi", "600", "--params", ParamFile()}).status, 0);
+    const Page over = ReadImageFile(Path("over.png")).pages.at(0);
+    EXPECT_NEAR(over.dpi.value_or(0), 600, 0.02);
+    ExpectSamePixels(over, Widened(Expected("bin", ReadImageFile(Path("in.png")).pages.at(0), 600)), "--dpi 600");
+    WritePnmByHand(Path("plain.pgm"), page);
+    const VrxRun plain = Run({"ade", Path("plain.pgm"), "-o", Path("plain.png"), "--params", ParamFile()});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_NE(plain.errors.find("no resolution; using 300 dpi"), std::string::npos) << plain.errors;
+    EXPECT_NEAR(ReadImageFile(Path("plain.png")).pages.at(0).dpi.value_or(0), 300, 0.02);
+}
+
+TEST_F(VrxTool, BatchReportsBrokenAndTruncatedFilesAndProcessesTheRest) {
+    fs::create_directory(Path("in"));
+    const Page a = DocumentPage(100, 50, 8, 7), b = DocumentPage(64, 64, 8, 8);
+    WritePnmByHand(Path("in/a.pgm"), a);
+    WritePnmByHand(Path("in/b.pgm"), b);
+    vrxtool::WritePng(Path("whole.png"), DocumentPage(300, 200, 8, 9));
+    {
+        std::ifstream whole(Path("whole.png"), std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+        std::ofstream(Path("in/truncated.png"), std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+        std::ofstream(Path("in/broken.png"), std::ios::binary) << bytes.substr(0, 16) << std::string(400, 'x');
+    }
+    const VrxRun run = Run({"bin", Path("in/a.pgm"), Path("in/broken.png"), Path("in/truncated.png"),
+                            Path("in/missing.tif"), Path("in/b.pgm"), "--out-dir", Path("out"), "--jobs", "3",
+                            "--params", ParamFile()});
+    EXPECT_EQ(run.status, vrxtool::kExitInput);
+    for (const std::string name : {"broken.png", "truncated.png", "missing.tif"})
+        EXPECT_NE(run.errors.find(name + ": error:"), std::string::npos) << name << " not reported:\n" << run.errors;
+    EXPECT_NE(run.errors.find("truncated"), std::string::npos) << run.errors;
+    EXPECT_EQ(BitsOf(ReadPnmByHand(Path("out/a.pbm")), true), BitsOf(Expected("bin", a, 300), false));
+    EXPECT_EQ(BitsOf(ReadPnmByHand(Path("out/b.pbm")), true), BitsOf(Expected("bin", b, 300), false));
+    EXPECT_FALSE(fs::exists(Path("out/broken.pbm")));
+}
+
+TEST_F(VrxTool, EachKindOfFailureHasItsExitStatus) {
+    WritePnmByHand(Path("in.pgm"), DocumentPage(40, 30, 8, 1));
+    std::ofstream(Path("bad.txt")) << "[set 1]\n[hdbin]\nnoSuchField = 3\n";
+    const std::string in = Path("in.pgm"), prm = ParamFile();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{}, vrxtool::kExitUsage, ""},
+        {{"bin"}, vrxtool::kExitUsage, "INPUT"},
+        {{"bin", in, in, "-o", Path("x.pbm")}, vrxtool::kExitUsage, "-o takes one input"},
+        {{"bin", in}, vrxtool::kExitUsage, "--out-dir"},
+        {{"bin", in, "-o", Path("x.jpg")}, vrxtool::kExitUsage, "unknown output format"},
+        {{"bin", in, "-o", Path("x.pbm"), "--bogus"}, vrxtool::kExitUsage, "bogus"},
+        {{"bin", in, "-o", Path("x.pbm"), "--set", "seven"}, vrxtool::kExitUsage, "not a whole number"},
+        {{"bin", in, "-o", Path("x.pbm"), "--params", Path("none.prm")}, vrxtool::kExitUsage, "none.prm"},
+        {{"bin", in, "-o", in}, vrxtool::kExitUsage, "overwrite the input"},
+        {{"bin", in, "-o", Path("x.pbm"), "--params", Path("bad.txt")}, vrxtool::kExitSetup, "bad.txt"},
+        {{"bin", Path("missing.pgm"), "-o", Path("x.pbm"), "--params", prm}, vrxtool::kExitInput, "missing.pgm"},
+        {{"bin", in, "-o", Path("x.pbm"), "--params", prm, "--set", "7"}, vrxtool::kExitProcessing,
+         "parameter set 7 not found in"},
+        {{"ade", in, "-o", Path("x.pbm"), "--params", prm}, vrxtool::kExitOutput, "cannot hold a 8-bit page"},
+        {{"--version"}, vrxtool::kExitOk, ""},
+    };
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        const VrxRun run = Run(c.args);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE(run.errors.find(c.says), std::string::npos) << run.errors;
+    }
+    const VrxRun help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.output.find("Exit status"), std::string::npos) << "the statuses are documented in --help";
+}
+
+}  // namespace
+}  // namespace vrxtooltest
