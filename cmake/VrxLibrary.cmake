@@ -3,7 +3,7 @@
 # made from those objects.  Each folder under src/ adds its own sources with
 # vrx_sources().
 add_library(TqVRX_objects OBJECT)
-target_include_directories(TqVRX_objects PUBLIC ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/src)
+target_include_directories(TqVRX_objects PUBLIC ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 target_compile_definitions(TqVRX_objects PUBLIC TQVRX_BUILDING)
 set_target_properties(TqVRX_objects PROPERTIES
   POSITION_INDEPENDENT_CODE ON

@@ -41,6 +41,35 @@ run_suite() {
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=Release -DVRX_WERROR=ON
+
+# The installed tree: `cmake --install` into a temporary prefix, then a
+# separate project built against it with find_package and one with
+# pkg-config, both run; the installed vrx filters a page with the installed
+# default parameter file; and the sources consumed through add_subdirectory.
+check_install() {
+  local build=$1 prefix
+  prefix=$(mktemp -d)
+  echo "== install $build into $prefix"
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  cmake -S tests/install -B "$prefix/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+  cmake --build "$prefix/consumer-cmake" >/dev/null
+  "$prefix/consumer-cmake/consumer"
+  local pc_dir
+  pc_dir=$(dirname "$(find "$prefix" -name TqVRX.pc)")
+  # shellcheck disable=SC2046
+  cc -std=c11 -o "$prefix/consumer-pkgconfig" tests/install/consumer.c \
+    $(PKG_CONFIG_PATH=$pc_dir pkg-config --cflags --libs TqVRX) \
+    -Wl,-rpath,"$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir TqVRX)"
+  "$prefix/consumer-pkgconfig"
+  { printf 'P5\n64 48\n255\n'; head -c 3072 /dev/zero | tr '\0' '\334'; } >"$prefix/page.pgm"
+  "$prefix/bin/vrx" bin "$prefix/page.pgm" -o "$prefix/page.tif" --quiet
+  "$prefix/bin/vrx" info "$prefix/page.tif"
+  cmake -S tests/install -B "$prefix/consumer-subdir" -G Ninja -DVRX_SOURCE_DIR="$PWD" -DVRX_BUILD_TOOLS=OFF >/dev/null
+  cmake --build "$prefix/consumer-subdir" -j "$jobs" >/dev/null
+  rm -rf "$prefix"
+  echo "== installed tree consumed through find_package, pkg-config and add_subdirectory"
+}
+check_install build/release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON -DVRX_NO_SIMD=ON
 
