@@ -53,13 +53,12 @@ vrxtest::Bytes TestParamFile() {
     ade.sharpenKernel = vrxtest::FlatTable(1);
     ade.whiteMargin = 6;
     ade.whiteMin = 180;
-    ade.gammaFactorHundredths = 110;
-    // A resolution table that differs by resolution, so that a page filtered
-    // at the wrong resolution comes out different.
-    ade.smoothingLevel = vrxtest::AdeTable{vrxtest::kStandardKeys, {0, 4, 8, 12, 16}};
+    ade.gammaFactor = 110;  // hundredths
     hdbintest::MainValues bin;
-    bin.meanRadius = {1, 2, 3, 4, 5};
-    bin.varianceRadius = {1, 2, 3, 4, 5};
+    // Windows that follow the resolution, so that a page filtered at the
+    // wrong resolution comes out different.
+    bin.meanRadius.values = {1, 2, 3, 4, 5};
+    bin.varianceRadius.values = {1, 2, 3, 4, 5};
     return vrxtest::ParamFileBuilder()
         .Section(kTestSet, {{9, hdbintest::MainRecord(bin).bytes()},
                             {5, hdbintest::CurveRecord({}).bytes()},
