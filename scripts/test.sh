@@ -9,26 +9,10 @@ cd "$(dirname "$0")/.."
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-need_packages() {
-  local missing=()
-  for pkg in "$@"; do
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-  done
-  if [ ${#missing[@]} -gt 0 ]; then
-    if [ "$(id -u)" -eq 0 ]; then
-      echo "== installing: ${missing[*]}"
-      export DEBIAN_FRONTEND=noninteractive
-      apt-get update -qq
-      apt-get install -y -qq --no-install-recommends "${missing[@]}"
-    else
-      echo "missing packages (run as root to install): ${missing[*]}" >&2
-      exit 1
-    fi
-  fi
-}
+# shellcheck source=scripts/packages.sh
+source scripts/packages.sh
 
-need_packages cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev binutils \
-  libpng-dev libtiff-dev libjpeg-dev libcli11-dev pkg-config
+need_packages "${vrx_build_packages[@]}"
 
 run_suite() {
   local dir=$1; shift
@@ -69,7 +53,8 @@ check_install() {
   rm -rf "$prefix"
   echo "== installed tree consumed through find_package, pkg-config and add_subdirectory"
 }
-check_install build/release
+# (needs the default parameter file, compiled from data/TqVRX.prm.txt)
+if [ -f data/TqVRX.prm.txt ]; then check_install build/release; fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON -DVRX_NO_SIMD=ON
 
