@@ -28,7 +28,7 @@ AasPages Document(uint32_t w, uint32_t h, uint32_t seed = 1) {
 }
 
 Result ProcessPage(CVRX_AAS& aas, AasPages& pages, int32_t brightness = 0, int32_t contrast = 0) {
-    return aas.Process(pages.src.data(), pages.dst.data(), pages.View(), brightness, contrast);
+    return aas.Process(pages.src.data(), pages.dst.data(), vrxtest::ViewOf(pages), brightness, contrast);
 }
 
 TEST(AasProcess, DescriptorChecksComeFirst) {
@@ -53,7 +53,7 @@ TEST(AasProcess, DescriptorChecksComeFirst) {
     };
     for (const Case& c : cases) {
         pages.ResetDestination();
-        PageView v = pages.View();
+        PageView v = vrxtest::ViewOf(pages);
         c.change(v);
         EXPECT_EQ(aas.Process(pages.src.data(), pages.dst.data(), v, 0, 0), c.expected) << c.what;
         EXPECT_TRUE(pages.Untouched()) << c.what;

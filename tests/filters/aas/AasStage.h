@@ -7,39 +7,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "AasPages.h"
 #include "AasRecord.h"
 #include "core/PageView.h"
 #include "filters/aas/CVRX_AAS.h"
 
 namespace vrxtest {
 
-constexpr uint8_t kUntouched = 0xA5;
-
-// An 8-bit source and a 1-bit destination of the same size, each row with
-// `padding` bytes of its own after the pixels.
-struct AasPages {
-    uint32_t width;
-    uint32_t height;
-    size_t srcRowBytes;
-    size_t dstRowBytes;
-    std::vector<uint8_t> src;
-    std::vector<uint8_t> dst;
-
-    AasPages(uint32_t w, uint32_t h, uint8_t gray = 200, uint32_t padding = 0)
-        : width(w), height(h), srcRowBytes(w + padding), dstRowBytes((w + 7) / 8 + padding),
-          src(srcRowBytes * h, gray), dst(dstRowBytes * h, kUntouched) {}
-
-    vrx::PageView View() const {
-        vrx::PageView v;
-        v.src = vrx::PageGeometry{width, height, srcRowBytes, 8};
-        v.dst = vrx::PageGeometry{width, height, dstRowBytes, 1};
-        return v;
-    }
-    uint8_t& Gray(uint32_t x, uint32_t y) { return src[y * srcRowBytes + x]; }
-    bool White(uint32_t x, uint32_t y) const { return (dst[y * dstRowBytes + x / 8] >> (7 - x % 8)) & 1u; }
-    bool Untouched() const { return std::all_of(dst.begin(), dst.end(), [](uint8_t b) { return b == kUntouched; }); }
-    void ResetDestination() { std::fill(dst.begin(), dst.end(), kUntouched); }
-};
+inline vrx::PageView ViewOf(const AasPages& p) {
+    vrx::PageView v;
+    v.src = vrx::PageGeometry{p.width, p.height, p.srcRowBytes, 8};
+    v.dst = vrx::PageGeometry{p.width, p.height, p.dstRowBytes, 1};
+    return v;
+}
 
 inline vrx::RegionRecord Box(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint32_t group = 1) {
     vrx::RegionRecord r;
@@ -62,7 +42,7 @@ struct AasStage {
         : pages(p) {
         aas.aasParams = record;
         aas.baseParams = record.common;
-        aas.SetPage(p.View(), p.src.data(), p.dst.data());
+        aas.SetPage(ViewOf(p), p.src.data(), p.dst.data());
         aas.classMapRowBytes = vrx::ClassMapRowBytes(p.width);
         aas.classMap.Allocate(static_cast<size_t>(aas.classMapRowBytes) * p.height);
         FillClass(0, 0, p.width - 1, p.height - 1, code);
