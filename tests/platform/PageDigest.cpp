@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "../filters/aas/AasPages.h"
+#include "../filters/aas/AasRecord.h"
+#include "../filters/aas/DocumentPage.h"
 #include "../filters/ade/AdePage.h"
 #include "../filters/ade/AdeRecord.h"
 #include "../filters/hdbin/HDbinRecords.h"
@@ -32,6 +35,9 @@ constexpr uint32_t kBinWidth = 211;
 constexpr uint32_t kBinHeight = 157;
 constexpr int kBinMainRecord = 9;
 constexpr int kBinCurveRecord = 5;
+constexpr uint32_t kAasWidth = 233;
+constexpr uint32_t kAasHeight = 171;
+constexpr uint16_t kAasFirstSection = 30;  // one section per AAS record
 
 uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
     constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
@@ -99,6 +105,24 @@ AdeFields WorkingRecord(int16_t mode) {
     return f;
 }
 
+// AAS: the test suite's record, and one with another window, finer grids,
+// smaller cores and a score that favours diffusion, its tables varying
+// with the resolution.
+std::vector<vrx::AASParamRaw> AasRecords() {
+    vrx::AASParamRaw other = vrxtest::AasRawRecord();
+    other.common.varianceWindow = vrxtest::Flat16(2);
+    other.common.detailVariance = 250;
+    other.common.regionSkip = {vrxtest::kStandardKeys, {1, 2, 2, 3, 5}};
+    other.common.frameSkip = {vrxtest::kStandardKeys, {3, 4, 5, 7, 11}};
+    other.common.corePercent = 60;
+    other.common.whiteShift = 25;
+    other.common.blackShift = 5;
+    other.aas.minGroupPixels = {vrxtest::kStandardKeys, {300, 400, 800, 1500, 3000}};
+    other.aas.thresholdScore = 12;
+    other.aas.mixedScore = 6;
+    return {vrxtest::AasRawRecord(), other};
+}
+
 // ADE: one section per mode, identifier = mode + 1.  HD binarization: its
 // two records in a section of its own.
 Bytes ParamFile() {
@@ -112,6 +136,10 @@ Bytes ParamFile() {
     curve.curveGamma = 120;
     file.Section(hdbintest::kSection, {{kBinMainRecord, hdbintest::MainRecord({}).bytes()},
                                        {kBinCurveRecord, hdbintest::CurveRecord(curve).bytes()}});
+    const std::vector<vrx::AASParamRaw> aas = AasRecords();
+    for (size_t i = 0; i < aas.size(); ++i)
+        file.Section(static_cast<uint16_t>(kAasFirstSection + i),
+                     {{static_cast<int>(vrx::kAasRecordIndex), vrxtest::AasRecordBytes(aas[i])}});
     return file.Build();
 }
 
@@ -199,12 +227,47 @@ bool BinCases() {
     return ok;
 }
 
+// Runs `pages` AAS pages on one handle; one line per page.
+bool AasCase(uint16_t section, uint32_t resolution, uint32_t seed, uint32_t pages, const ToneArgs& tone) {
+    const uint32_t cfg[2] = {section, resolution};
+    VRXHandle handle = nullptr;
+    const uint32_t created = VRXAASNew2(cfg, nullptr, &handle);
+    bool ok = created == VRX_OK;
+    for (uint32_t p = 0; p < pages; ++p) {
+        const uint32_t width = kAasWidth - 17 * p, height = kAasHeight + 9 * p;
+        vrxtest::AasPages page(width, height, 0, kRowPadding);
+        page.src = vrxtest::DocumentPage(width, height, page.srcRowBytes, seed + p, kPaddingByte);
+        std::fill(page.dst.begin(), page.dst.end(), kPaddingByte);
+        const VRXImageDesc desc = vrxtest::DescOf(page);
+        uint32_t processed = created;
+        if (created == VRX_OK)
+            processed = VRXAASDo2(page.src.data(), page.dst.data(), &desc, tone.brightness, tone.contrast, handle);
+        std::printf("AAS section=%u dpi=%u seed=%u page=%u tone=%d,%d -> %u %016llx\n", section, resolution,
+                    seed, p, tone.brightness, tone.contrast, processed, static_cast<unsigned long long>(Fnv1a(page.dst)));
+        ok = ok && processed == VRX_OK;
+    }
+    if (handle != nullptr) VRXAASDelete2(handle);
+    return ok;
+}
+
+bool AasCases() {
+    const ToneArgs tones[] = {{0, 0, 0}, {25, -40, 0}, {-30, 70, 0}};
+    bool ok = true;
+    for (uint16_t record = 0; record < 2; ++record)
+        for (uint32_t resolution : {200u, 300u, 600u})
+            for (uint32_t seed : {1u, 2u})
+                for (const ToneArgs& tone : tones)
+                    ok = AasCase(static_cast<uint16_t>(kAasFirstSection + record), resolution, seed, 2, tone) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main() {
     vrxtest::WriteParamFile(ParamFile());
     bool ok = AdeCases();
     ok = BinCases() && ok;
+    ok = AasCases() && ok;
     vrxtest::RemoveBesideLibrary("TqVRX.prm");
     return ok ? 0 : 1;
 }
