@@ -22,7 +22,7 @@ const std::vector<RecordKind>& RecordCatalogue() {
     static const std::vector<RecordKind> kinds = {
         Kind<ADEParamFields>(kAdeRecordIndex, "ade"),
         Kind<HDbinCurveFields>(kHDbinCurveRecordIndex, "hdbin-curve"),
-        Kind<BaseParamFields, AASParamFields>(kAasRecordIndex, "aas"),
+        Kind<AASParamFields>(kAasRecordIndex, "aas"),
         Kind<HDbinMainFields>(kHDbinMainRecordIndex, "hdbin"),
     };
     return kinds;

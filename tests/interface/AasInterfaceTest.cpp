@@ -84,16 +84,16 @@ TEST_F(AasInterface, EachRecordCheckGives512AndLeavesADeletableHandle) {
         void (*change)(AASParamRaw&);
     };
     const Case cases[] = {
-        {"high variance below low", [](AASParamRaw& r) { r.common.highVariance = 29; }},
-        {"light limit 200, dark limit 201", [](AASParamRaw& r) { r.common.darkLimit = 201; }},
-        {"light ratios inverted", [](AASParamRaw& r) { r.common.lightRatioHigh = 19; }},
-        {"high share 3 above 4", [](AASParamRaw& r) { r.aas.highShare3 = vrxtest::Flat16(501); }},
-        {"medium share 1 above 2", [](AASParamRaw& r) { r.aas.mediumShare1 = vrxtest::Flat16(201); }},
-        {"flat share 2 above 3", [](AASParamRaw& r) { r.aas.flatShare2 = vrxtest::Flat16(701); }},
-        {"dark mean 2 below 1", [](AASParamRaw& r) { r.aas.darkMean2 = 59; }},
-        {"light mean 3 below 2", [](AASParamRaw& r) { r.aas.lightMean3 = 179; }},
-        {"core percent 101", [](AASParamRaw& r) { r.common.corePercent = 101; }},
-        {"core percent -1", [](AASParamRaw& r) { r.common.corePercent = -1; }},
+        {"high variance below low", [](AASParamRaw& r) { r.highVariance = 29; }},
+        {"light limit 200, dark limit 201", [](AASParamRaw& r) { r.darkLimit = 201; }},
+        {"light ratios inverted", [](AASParamRaw& r) { r.lightRatioHigh = 19; }},
+        {"high share 3 above 4", [](AASParamRaw& r) { r.highShare3 = vrxtest::Flat16(501); }},
+        {"medium share 1 above 2", [](AASParamRaw& r) { r.mediumShare1 = vrxtest::Flat16(201); }},
+        {"flat share 2 above 3", [](AASParamRaw& r) { r.flatShare2 = vrxtest::Flat16(701); }},
+        {"dark mean 2 below 1", [](AASParamRaw& r) { r.darkMean2 = 59; }},
+        {"light mean 3 below 2", [](AASParamRaw& r) { r.lightMean3 = 179; }},
+        {"core percent 101", [](AASParamRaw& r) { r.corePercent = 101; }},
+        {"core percent -1", [](AASParamRaw& r) { r.corePercent = -1; }},
     };
     for (const Case& c : cases) {
         AASParamRaw raw = AasRawRecord();
@@ -106,9 +106,9 @@ TEST_F(AasInterface, EachRecordCheckGives512AndLeavesADeletableHandle) {
     }
     // Equal neighbours pass.
     AASParamRaw equal = AasRawRecord();
-    equal.common.highVariance = equal.common.lowVariance;
-    equal.aas.lightMean2 = equal.aas.lightMean3;
-    equal.aas.mediumShare2 = equal.aas.mediumShare3 = equal.aas.mediumShare1;
+    equal.highVariance = equal.lowVariance;
+    equal.lightMean2 = equal.lightMean3;
+    equal.mediumShare2 = equal.mediumShare3 = equal.mediumShare1;
     Create(equal);
 }
 

@@ -110,16 +110,16 @@ AdeFields WorkingRecord(int16_t mode) {
 // with the resolution.
 std::vector<vrx::AASParamRaw> AasRecords() {
     vrx::AASParamRaw other = vrxtest::AasRawRecord();
-    other.common.varianceWindow = vrxtest::Flat16(2);
-    other.common.detailVariance = 250;
-    other.common.regionSkip = {vrxtest::kStandardKeys, {1, 2, 2, 3, 5}};
-    other.common.frameSkip = {vrxtest::kStandardKeys, {3, 4, 5, 7, 11}};
-    other.common.corePercent = 60;
-    other.common.whiteShift = 25;
-    other.common.blackShift = 5;
-    other.aas.minGroupPixels = {vrxtest::kStandardKeys, {300, 400, 800, 1500, 3000}};
-    other.aas.thresholdScore = 12;
-    other.aas.mixedScore = 6;
+    other.varianceWindow = vrxtest::Flat16(2);
+    other.detailVariance = 250;
+    other.regionSkip = {vrxtest::kStandardKeys, {1, 2, 2, 3, 5}};
+    other.frameSkip = {vrxtest::kStandardKeys, {3, 4, 5, 7, 11}};
+    other.corePercent = 60;
+    other.whiteShift = 25;
+    other.blackShift = 5;
+    other.minGroupPixels = {vrxtest::kStandardKeys, {300, 400, 800, 1500, 3000}};
+    other.thresholdScore = 12;
+    other.mixedScore = 6;
     return {vrxtest::AasRawRecord(), other};
 }
 

@@ -1,9 +1,10 @@
 // The AAS filter's tuning record, record 8 of the caller's parameter set:
-// the page-analysis block shared with the base (BaseParamBlock), then the
+// the page-analysis block shared with the base (BaseParamFields), then the
 // fields below, which steer the page threshold and the group decisions;
 // members in file order.  Shares and the peak ratio are stored in
-// thousandths.  AASParamRecord is the decoded record the filter uses;
-// AASParamRaw keeps what the file stores.
+// thousandths.  AASParamRecord is the decoded record the filter uses (the
+// base takes its block from it by slicing); AASParamRaw keeps what the file
+// stores.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,7 @@ namespace vrx {
 constexpr uint32_t kAasRecordIndex = 8;
 
 template <template <class> class F>
-struct AASParamFields {
+struct AASParamFields : BaseParamFields<F> {
     F<Plain<uint16_t>> backgroundOffset{};
     F<Interpolated32<uint32_t>> minGroupPixels{};
     F<Interpolated16<int16_t>> highGroupPercent{};
@@ -42,8 +43,9 @@ struct AASParamFields {
     F<Plain<int16_t>> mixedScore{};
 };
 
+// The fields after the common block.
 template <class V, template <class> class... F>
-void Visit(V& v, AASParamFields<F>&... r) {
+void VisitAasFields(V& v, AASParamFields<F>&... r) {
     v(Field("backgroundOffset", "how far below the background's most common level the page threshold starts"),
       r.backgroundOffset...);
     v(Field("minGroupPixels", "pixels from which a group is judged by its full statistics"), r.minGroupPixels...);
@@ -73,13 +75,13 @@ void Visit(V& v, AASParamFields<F>&... r) {
     v(Field("mixedScore", "score at or above which a group gets Mixed"), r.mixedScore...);
 }
 
-struct AASParamRecord : AASParamFields<Decoded> {
-    BaseParamBlock common;
-};
+template <class V, template <class> class... F>
+void Visit(V& v, AASParamFields<F>&... r) {
+    VisitBaseParams(v, r...);
+    VisitAasFields(v, r...);
+}
 
-struct AASParamRaw {
-    BaseParamRaw common;
-    AASParamFields<Raw> aas;
-};
+using AASParamRecord = AASParamFields<Decoded>;
+using AASParamRaw = AASParamFields<Raw>;
 
 }  // namespace vrx

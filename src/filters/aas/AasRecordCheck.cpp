@@ -19,7 +19,7 @@ bool Ascending(T a, T b, Rest... rest) {
 }  // namespace
 
 bool AasRecordAccepted(const AASParamRecord& r) {
-    const BaseParamBlock& c = r.common;
+    const AASParamRecord& c = r;
     return Ascending(static_cast<int32_t>(c.lowVariance), static_cast<int32_t>(c.highVariance)) &&
            Ascending(static_cast<int16_t>(c.darkLimit), static_cast<int16_t>(c.lightLimit)) &&
            Ascending(c.lightRatioLow, c.lightRatioHigh) &&

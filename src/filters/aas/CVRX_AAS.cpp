@@ -31,7 +31,7 @@ Result CVRX_AAS::Init(const uint32_t* cfg) {
     });
     if (loaded != kOk) return loaded;
     if (!AasRecordAccepted(aasParams)) return kInvalid;
-    baseParams = aasParams.common;
+    baseParams = aasParams;
     return kOk;
 }
 

@@ -51,7 +51,7 @@ Result CVRX_AAS::DecideRegions() {
             for (uint32_t x = box.left; x <= box.right; ++x) {
                 const uint8_t code = ClassInRow(classes, x);
                 if (!IsKnownClass(code)) return kInternal;
-                OrDecision(decisions, x, RegionDecision(code, gray[x], treatment, threshold, aasParams.common));
+                OrDecision(decisions, x, RegionDecision(code, gray[x], treatment, threshold, aasParams));
             }
         }
     }
@@ -77,7 +77,7 @@ Result CVRX_AAS::DecideRows() {
                 if (!IsKnownClass(code)) return kInternal;
                 const uint8_t sets = SetsOf(code);
                 if (sets & (kSetHighLight | kSetHighDark)) {
-                    final = ShiftedLevel(level, sets, aasParams.common) < pageThreshold ? kDecideBlack : kDecideWhite;
+                    final = ShiftedLevel(level, sets, aasParams) < pageThreshold ? kDecideBlack : kDecideWhite;
                 } else {
                     final = diffused;
                 }

@@ -124,7 +124,7 @@ Result CVRX_AAS::MeasureByBoxes(uint32_t label, GroupMeasure& m) const {
 Result CVRX_AAS::ClassifyGroups() {
     const uint32_t groups = nextGroupLabel;
     if (!groupThreshold.Allocate(groups) || !groupMode.Allocate(groups)) return kOutOfMemory;
-    coreShrink = (kFullPercent - aasParams.common.corePercent) / kBothSides;
+    coreShrink = (kFullPercent - aasParams.corePercent) / kBothSides;
 
     const bool labelled = AllocateLabels(groups);
     MakeCoreBoxes();

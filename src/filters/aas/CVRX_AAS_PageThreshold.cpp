@@ -85,7 +85,7 @@ Result CVRX_AAS::EstimatePageThreshold() {
     const uint8_t mean = TruncatedMean(counts.background);
     const uint8_t candidate = BackgroundCandidate(counts.background, aasParams.backgroundOffset);
     pageThreshold = candidate;
-    if (aasParams.common.backgroundMeanLimit <= static_cast<int16_t>(mean)) return kOk;
+    if (aasParams.backgroundMeanLimit <= static_cast<int16_t>(mean)) return kOk;
 
     // A dark background: light detail brighter than it sets the threshold.
     if (counts.unknownCode) return kInternal;

@@ -7,10 +7,12 @@ namespace vrx {
 
 Result CVRX_ParamAAS::Load(uint32_t sectionId, uint32_t resolution, AASParamRecord& r) {
     return LoadRecord(sectionId, kAasRecordIndex, [&]() {
-        const Result common = ReadCommonRecord(resolution, r.common);
+        const Result common = ReadCommonRecord(resolution, r);
         if (common != kOk) return common;
-        AASParamFields<Decoded>& fields = r;
-        return RecordReader(*this, resolution).Read(fields);
+        RecordReader in(*this, resolution);
+        AASParamRaw stored;
+        VisitAasFields(in, stored, r);
+        return in.result();
     });
 }
 

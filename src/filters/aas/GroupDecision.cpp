@@ -57,7 +57,7 @@ int FirstBandBelow(double value, double scale, const double (&bounds)[kBounds]) 
     return static_cast<int>(kBounds);
 }
 
-double LightFraction(const GroupMeasure& m, const BaseParamBlock& c) {
+double LightFraction(const GroupMeasure& m, const AASParamRecord& c) {
     const double r = static_cast<double>(m.lightPixels) / static_cast<double>(m.pixels);
     if (r <= c.lightRatioLow) return c.percentileLow;
     if (r >= c.lightRatioHigh) return c.percentileHigh;
@@ -120,9 +120,9 @@ GroupStatistics ReadGroupStatistics(const GroupMeasure& m) {
 
 uint8_t GroupThresholdOf(const GroupMeasure& m, const GroupStatistics& s, uint8_t pageThreshold,
                          const AASParamRecord& p) {
-    if (s.spread <= static_cast<uint8_t>(p.common.spreadLimit)) return static_cast<uint8_t>((pageThreshold + s.mean) / 2);
+    if (s.spread <= static_cast<uint8_t>(p.spreadLimit)) return static_cast<uint8_t>((pageThreshold + s.mean) / 2);
     if (m.lightPixels == 0) return kNoLightThreshold;
-    const double target = std::floor(static_cast<double>(m.lightPixels) * LightFraction(m, p.common));
+    const double target = std::floor(static_cast<double>(m.lightPixels) * LightFraction(m, p));
     uint64_t running = 0;
     for (uint32_t level = 0; level < kGrayLevels; ++level) {
         running += m.light[level];

@@ -15,7 +15,7 @@ using vrxtest::Box;
 
 AASParamRecord WholeCores() {
     AASParamRecord r = vrxtest::ValidAasRecord();
-    r.common.corePercent = 100;
+    r.corePercent = 100;
     return r;
 }
 
@@ -62,7 +62,7 @@ TEST(AasGroups, CoreBoxesKeepTheMiddleOfEachSide) {
     };
     for (const Case& c : cases) {
         AASParamRecord r = vrxtest::ValidAasRecord();
-        r.common.corePercent = c.corePercent;
+        r.corePercent = c.corePercent;
         AasStage s(pages, r);
         s.Keep({Box(10, 6, 29, 20, 1)});
         s.aas.coreShrink = (100.0 - c.corePercent) / 200.0;

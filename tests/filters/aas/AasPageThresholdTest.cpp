@@ -67,7 +67,7 @@ TEST(AasPageThreshold, UnknownClassCodeFailsOnlyTheDarkBackgroundBranch) {
     AasStage dark(pages, vrxtest::ValidAasRecord(), 12);
     EXPECT_EQ(dark.aas.EstimatePageThreshold(), kInternal);
     AASParamRecord light = vrxtest::ValidAasRecord();
-    light.common.backgroundMeanLimit = 0;
+    light.backgroundMeanLimit = 0;
     AasStage plain(pages, light, 12);
     EXPECT_EQ(plain.aas.EstimatePageThreshold(), kOk);
 }

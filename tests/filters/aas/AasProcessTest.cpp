@@ -17,7 +17,7 @@ using vrxtest::AasPages;
 
 void Configure(CVRX_AAS& aas, const AASParamRecord& record = vrxtest::ValidAasRecord()) {
     aas.aasParams = record;
-    aas.baseParams = record.common;
+    aas.baseParams = record;
     aas.resolution = 300;
 }
 
@@ -106,7 +106,7 @@ TEST(AasProcess, PagesOnOneObjectAreIndependent) {
 TEST(AasProcess, UnknownVarianceWindowFailsBeforeTheDestination) {
     CVRX_AAS aas;
     AASParamRecord r = vrxtest::ValidAasRecord();
-    r.common.varianceWindow = 3;
+    r.varianceWindow = 3;
     Configure(aas, r);
     AasPages pages = Document(40, 30);
     EXPECT_EQ(ProcessPage(aas, pages), kInvalid);

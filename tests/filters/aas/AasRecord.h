@@ -21,7 +21,7 @@ inline vrx::StoredTable<int32_t> Flat32(int32_t v) { return vrx::FlatTable(kStan
 
 inline vrx::AASParamRaw AasRawRecord() {
     vrx::AASParamRaw r;
-    vrx::BaseParamRaw& c = r.common;
+    vrx::AASParamRaw& c = r;
     c.varianceWindow = Flat16(1);
     c.detailVariance = 400;
     c.highVariance = 900;
@@ -45,7 +45,7 @@ inline vrx::AASParamRaw AasRawRecord() {
     c.percentileHigh = Flat16(70);
     c.whiteShift = 10;
     c.blackShift = 10;
-    vrx::AASParamFields<vrx::Raw>& a = r.aas;
+    vrx::AASParamRaw& a = r;
     a.backgroundOffset = 20;
     a.minGroupPixels = Flat32(2000);
     a.highGroupPercent = Flat16(30);
@@ -96,21 +96,14 @@ struct DecodeAtResolution {
 inline vrx::AASParamRecord DecodedAtResolution(vrx::AASParamRaw raw) {
     vrx::AASParamRecord r;
     DecodeAtResolution decode;
-    Visit(decode, raw.common, r.common);
-    vrx::AASParamFields<vrx::Decoded>& fields = r;
-    Visit(decode, raw.aas, fields);
+    Visit(decode, raw, r);
     return r;
 }
 
 inline vrx::AASParamRecord ValidAasRecord() { return DecodedAtResolution(AasRawRecord()); }
 
 // The record's bytes: the common block, then the AAS fields.
-inline Bytes AasRecordBytes(const vrx::AASParamRaw& r) {
-    Bytes bytes = vrx::EncodeRecord<vrx::BaseParamFields>(r.common);
-    const Bytes aas = vrx::EncodeRecord<vrx::AASParamFields>(r.aas);
-    bytes.insert(bytes.end(), aas.begin(), aas.end());
-    return bytes;
-}
+inline Bytes AasRecordBytes(const vrx::AASParamRaw& r) { return vrx::EncodeRecord<vrx::AASParamFields>(r); }
 
 // A parameter file whose section `section` holds the record.
 inline Bytes AasParamFile(const vrx::AASParamRaw& r, uint16_t section = 1) {

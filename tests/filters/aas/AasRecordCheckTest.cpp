@@ -17,13 +17,13 @@ TEST(AasRecordCheck, EachCheckRejectsOnItsOwn) {
         bool accepted;
     };
     const Case cases[] = {
-        {"high variance below low", [](AASParamRecord& r) { r.common.highVariance = r.common.lowVariance - 1; }, false},
-        {"high variance equal to low", [](AASParamRecord& r) { r.common.highVariance = r.common.lowVariance; }, true},
+        {"high variance below low", [](AASParamRecord& r) { r.highVariance = r.lowVariance - 1; }, false},
+        {"high variance equal to low", [](AASParamRecord& r) { r.highVariance = r.lowVariance; }, true},
         {"variances compared signed",
-         [](AASParamRecord& r) { r.common.lowVariance = 10, r.common.highVariance = 0x80000000u; }, false},
-        {"light limit 200, dark limit 201", [](AASParamRecord& r) { r.common.lightLimit = 200, r.common.darkLimit = 201; }, false},
-        {"limits compared signed", [](AASParamRecord& r) { r.common.darkLimit = 10, r.common.lightLimit = 0x8000; }, false},
-        {"light ratios inverted", [](AASParamRecord& r) { r.common.lightRatioHigh = r.common.lightRatioLow - 0.01; }, false},
+         [](AASParamRecord& r) { r.lowVariance = 10, r.highVariance = 0x80000000u; }, false},
+        {"light limit 200, dark limit 201", [](AASParamRecord& r) { r.lightLimit = 200, r.darkLimit = 201; }, false},
+        {"limits compared signed", [](AASParamRecord& r) { r.darkLimit = 10, r.lightLimit = 0x8000; }, false},
+        {"light ratios inverted", [](AASParamRecord& r) { r.lightRatioHigh = r.lightRatioLow - 0.01; }, false},
         {"high share 3 above 4", [](AASParamRecord& r) { r.highShare3 = r.highShare4 + 0.001; }, false},
         {"high share 1 above 2", [](AASParamRecord& r) { r.highShare1 = r.highShare2 + 0.001; }, false},
         {"medium shares equal", [](AASParamRecord& r) { r.mediumShare1 = r.mediumShare2 = r.mediumShare3 = 0.2; }, true},
@@ -33,10 +33,10 @@ TEST(AasRecordCheck, EachCheckRejectsOnItsOwn) {
         {"dark mean 2 below 1", [](AASParamRecord& r) { r.darkMean2 = static_cast<int16_t>(r.darkMean1 - 1); }, false},
         {"light mean 2 equal to 3", [](AASParamRecord& r) { r.lightMean2 = r.lightMean3; }, true},
         {"light mean 1 above 2", [](AASParamRecord& r) { r.lightMean1 = static_cast<int16_t>(r.lightMean2 + 1); }, false},
-        {"core percent 0", [](AASParamRecord& r) { r.common.corePercent = 0; }, true},
-        {"core percent 100", [](AASParamRecord& r) { r.common.corePercent = 100; }, true},
-        {"core percent 101", [](AASParamRecord& r) { r.common.corePercent = 101; }, false},
-        {"core percent -1", [](AASParamRecord& r) { r.common.corePercent = -1; }, false},
+        {"core percent 0", [](AASParamRecord& r) { r.corePercent = 0; }, true},
+        {"core percent 100", [](AASParamRecord& r) { r.corePercent = 100; }, true},
+        {"core percent 101", [](AASParamRecord& r) { r.corePercent = 101; }, false},
+        {"core percent -1", [](AASParamRecord& r) { r.corePercent = -1; }, false},
     };
     for (const Case& c : cases) {
         AASParamRecord r = vrxtest::ValidAasRecord();

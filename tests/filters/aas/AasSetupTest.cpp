@@ -17,8 +17,8 @@ class AasSetUp : public vrxtest::FilesBesideLibraryTest {};
 
 TEST_F(AasSetUp, DecodesTheAasFieldsAfterTheCommonBlock) {
     AASParamRaw raw = AasRawRecord();
-    raw.common.corePercent = 70;
-    AASParamFields<Raw>& a = raw.aas;
+    raw.corePercent = 70;
+    AASParamRaw& a = raw;
     a.backgroundOffset = 17;
     a.minGroupPixels = {kStandardKeys, {100, 200, 300, 400, 600}};
     a.highGroupPercent = {kStandardKeys, {10, 20, 30, 40, 60}};
@@ -49,7 +49,7 @@ TEST_F(AasSetUp, DecodesTheAasFieldsAfterTheCommonBlock) {
     ASSERT_EQ(aas.Init(cfg), kOk);
     const AASParamRecord& p = aas.aasParams;
     EXPECT_EQ(aas.resolution, 250u);
-    EXPECT_EQ(p.common.corePercent, 70);
+    EXPECT_EQ(p.corePercent, 70);
     EXPECT_EQ(aas.baseParams.corePercent, 70) << "the base gets its copy";
     EXPECT_EQ(aas.baseParams.regionSkip, 3);
     EXPECT_EQ(p.backgroundOffset, 17);
@@ -75,9 +75,9 @@ TEST_F(AasSetUp, RefusedRecordsFailWithoutGivingTheBaseItsBlock) {
         void (*change)(AASParamRaw&);
     };
     const Case cases[] = {
-        {"light limit below dark limit", [](AASParamRaw& r) { r.common.darkLimit = 201; }},
-        {"core percent above 100", [](AASParamRaw& r) { r.common.corePercent = 101; }},
-        {"dark means out of order", [](AASParamRaw& r) { r.aas.darkMean2 = 59; }},
+        {"light limit below dark limit", [](AASParamRaw& r) { r.darkLimit = 201; }},
+        {"core percent above 100", [](AASParamRaw& r) { r.corePercent = 101; }},
+        {"dark means out of order", [](AASParamRaw& r) { r.darkMean2 = 59; }},
     };
     for (const Case& c : cases) {
         AASParamRaw raw = AasRawRecord();

@@ -41,7 +41,7 @@ struct AasStage {
     explicit AasStage(AasPages& p, const vrx::AASParamRecord& record = ValidAasRecord(), uint8_t code = 5)
         : pages(p) {
         aas.aasParams = record;
-        aas.baseParams = record.common;
+        aas.baseParams = record;
         aas.SetPage(ViewOf(p), p.src.data(), p.dst.data());
         aas.classMapRowBytes = vrx::ClassMapRowBytes(p.width);
         aas.classMap.Allocate(static_cast<size_t>(aas.classMapRowBytes) * p.height);

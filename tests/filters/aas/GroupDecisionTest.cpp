@@ -63,8 +63,8 @@ TEST(GroupThreshold, NarrowGroupsUseTheMeanWideOnesAPercentileOfTheLightPixels) 
         m.light[100] = c.lightAt100;
         m.light[200] = c.lightAt200;
         m.lightPixels = c.lightAt100 + c.lightAt200;
-        p.common.percentileLow = c.percentileLow;
-        p.common.percentileHigh = c.percentileHigh;
+        p.percentileLow = c.percentileLow;
+        p.percentileHigh = c.percentileHigh;
         EXPECT_EQ(GroupThresholdOf(m, ReadGroupStatistics(m), 101, p), c.expected) << c.what;
     }
 }
