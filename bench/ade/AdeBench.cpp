@@ -8,6 +8,7 @@
 
 #include "../../tests/filters/ade/AdeScanParams.h"
 #include "filters/ade/CVRX_ADE.h"
+#include "interface/PageViewOf.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ void BM_Ade(benchmark::State& state) {
     CVRX_ADE ade;
     vrxtest::ConfigureScanLike(ade, classify);
     for (auto _ : state) {
-        if (ade.Process(src.data(), dst.data(), desc, 0, 0, 0) != kOk) state.SkipWithError("process failed");
+        if (ade.Process(src.data(), dst.data(), vrx::PageViewOf(desc), 0, 0, 0) != kOk) state.SkipWithError("process failed");
         benchmark::DoNotOptimize(dst.data());
         benchmark::ClobberMemory();
     }

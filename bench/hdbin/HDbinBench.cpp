@@ -11,6 +11,7 @@
 
 #include "ScanPage.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "interface/PageViewOf.h"
 #include "filters/hdbin/ToneTable.h"
 #include "toolkit/labeling/CLabelingFlag.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
@@ -74,7 +75,7 @@ void BM_Process(benchmark::State& state) {
         state.PauseTiming();
         std::memcpy(src.data(), page.pixels.data(), src.size());
         state.ResumeTiming();
-        if (bin.Process(src.data(), dst.data(), desc) != vrx::kOk) state.SkipWithError("process failed");
+        if (bin.Process(src.data(), dst.data(), vrx::PageViewOf(desc)) != vrx::kOk) state.SkipWithError("process failed");
         benchmark::DoNotOptimize(dst.data());
     }
     double regions = 0.0, runs = 0.0;
@@ -210,7 +211,7 @@ void BM_PeakMemory(benchmark::State& state) {
         std::memcpy(src.data(), page.pixels.data(), src.size());
         { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
         const double before = ResidentKiB("VmRSS:");
-        bin.Process(src.data(), dst.data(), desc);
+        bin.Process(src.data(), dst.data(), vrx::PageViewOf(desc));
         const double peak = ResidentKiB("VmHWM:");
         bytesPerPixel = (peak - before) * 1024.0 / (static_cast<double>(page.width) * page.height);
     }

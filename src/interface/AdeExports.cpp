@@ -2,6 +2,7 @@
 #include "TqVRX.h"
 #include "filters/ade/CVRX_ADE.h"
 #include "interface/FamilyExports.h"
+#include "interface/PageViewOf.h"
 
 using vrx::CVRX_ADE;
 using vrx::PointerArg;
@@ -20,7 +21,7 @@ TQVRX_API uint32_t VRXADEDo2(const uint8_t* src, uint8_t* dst, const VRXImageDes
     const uint32_t argCode = vrx::FirstNullArgument(
         {PointerArg{1, src}, PointerArg{2, dst}, PointerArg{3, desc}});
     return vrx::ProcessFilter<CVRX_ADE>(argCode, handle, 7, [&](CVRX_ADE& ade) {
-        return ade.Process(src, dst, *desc, brightness, contrast, gammaSwitch);
+        return ade.Process(src, dst, vrx::PageViewOf(*desc), brightness, contrast, gammaSwitch);
     });
 }
 

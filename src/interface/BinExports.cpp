@@ -6,7 +6,9 @@
 // its own argument checks.
 #include "TqVRX.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "interface/BinOverride.h"
 #include "interface/FamilyExports.h"
+#include "interface/PageViewOf.h"
 
 using vrx::CVRX_HDbin2;
 using vrx::PointerArg;
@@ -29,7 +31,7 @@ TQVRX_API uint32_t VRXBinDo2(uint8_t* src, uint8_t* dst, const VRXImageDesc* des
     const uint32_t argCode = vrx::FirstNullArgument(
         {PointerArg{1, src}, PointerArg{2, dst}, PointerArg{3, desc}});
     return vrx::ProcessFilter<CVRX_HDbin2>(argCode, handle, kDoHandlePosition, [&](CVRX_HDbin2& bin) {
-        return bin.Process(src, dst, *desc);
+        return bin.Process(src, dst, vrx::PageViewOf(*desc));
     });
 }
 
@@ -38,7 +40,10 @@ TQVRX_API uint32_t VRXBinDo2Ex(uint8_t* src, uint8_t* dst, const VRXImageDesc* d
     const uint32_t overrideCode = vrx::FirstNullArgument({PointerArg{kOverridePosition, override}});
     const uint32_t applied = vrx::ProcessFilter<CVRX_HDbin2>(
         overrideCode, handle, kDoExHandlePosition, [&](CVRX_HDbin2& bin) -> vrx::Result {
-            return bin.ApplyOverride(override) ? vrx::kOk : vrx::kInvalid;
+            vrx::HDbinOverride change;
+            if (!vrx::UnpackBinOverride(override, change)) return vrx::kInvalid;
+            bin.ApplyOverride(change);
+            return vrx::kOk;
         });
     if (applied == VRX_ERR_PARAM) return VRX_ERR_ARG(kOverridePosition);
     if (applied != VRX_OK) return applied;

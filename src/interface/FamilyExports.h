@@ -14,7 +14,7 @@
 #include <new>
 
 #include "TqVRX.h"
-#include "interface/HandleInterfaces.h"
+#include "core/HandleInterfaces.h"
 #include "interface/ResultCode.h"
 
 namespace vrx {

@@ -65,4 +65,13 @@ TEST_F(MappedPages, BuffersEndingAtTheLastRowsPixels) {
     }
 }
 
+// Rows 2^31 + 100 and 2^32 - 1 bytes apart on both pages, one row and a
+// few rows: only the rows' pixels are backed by memory.
+TEST_F(MappedPages, RowStridesOf2To31BytesAndMore) {
+    constexpr size_t kStrides[] = {(size_t{1} << 31) + 100, 0xFFFFFFFFu};
+    for (const Filter& filter : kEveryFilter)
+        for (const size_t stride : kStrides)
+            for (const uint32_t height : {1u, 4u}) ExpectSameAsTight(filter, 45, height, stride, stride);
+}
+
 }  // namespace

@@ -10,7 +10,6 @@
 #include "filters/ade/CVRX_ADE.h"
 
 #include "filters/ade/CVRX_ParamADE.h"
-#include "interface/ImageDescCheck.h"
 #include "params/RecordReader.h"
 
 namespace vrx {
@@ -22,10 +21,10 @@ constexpr size_t kSection = 0;
 constexpr size_t kResolution = 1;
 constexpr uint32_t kClassifyOn = 1;
 
-bool DescriptorAccepted(const VRXImageDesc& d) {
-    const bool depthAccepted =
-        d.srcBitCount == d.dstBitCount && (d.srcBitCount == kGrayBits || d.srcBitCount == kColourBits);
-    return depthAccepted && SameSizeAndRowsFit(d);
+bool PageAccepted(const PageView& page) {
+    const uint16_t bits = page.src.bitCount;
+    const bool depthAccepted = bits == page.dst.bitCount && (bits == kBitsGray || bits == kBitsColour);
+    return depthAccepted && page.SameSizeAndRowsFit();
 }
 }  // namespace
 
@@ -49,12 +48,12 @@ Result CVRX_ADE::SetColourConstants() {
     return ColourConstantsForMode(param.mode, colour) ? kOk : kInvalid;
 }
 
-void CVRX_ADE::StorePage(const uint8_t* source, uint8_t* destination, const VRXImageDesc& desc) {
-    width = desc.srcWidth;
-    height = desc.srcHeight;
-    srcRowBytes = desc.srcRowBytes;
-    dstRowBytes = desc.dstRowBytes;
-    bitCount = desc.srcBitCount;
+void CVRX_ADE::StorePage(const uint8_t* source, uint8_t* destination, const PageView& page) {
+    width = page.src.width;
+    height = page.src.height;
+    srcRowBytes = page.src.rowBytes;
+    dstRowBytes = page.dst.rowBytes;
+    bitCount = page.src.bitCount;
     src = source;
     dst = destination;
 }
@@ -68,10 +67,10 @@ Result CVRX_ADE::Release() {
     return kOk;
 }
 
-Result CVRX_ADE::Process(const uint8_t* source, uint8_t* destination, const VRXImageDesc& desc,
+Result CVRX_ADE::Process(const uint8_t* source, uint8_t* destination, const PageView& page,
                          int32_t brightness, int32_t contrast, int32_t gammaSwitch) {
-    if (!DescriptorAccepted(desc)) return kInvalid;
-    StorePage(source, destination, desc);
+    if (!PageAccepted(page)) return kInvalid;
+    StorePage(source, destination, page);
     Release();
 
     Result r = MakePlanes();
@@ -83,7 +82,7 @@ Result CVRX_ADE::Process(const uint8_t* source, uint8_t* destination, const VRXI
         if (r != kOk) return r;
         flags.Reset();
     }
-    r = bitCount == kColourBits ? BuildTone24(brightness, contrast, gammaSwitch)
+    r = bitCount == kBitsColour ? BuildTone24(brightness, contrast, gammaSwitch)
                                 : BuildTone8(brightness, contrast, gammaSwitch);
     if (r != kOk) return r;
     r = Sharpen();

@@ -12,19 +12,16 @@
 
 #include <cstdint>
 
-#include "TqVRX.h"
+#include "core/HandleInterfaces.h"
+#include "core/PageView.h"
+#include "core/PixelLimits.h"
+#include "core/Result.h"
 #include "filters/ade/ADEParamRecord.h"
 #include "filters/ade/AdeColourConstants.h"
 #include "filters/ade/AdeWindowStats.h"
-#include "interface/HandleInterfaces.h"
-#include "core/Result.h"
 #include "platform/WorkBuffer.h"
 
 namespace vrx {
-
-constexpr uint16_t kGrayBits = 8;
-constexpr uint16_t kColourBits = 24;
-constexpr uint32_t kToneLevels = 256;
 
 class CVRX_ADE : public vVRX_ADE {
 public:
@@ -38,7 +35,7 @@ public:
     // Set-up from the configuration array and the parameter file.
     Result Init(const uint32_t* cfg);
     // One page; the destination is written only when every stage succeeded.
-    Result Process(const uint8_t* src, uint8_t* dst, const VRXImageDesc& desc,
+    Result Process(const uint8_t* src, uint8_t* dst, const PageView& page,
                    int32_t brightness, int32_t contrast, int32_t gammaSwitch);
     // Frees every work buffer the object holds.  Always 0.
     Result Release();
@@ -47,7 +44,7 @@ private:
     friend class AdeTestPeer;  // internal tests drive single stages
 
     Result SetColourConstants();
-    void StorePage(const uint8_t* source, uint8_t* destination, const VRXImageDesc& desc);
+    void StorePage(const uint8_t* source, uint8_t* destination, const PageView& page);
 
     // Planes (CVRX_ADE_Planes.cpp).
     Result MakePlanes();
@@ -74,8 +71,8 @@ private:
 
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t srcRowBytes = 0;
-    uint32_t dstRowBytes = 0;
+    size_t srcRowBytes = 0;
+    size_t dstRowBytes = 0;
     uint16_t bitCount = 0;
     const uint8_t* src = nullptr;
     uint8_t* dst = nullptr;
@@ -86,7 +83,7 @@ private:
     WorkBuffer<uint8_t> flags;
     uint32_t flagRowBytes = 0;
     AdeWindowStats window;
-    uint8_t toneTable[kToneLevels] = {};
+    uint8_t toneTable[kGrayLevels] = {};
 
     // Sharpening strength of the current page: the record's strength, raised
     // for a coloured background by the tone stage.  Kept apart from `param`

@@ -191,7 +191,7 @@ Result CVRX_ADE::Classify() {
     const LineLimits lines{param.lineThreshold, param.alongLineMin, param.alongLineMax};
     const int32_t neutralCb = param.neutralCb;
     const int32_t neutralCr = param.neutralCr;
-    const bool colourPage = bitCount == kColourBits;
+    const bool colourPage = bitCount == kBitsColour;
 
     constexpr uint32_t kHalf5 = 2;
     constexpr uint32_t kHalf7 = 3;

@@ -24,7 +24,6 @@ namespace {
 constexpr uint32_t kBytesPerColourPixel = 3;
 constexpr uint32_t kWeightShift = 10;  // weights and gains in 1/1024
 constexpr int32_t kUnit = 1024;
-constexpr int32_t kMaxLevel = 255;
 constexpr uint32_t kGreenByte = 1;
 
 // Byte positions of red and blue within a pixel: 0 and 2 in red, green,
@@ -39,7 +38,7 @@ constexpr uint32_t kBlueByte = kBlueFirst ? 0 : 2;
 // values and vectorises.
 constexpr size_t kChunk = 256;
 
-int32_t Level(int32_t v) { return v < 0 ? 0 : v > kMaxLevel ? kMaxLevel : v; }
+int32_t Level(int32_t v) { return v < 0 ? 0 : v > kWhite ? kWhite : v; }
 
 // floor(v / 2^kShift), independent of how >> treats negative values.
 template <uint32_t kShift>
@@ -136,7 +135,7 @@ void RebuildRow(const uint8_t* __restrict lumaRow, const int16_t* __restrict cbR
 
 Result CVRX_ADE::MakePlanes() {
     if (!luma.Allocate(PixelCount())) return kOutOfMemory;
-    if (bitCount == kGrayBits) {
+    if (bitCount == kBitsGray) {
         for (uint32_t y = 0; y < height; ++y)
             std::memcpy(luma.get() + static_cast<size_t>(y) * width, src + static_cast<size_t>(y) * srcRowBytes, width);
         return kOk;
@@ -155,7 +154,7 @@ Result CVRX_ADE::MakePlanes() {
 }
 
 void CVRX_ADE::WriteDestination() {
-    if (bitCount == kGrayBits) {
+    if (bitCount == kBitsGray) {
         for (uint32_t y = 0; y < height; ++y)
             std::memcpy(dst + static_cast<size_t>(y) * dstRowBytes, luma.get() + static_cast<size_t>(y) * width, width);
         return;

@@ -26,7 +26,6 @@ namespace {
 constexpr uint32_t kCopies = 3;  // rows above, at and below
 constexpr uint32_t kPad = 1;     // replicated columns on each side
 constexpr int32_t kWeightShift = 10;
-constexpr int32_t kMaxLevel = 255;
 
 struct SmoothingWeights {
     int32_t corner;
@@ -119,7 +118,7 @@ VRX_PIXEL_LOOP void TreatSegment(const uint8_t* __restrict up, const uint8_t* __
         const int32_t isBackground = -static_cast<int32_t>(flag == kBackground);
         const int32_t isNeutral = -static_cast<int32_t>(flag == kNeutralDetail);
         const int32_t chosen = (smoothed & isBackground) | (darkened & isNeutral) | (c & ~(isBackground | isNeutral));
-        out[x] = static_cast<uint8_t>(Limit(chosen, 0, kMaxLevel));
+        out[x] = static_cast<uint8_t>(Limit(chosen, 0, kWhite));
     }
 }
 
@@ -133,7 +132,7 @@ VRX_PIXEL_LOOP void SmoothBackgroundSegment(const uint8_t* __restrict up, const 
         const auto corners = static_cast<uint16_t>(up[i - 1] + up[i + 1] + down[i - 1] + down[i + 1]);
         const auto edges = static_cast<uint16_t>(up[i] + mid[i - 1] + mid[i + 1] + down[i]);
         const auto sum = static_cast<uint16_t>(w.corner * corners + w.edge * edges + w.centre * mid[i]);
-        out[x] = static_cast<uint8_t>(std::min<uint16_t>(static_cast<uint16_t>(sum >> w.shift), kMaxLevel));
+        out[x] = static_cast<uint8_t>(std::min<uint16_t>(static_cast<uint16_t>(sum >> w.shift), kWhite));
     }
 }
 
@@ -187,7 +186,7 @@ Result CVRX_ADE::Treat() {
     const ReducedWeights reduced = Reduce(w);
     const int32_t offset = param.neighbourOffset;
     const int32_t darkening = param.darkening;
-    const bool colourPage = bitCount == kColourBits;
+    const bool colourPage = bitCount == kBitsColour;
     copyRow(-1);
     copyRow(0);
     for (uint32_t y = 0; y < height; ++y) {

@@ -10,7 +10,6 @@
 #include "filters/hdbin/CVRX_ParamHDbin2.h"
 #include "filters/hdbin/LevelBackground.h"
 #include "filters/hdbin/ToneTable.h"
-#include "interface/ImageDescCheck.h"
 #include "params/CProperty.h"
 #include "params/RecordReader.h"
 #include "platform/Platform.h"
@@ -23,7 +22,6 @@ namespace vrx {
 namespace {
 constexpr const char* kKeyPrefix = "TqVRX.HDBIN2.";
 constexpr double kMaxEdgeRatio = 1.0;
-constexpr uint32_t kOverrideBytes = sizeof(VRXBinOverride);
 constexpr int32_t kMaxBackgroundAdjust = 255;
 constexpr int32_t kNoiseStepPerLevel = 10;
 constexpr uint32_t kPercent = 100;
@@ -38,15 +36,9 @@ int32_t WrappingMul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 
-int32_t LittleEndianWord(const uint8_t* bytes) {
-    return static_cast<int32_t>(static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-                                (static_cast<uint32_t>(bytes[2]) << 16) |
-                                (static_cast<uint32_t>(bytes[3]) << 24));
-}
-
-bool DescriptorAccepted(const VRXImageDesc& d) {
-    return SameSizeAndRowsFit(d) && d.srcBitCount == kBitsGray && d.dstBitCount == kBitsBinary &&
-           d.srcWidth <= kMaxLabelWidth;
+bool PageAccepted(const PageView& page) {
+    return page.SameSizeAndRowsFit() && page.src.bitCount == kBitsGray && page.dst.bitCount == kBitsBinary &&
+           page.src.width <= kMaxLabelWidth;
 }
 }  // namespace
 
@@ -95,27 +87,13 @@ void CVRX_HDbin2::ReadSettings(const CProperty& p) {
     p.Get(Key("ProcessMode"), s.ProcessMode);
 }
 
-bool CVRX_HDbin2::ApplyOverride(const VRXBinOverride* record) {
-    if (record == nullptr) return false;
-    const uint8_t* raw = reinterpret_cast<const uint8_t*>(record);
-    const uint32_t length = static_cast<uint32_t>(LittleEndianWord(raw));
-    if (length == 0 || length > kOverrideBytes) return false;
-
-    // Fields beyond `length` count as 0, a cut field keeps its leading bytes.
-    uint8_t bytes[kOverrideBytes] = {};
-    std::memcpy(bytes, raw, length);
-    const int32_t edgeSensitivityDown = LittleEndianWord(bytes + offsetof(VRXBinOverride, edgeSensitivityDown));
-    const int32_t thresholdBGDown = LittleEndianWord(bytes + offsetof(VRXBinOverride, thresholdBGDown));
-    const int32_t noiseLevel = LittleEndianWord(bytes + offsetof(VRXBinOverride, noiseLevel));
-    const int32_t levelSwitch = LittleEndianWord(bytes + offsetof(VRXBinOverride, levelBackground));
-
-    const int64_t sensitivity = Difference(static_cast<int32_t>(settings.EdgeSensitivity), edgeSensitivityDown);
+void CVRX_HDbin2::ApplyOverride(const HDbinOverride& change) {
+    const int64_t sensitivity = Difference(static_cast<int32_t>(settings.EdgeSensitivity), change.edgeSensitivityDown);
     settings.EdgeSensitivity = sensitivity <= 0 ? 0 : static_cast<uint32_t>(sensitivity);
     settings.ThresholdAdjustBG = static_cast<int32_t>(std::clamp<int64_t>(
-        Difference(settings.ThresholdAdjustBG, thresholdBGDown), -kMaxBackgroundAdjust, kMaxBackgroundAdjust));
-    noiseStep = static_cast<uint32_t>(WrappingMul(kNoiseStepPerLevel, std::max(noiseLevel, 1) - 1));
-    levelBackground = levelSwitch != 0 ? 1 : 0;
-    return true;
+        Difference(settings.ThresholdAdjustBG, change.thresholdBGDown), -kMaxBackgroundAdjust, kMaxBackgroundAdjust));
+    noiseStep = static_cast<uint32_t>(WrappingMul(kNoiseStepPerLevel, std::max(change.noiseLevel, 1) - 1));
+    levelBackground = change.levelBackground != 0 ? 1 : 0;
 }
 
 // The per-call values are computed afresh from the decoded base, so the
@@ -140,7 +118,7 @@ Result CVRX_HDbin2::LevelBackground() {
         return levelled ? kOk : kOutOfMemory;
     }
     for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = srcPixels + static_cast<size_t>(y) * srcRowBytes;
+        uint8_t* row = RowAt(srcPixels, srcRowBytes, y);
         for (uint32_t x = 0; x < width; ++x) row[x] = toneTable[row[x]];
     }
     return kOk;
@@ -204,7 +182,7 @@ Result CVRX_HDbin2::RegionStages() {
 
     // Only the pixel bytes of a row are the page's; the bytes after them are not ours.
     const size_t pixelBytes = BinaryRowBytes();
-    for (uint32_t y = 0; y < height; ++y) std::memset(dstPixels + static_cast<size_t>(y) * dstRowBytes, 0, pixelBytes);
+    for (uint32_t y = 0; y < height; ++y) std::memset(RowAt(dstPixels, dstRowBytes, y), 0, pixelBytes);
     for (Region& r : smallEdgeRegions) r.value = 1 - r.value;
     for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
         for (const Region& r : *regions) WriteRegion(r);
@@ -214,16 +192,16 @@ Result CVRX_HDbin2::RegionStages() {
 // The stages write the handle's own 1-bit page, rows of pixel bytes only;
 // the caller's destination receives it only when every stage succeeded, so
 // a failure leaves it as it was and no byte after a row's pixels is written.
-Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) {
-    if (!DescriptorAccepted(desc)) return kInvalid;
+Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const PageView& page) {
+    if (!PageAccepted(page)) return kInvalid;
     // A handle whose set-up refused its record still holds the refused
     // values; windows sized from them could take gigabytes.
     if (!MainRecordInRange(params)) return kInvalid;
-    width = desc.srcWidth;
-    height = desc.srcHeight;
-    srcRowBytes = desc.srcRowBytes;
-    srcBitCount = desc.srcBitCount;
-    dstBitCount = desc.dstBitCount;
+    width = page.src.width;
+    height = page.src.height;
+    srcRowBytes = page.src.rowBytes;
+    srcBitCount = page.src.bitCount;
+    dstBitCount = page.dst.bitCount;
     srcPixels = src;
 
     // The page as it was, for the edge flags; process mode 3 does not flag.
@@ -234,8 +212,7 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc
     if (!localVariance) {
         if (!unlevelled.Allocate(static_cast<size_t>(width) * height)) return kOutOfMemory;
         for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(unlevelled.get() + static_cast<size_t>(y) * width, src + static_cast<size_t>(y) * srcRowBytes,
-                        width);
+            std::memcpy(RowAt(unlevelled.get(), width, y), RowAt(src, srcRowBytes, y), width);
     }
     const size_t pixelBytes = BinaryRowBytes();
     WorkBuffer<uint8_t> output;
@@ -246,7 +223,7 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc
     Result result = RunStages(unlevelled);
     if (result == kOk) {
         for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(dst + static_cast<size_t>(y) * desc.dstRowBytes, output.get() + y * pixelBytes, pixelBytes);
+            std::memcpy(RowAt(dst, page.dst.rowBytes, y), RowAt(output.get(), pixelBytes, y), pixelBytes);
     } else {
         ClearRegions();
         flagImage.Reset();

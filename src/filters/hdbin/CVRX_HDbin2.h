@@ -14,11 +14,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "TqVRX.h"
+#include "core/HandleInterfaces.h"
+#include "core/PageView.h"
+#include "filters/hdbin/HDbinOverride.h"
 #include "filters/hdbin/HDbinParamRecord.h"
 #include "filters/hdbin/HDbinSettings.h"
 #include "filters/hdbin/RegionHistograms.h"
-#include "interface/HandleInterfaces.h"
 #include "core/PixelLimits.h"
 #include "core/Result.h"
 #include "platform/WorkBuffer.h"
@@ -43,11 +44,11 @@ public:
     // Set-up from the configuration array (element 0 parameter set, element
     // 1 resolution): both parameter records, the settings file, the tone table.
     Result Init(const uint32_t* cfg);
-    // Applies a VRXBinOverride; false (nothing changed) for a null record or
-    // a length outside 1..20.
-    bool ApplyOverride(const VRXBinOverride* record);
+    // Applies a caller's per-call changes to the settings; they stay for
+    // the pages that follow.
+    void ApplyOverride(const HDbinOverride& change);
     // One page; the source is levelled in place.
-    Result Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc);
+    Result Process(uint8_t* src, uint8_t* dst, const PageView& page);
     // Frees the flag image; always kOk.
     Result Release();
 
@@ -71,7 +72,7 @@ public:
     // --- state; public so that stages can be driven one by one ---
     uint32_t width = 0;
     uint32_t height = 0;
-    uint32_t srcRowBytes = 0;
+    size_t srcRowBytes = 0;
     // The 1-bit page the stages write and its row length; during a process
     // call the handle's own page (see Process), null after it.
     size_t dstRowBytes = 0;

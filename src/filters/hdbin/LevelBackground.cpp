@@ -49,7 +49,7 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
     const uint32_t halfY = std::max<uint32_t>((cells.down + 1) / 2, 1);
     std::vector<uint8_t> columnMin(covered), columnMax(covered);
     for (uint32_t cy = 0; cy < cells.down; ++cy) {
-        std::fill(columnMin.begin(), columnMin.end(), 255);
+        std::fill(columnMin.begin(), columnMin.end(), kWhite);
         std::fill(columnMax.begin(), columnMax.end(), 0);
         for (uint32_t y = cy * f; y < cy * f + f; ++y) {
             const uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes;
@@ -73,7 +73,7 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
 // that each pixel costs one lookup after its weight.
 class Blend {
 public:
-    Blend(const uint8_t (&levelling)[kLevelCount], const uint8_t (&tone)[256]) : table_(kLevelCount * kLevelCount) {
+    Blend(const uint8_t (&levelling)[kLevelCount], const uint8_t (&tone)[kGrayLevels]) : table_(kLevelCount * kLevelCount) {
         for (uint32_t w = 0; w < kLevelCount; ++w)
             for (uint32_t v = 0; v < kLevelCount; ++v)
                 table_[w * kLevelCount + v] = tone[((levelling[v] * w + (kFullWeight - w) * v) / kFullWeight) % kLevelCount];
@@ -180,7 +180,7 @@ void LevelByPixels(const GrayPage& page, const Cells& cells, const Blend& blend)
 }
 }  // namespace
 
-bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t m, const uint8_t (&toneTable)[256]) {
+bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t m, const uint8_t (&toneTable)[kGrayLevels]) {
     Cells cells;
     cells.size = resolution > kCellsPerInch ? resolution / kCellsPerInch : 1;
     cells.across = page.width / cells.size;

@@ -8,7 +8,10 @@
 // cell centres, and passes through the tone table.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "core/PixelLimits.h"
 
 namespace vrx {
 
@@ -16,7 +19,7 @@ struct GrayPage {
     uint8_t* pixels;
     uint32_t width;
     uint32_t height;
-    uint32_t rowBytes;
+    size_t rowBytes;
 };
 
 // Levels `page`; `lowestLevel` is the lowest background level accepted.
@@ -24,6 +27,6 @@ struct GrayPage {
 // A page with too few background samples, or smaller than one cell, is left
 // unchanged (true).
 bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t lowestLevel,
-                     const uint8_t (&toneTable)[256]);
+                     const uint8_t (&toneTable)[kGrayLevels]);
 
 }  // namespace vrx

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "core/PageView.h"
+
 namespace vrx {
 
 namespace {
@@ -124,7 +126,7 @@ private:
 
 }  // namespace
 
-CLabeling::CLabeling(uint32_t imageWidth, uint32_t imageHeight, uint32_t rowStride,
+CLabeling::CLabeling(uint32_t imageWidth, uint32_t imageHeight, size_t rowStride,
                      const uint8_t* firstRow)
     : width(imageWidth), height(imageHeight), stride(rowStride), image(firstRow) {}
 
@@ -140,8 +142,7 @@ CLabeling::Frame CLabeling::WholeRect() const {
 }
 
 const uint8_t* CLabeling::RowAddress(uint32_t y) const {
-    // 64-bit offset: a 32-bit product would wrap on images beyond 4 GiB.
-    return image + static_cast<size_t>(stride) * y;
+    return RowAt(image, stride, y);
 }
 
 bool CLabeling::LabelFrames(CFramePack* pack, const Frame* area) const {

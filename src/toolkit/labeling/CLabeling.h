@@ -23,6 +23,7 @@
 // raises std::bad_alloc to the caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "toolkit/labeling/CFramePack.h"
@@ -37,7 +38,7 @@ public:
     using Frame = TImgRect<unsigned int>;
 
     // Stores the arguments; nothing is allocated.  image: row 0, only read.
-    CLabeling(uint32_t imageWidth, uint32_t imageHeight, uint32_t rowStride,
+    CLabeling(uint32_t imageWidth, uint32_t imageHeight, size_t rowStride,
               const uint8_t* firstRow);
     virtual ~CLabeling();
 
@@ -67,13 +68,13 @@ public:
                             uint32_t y) const;
     // Top 0, bottom height - 1, left 0, right width - 1, nothing else.
     virtual Frame WholeRect() const;
-    // image + stride * y (32-bit unsigned product).
+    // image + stride * y, formed in 64 bits.
     virtual const uint8_t* RowAddress(uint32_t y) const;
 
 protected:
     uint32_t width;
     uint32_t height;
-    uint32_t stride;
+    size_t stride;
     const uint8_t* image;
 };
 

@@ -32,7 +32,7 @@ inline uint64_t LoadGroup(const uint8_t* p) {
 }
 }  // namespace
 
-CLabelingFlag::CLabelingFlag(uint32_t imageWidth, uint32_t imageHeight, uint32_t rowStride,
+CLabelingFlag::CLabelingFlag(uint32_t imageWidth, uint32_t imageHeight, size_t rowStride,
                              uint8_t testMask, uint8_t expectedValue, const uint8_t* firstRow)
     : CLabeling(imageWidth, imageHeight, rowStride, firstRow), mask(testMask), expected(expectedValue) {}
 

@@ -13,7 +13,7 @@ namespace vrx {
 class CLabelingFlag : public CLabeling {
 public:
     // Stores the arguments; nothing is allocated.
-    CLabelingFlag(uint32_t imageWidth, uint32_t imageHeight, uint32_t rowStride,
+    CLabelingFlag(uint32_t imageWidth, uint32_t imageHeight, size_t rowStride,
                   uint8_t testMask, uint8_t expectedValue, const uint8_t* firstRow);
     ~CLabelingFlag() override;
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "core/PageView.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/CVarianceRowPass.h"
@@ -50,8 +51,8 @@ void PackRow(const uint8_t* light, uint32_t width, uint8_t* bits) {
 }
 }  // namespace
 
-CFilterVarianceBin::CFilterVarianceBin(uint32_t pageWidth, uint32_t pageHeight, uint32_t rowStride,
-                                       uint32_t destinationStride, uint32_t meanWindowRadius,
+CFilterVarianceBin::CFilterVarianceBin(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
+                                       size_t destinationStride, uint32_t meanWindowRadius,
                                        uint32_t varianceWindowRadius, uint32_t busyVarianceLimit,
                                        uint32_t lightThreshold, uint16_t darkShift, uint16_t lightShift)
     : CFilterVarianceFlag(pageWidth, pageHeight, rowStride, meanWindowRadius, varianceWindowRadius,
@@ -73,9 +74,9 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
     if (!light.Allocate(width)) return false;
     const int16_t limit = static_cast<int16_t>(threshold);
     return pass.ForEachRow(true, [&](uint32_t y) {
-        const RowInputs row{source + static_cast<size_t>(y) * stride, pass.Variances(), pass.MeanSums()};
+        const RowInputs row{RowAt(source, stride, y), pass.Variances(), pass.MeanSums()};
         Decide(row, width, pass.BusyLimit(), pass.MeanPixels(), whiteShift, blackShift, limit, light.get());
-        PackRow(light.get(), width, destination + static_cast<size_t>(y) * dstStride);
+        PackRow(light.get(), width, RowAt(destination, dstStride, y));
     });
 }
 

@@ -15,8 +15,8 @@ namespace vrx {
 
 class CFilterVarianceBin : public CFilterVarianceFlag {
 public:
-    CFilterVarianceBin(uint32_t pageWidth, uint32_t pageHeight, uint32_t rowStride,
-                       uint32_t destinationStride, uint32_t meanWindowRadius,
+    CFilterVarianceBin(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
+                       size_t destinationStride, uint32_t meanWindowRadius,
                        uint32_t varianceWindowRadius, uint32_t busyVarianceLimit,
                        uint32_t lightThreshold, uint16_t darkShift, uint16_t lightShift);
     ~CFilterVarianceBin() override;
@@ -27,7 +27,7 @@ public:
     bool Binarize(const uint8_t* source, uint8_t* destination) const;
 
 protected:
-    uint32_t dstStride;
+    size_t dstStride;
     uint32_t threshold;  // compared as a signed 16-bit value
     uint16_t blackShift;
     uint16_t whiteShift;

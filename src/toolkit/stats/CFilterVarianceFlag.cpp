@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/PageView.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/BusyRunExtremes.h"
 #include "toolkit/stats/CVarianceRowPass.h"
@@ -19,7 +20,6 @@ namespace vrx {
 namespace {
 constexpr int32_t kReach = BusyRunExtremes::kReach;
 constexpr int32_t kSpan = BusyRunExtremes::kSpan;
-constexpr int32_t kLargestGray = 255;
 constexpr uint8_t kBusyMark = 1;  // busy, side not yet known
 
 // out[x] = bottom[x + side] - bottom[x] - top[x + side] + top[x], x < pixels.
@@ -79,7 +79,7 @@ inline uint8_t SideOfEdge(int32_t g, int32_t hi, int32_t lo) {
 }
 }  // namespace
 
-CFilterVarianceFlag::CFilterVarianceFlag(uint32_t pageWidth, uint32_t pageHeight, uint32_t rowStride,
+CFilterVarianceFlag::CFilterVarianceFlag(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
                                          uint32_t meanWindowRadius, uint32_t varianceWindowRadius,
                                          uint32_t busyVarianceLimit)
     : vFilter(pageWidth, pageHeight, rowStride),
@@ -97,7 +97,7 @@ bool CFilterVarianceFlag::Apply(const uint8_t* source, uint8_t* flags) const {
 bool CFilterVarianceFlag::FlagByMean(const uint8_t* source, uint8_t* flags) const {
     CVarianceRowPass pass(*this, source);
     return pass.ForEachRow(true, [&](uint32_t y) {
-        const uint8_t* sourceRow = source + static_cast<size_t>(y) * stride;
+        const uint8_t* sourceRow = RowAt(source, stride, y);
         uint8_t* flagRow = flags + static_cast<size_t>(y) * width;
         const uint32_t* variances = pass.Variances();
         const uint32_t* meanSums = pass.MeanSums();
@@ -141,8 +141,8 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
             else
                 first = last = end;
             // Near the border the window is taken as the full gray range.
-            for (int32_t c = x; c < first; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kLargestGray, 0);
-            for (int32_t c = last; c < end; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kLargestGray, 0);
+            for (int32_t c = x; c < first; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kWhite, 0);
+            for (int32_t c = last; c < end; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kWhite, 0);
             x = NextBusy(flagRow, end, w);
         }
     });

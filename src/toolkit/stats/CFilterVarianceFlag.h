@@ -30,7 +30,7 @@ class CVarianceRowPass;
 class CFilterVarianceFlag : public vFilter {
 public:
     // Only stores the arguments; border = max(meanRadius, varianceRadius).
-    CFilterVarianceFlag(uint32_t pageWidth, uint32_t pageHeight, uint32_t rowStride,
+    CFilterVarianceFlag(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
                         uint32_t meanWindowRadius, uint32_t varianceWindowRadius,
                         uint32_t busyVarianceLimit);
     ~CFilterVarianceFlag() override;

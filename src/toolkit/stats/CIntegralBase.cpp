@@ -11,7 +11,7 @@ constexpr uint32_t kZeroColumns = 1;  // the all-zero column left of the row
 constexpr int kUnsetCellByte = 0xFF;  // cells before the first Build
 }  // namespace
 
-CIntegralBase::CIntegralBase(uint32_t pageWidth, uint32_t pageHeight, uint32_t rowStride,
+CIntegralBase::CIntegralBase(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
                              uint32_t windowRadius)
     : width(pageWidth),
       height(pageHeight),

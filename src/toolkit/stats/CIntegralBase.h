@@ -15,6 +15,7 @@
 // replicated row of width + 2r pixels (see CReplicateBorder).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/WorkBuffer.h"
@@ -25,7 +26,7 @@ class CIntegralBase {
 public:
     // Allocates the table and fills it with 0xFF bytes; when an allocation
     // fails the table stays absent and Rows() returns null.
-    CIntegralBase(uint32_t pageWidth, uint32_t pageHeight, uint32_t rowStride,
+    CIntegralBase(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
                   uint32_t windowRadius);
     CIntegralBase(const CIntegralBase&) = delete;
     CIntegralBase& operator=(const CIntegralBase&) = delete;
@@ -47,7 +48,7 @@ public:
 protected:
     uint32_t width;
     uint32_t height;
-    uint32_t stride;         // kept for the owner; the table does not use it
+    size_t stride;           // kept for the owner; the table does not use it
     uint32_t tableWidth;     // width + 2 * radius + 1
     uint32_t tableRows;      // 2 * radius + 2: origin row plus window rows
     uint32_t tableRowBytes;  // 4 * tableWidth

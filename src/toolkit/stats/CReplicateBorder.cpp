@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/PageView.h"
+
 namespace vrx {
 
-CReplicateBorder::CReplicateBorder(uint32_t pageWidth, uint32_t pageHeight, int32_t rowStride,
+CReplicateBorder::CReplicateBorder(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
                                    uint32_t borderWidth, const uint8_t* firstRow)
     : width(pageWidth),
       height(pageHeight),
@@ -33,7 +35,7 @@ bool CReplicateBorder::IsReady() const {
 
 void CReplicateBorder::ReplicateRow(int64_t y, uint8_t* destination) const {
     const int64_t limited = std::clamp<int64_t>(y, 0, int64_t{height} - 1);
-    const uint8_t* row = source + static_cast<ptrdiff_t>(limited) * stride;
+    const uint8_t* row = RowAt(source, stride, static_cast<uint32_t>(limited));
     std::memset(destination, row[0], border);
     std::memcpy(destination + border, row, width);
     std::memset(destination + border + width, row[width - 1], border);

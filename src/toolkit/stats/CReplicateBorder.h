@@ -9,6 +9,7 @@
 // row once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/WorkBuffer.h"
@@ -18,7 +19,7 @@ namespace vrx {
 class CReplicateBorder {
 public:
     // Allocates the window and fills it centred on row 0.
-    CReplicateBorder(uint32_t pageWidth, uint32_t pageHeight, int32_t rowStride,
+    CReplicateBorder(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride,
                      uint32_t borderWidth, const uint8_t* firstRow);
     CReplicateBorder(const CReplicateBorder&) = delete;
     CReplicateBorder& operator=(const CReplicateBorder&) = delete;
@@ -41,7 +42,7 @@ private:
 
     uint32_t width;
     uint32_t height;
-    int32_t stride;        // bytes per source row
+    size_t stride;         // bytes per source row
     uint32_t paddedWidth;  // width + 2 * border
     uint32_t windowRows;   // 2 * border + 1
     uint32_t border;

@@ -5,7 +5,7 @@ namespace vrx {
 
 CVarianceRowPass::CVarianceRowPass(const CFilterVarianceFlag& owner, const uint8_t* source)
     : filter(owner),
-      window(owner.width, owner.height, static_cast<int32_t>(owner.stride), owner.border, source),
+      window(owner.width, owner.height, owner.stride, owner.border, source),
       values(owner.width, owner.height, owner.stride, owner.border),
       squares(owner.width, owner.height, owner.stride, owner.varianceRadius) {
     const uint32_t side = 2 * owner.varianceRadius + 1;

@@ -4,13 +4,14 @@
 // (CFilterVarianceFlag: flag by local mean; CFilterVarianceBin: binarize).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vrx {
 
 class vFilter {
 public:
-    vFilter(uint32_t pageWidth, uint32_t pageHeight, uint32_t rowStride)
+    vFilter(uint32_t pageWidth, uint32_t pageHeight, size_t rowStride)
         : width(pageWidth), height(pageHeight), stride(rowStride) {}
     virtual ~vFilter() = default;
 
@@ -20,7 +21,7 @@ public:
 protected:
     uint32_t width;   // pixels
     uint32_t height;  // rows
-    uint32_t stride;  // bytes per source row
+    size_t stride;    // bytes per source row
 };
 
 }  // namespace vrx

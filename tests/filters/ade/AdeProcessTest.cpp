@@ -6,6 +6,7 @@
 #include "AdePage.h"
 #include "AdeScanParams.h"
 #include "filters/ade/CVRX_ADE.h"
+#include "interface/PageViewOf.h"
 #include "platform/AllocationFault.h"
 
 namespace {
@@ -40,7 +41,7 @@ TEST(AdeProcess, EveryFailedAllocationGives256AndLeavesTheDestination) {
             vrxtest::ConfigureScanLike(ade, 1);
             TestPage dst(70, 60, bits, kUntouched);
             platform::FailNthAllocation(nth);
-            r = ade.Process(src.bytes.data(), dst.bytes.data(), DescOf(src, dst), 0, 0, 0);
+            r = ade.Process(src.bytes.data(), dst.bytes.data(), PageViewOf(DescOf(src, dst)), 0, 0, 0);
             platform::FailNthAllocation(0);
             if (r == kOutOfMemory) {
                 EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), kUntouched)) << bits << "-bit, " << nth;
@@ -56,7 +57,7 @@ TEST(AdeProcess, DescriptorChecksComeFirst) {
     vrxtest::ConfigureScanLike(ade, 1);
     TestPage src = ScanLike(20, 10, 8);
     TestPage dst(20, 10, 8, kUntouched);
-    ASSERT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), DescOf(src, dst), 0, 0, 0), kOk);
+    ASSERT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), PageViewOf(DescOf(src, dst)), 0, 0, 0), kOk);
     ASSERT_TRUE(AdeTestPeer::HoldsPlanes(ade));
 
     struct Case {
@@ -79,7 +80,7 @@ TEST(AdeProcess, DescriptorChecksComeFirst) {
         std::fill(dst.bytes.begin(), dst.bytes.end(), kUntouched);
         VRXImageDesc d = DescOf(src, dst);
         c.change(d);
-        EXPECT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), d, 0, 0, 0), c.expected) << c.what;
+        EXPECT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), PageViewOf(d), 0, 0, 0), c.expected) << c.what;
         EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), kUntouched)) << c.what;
         if (c.expected == kInvalid) {
             EXPECT_TRUE(AdeTestPeer::HoldsPlanes(ade)) << c.what << ": nothing released";
@@ -93,7 +94,7 @@ TEST(AdeProcess, UnknownKernelFailsAfterTheToneTableWithTheDestinationUntouched)
     AdeTestPeer::Param(ade).sharpenKernel = 3;
     TestPage src = ScanLike(20, 10, 24);
     TestPage dst(20, 10, 24, kUntouched);
-    EXPECT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), DescOf(src, dst), 0, 0, 0), kInvalid);
+    EXPECT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), PageViewOf(DescOf(src, dst)), 0, 0, 0), kInvalid);
     EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), kUntouched));
     EXPECT_EQ(AdeTestPeer::ToneTable(ade)[255], 255) << "the tone table was built";
     EXPECT_FALSE(AdeTestPeer::HoldsFlags(ade)) << "the flag map went with the treatment";
@@ -107,9 +108,9 @@ TEST(AdeProcess, PagesOfDifferentSizesAreIndependent) {
         CVRX_ADE reused, unused;
         vrxtest::ConfigureScanLike(reused, 1);
         vrxtest::ConfigureScanLike(unused, 1);
-        ASSERT_EQ(reused.Process(large.bytes.data(), outLarge.bytes.data(), DescOf(large, outLarge), 5, 10, 1), kOk);
-        ASSERT_EQ(reused.Process(small.bytes.data(), outSmall.bytes.data(), DescOf(small, outSmall), 0, 0, 0), kOk);
-        ASSERT_EQ(unused.Process(small.bytes.data(), fresh.bytes.data(), DescOf(small, fresh), 0, 0, 0), kOk);
+        ASSERT_EQ(reused.Process(large.bytes.data(), outLarge.bytes.data(), PageViewOf(DescOf(large, outLarge)), 5, 10, 1), kOk);
+        ASSERT_EQ(reused.Process(small.bytes.data(), outSmall.bytes.data(), PageViewOf(DescOf(small, outSmall)), 0, 0, 0), kOk);
+        ASSERT_EQ(unused.Process(small.bytes.data(), fresh.bytes.data(), PageViewOf(DescOf(small, fresh)), 0, 0, 0), kOk);
         EXPECT_EQ(outSmall.bytes, fresh.bytes) << bits << "-bit";
     }
 }
@@ -120,7 +121,7 @@ TEST(AdeProcess, FlatPageWithClassificationComesOutFlat) {
     AdeTestPeer::Param(ade).sharpenStrength = 0;
     TestPage src(30, 20, 8, 140);
     TestPage dst(30, 20, 8);
-    ASSERT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), DescOf(src, dst), 0, 0, 0), kOk);
+    ASSERT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), PageViewOf(DescOf(src, dst)), 0, 0, 0), kOk);
     const uint8_t level = AdeTestPeer::ToneTable(ade)[140];
     EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), level)) << "no detail, smoothing changes nothing";
 }
@@ -133,7 +134,7 @@ TEST(AdeProcess, ObjectWhoseSetUpFailedStillProcessesSafely) {
         AdeTestPeer::SetSwitches(ade, classify, 0);
         TestPage src = ScanLike(33, 21, 24);
         TestPage dst(33, 21, 24);
-        EXPECT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), DescOf(src, dst), 0, 0, 0), kOk);
+        EXPECT_EQ(ade.Process(src.bytes.data(), dst.bytes.data(), PageViewOf(DescOf(src, dst)), 0, 0, 0), kOk);
     }
 }
 

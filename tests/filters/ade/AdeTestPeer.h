@@ -5,6 +5,7 @@
 
 #include "filters/ade/AdeFlagMap.h"
 #include "filters/ade/CVRX_ADE.h"
+#include "interface/PageViewOf.h"
 
 namespace vrx {
 
@@ -23,14 +24,14 @@ public:
     }
     // Stores the page and makes its planes, as the first steps of a page do.
     static Result Planes(CVRX_ADE& a, const uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) {
-        a.StorePage(src, dst, desc);
+        a.StorePage(src, dst, PageViewOf(desc));
         a.Release();
         return a.MakePlanes();
     }
     static Result Classify(CVRX_ADE& a) { return a.Classify(); }
     static Result Treat(CVRX_ADE& a) { return a.Treat(); }
     static Result BuildTone(CVRX_ADE& a, int32_t a0, int32_t a1, int32_t a2) {
-        return a.bitCount == kColourBits ? a.BuildTone24(a0, a1, a2) : a.BuildTone8(a0, a1, a2);
+        return a.bitCount == kBitsColour ? a.BuildTone24(a0, a1, a2) : a.BuildTone8(a0, a1, a2);
     }
     static Result Sharpen(CVRX_ADE& a) { return a.Sharpen(); }
     static void Write(CVRX_ADE& a) { a.WriteDestination(); }

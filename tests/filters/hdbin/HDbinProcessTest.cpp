@@ -8,6 +8,7 @@
 
 #include "HDbinRecords.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "interface/PageViewOf.h"
 #include "platform/AllocationFault.h"
 
 namespace {
@@ -32,8 +33,7 @@ protected:
         ASSERT_EQ(bin.Init(cfg), vrx::kOk);
     }
     vrx::Result Run(Page& p) {
-        const VRXImageDesc d = p.Desc();
-        return bin.Process(p.src.data(), p.dst.data(), d);
+        return bin.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(p.Desc()));
     }
     MainValues values;
     CVRX_HDbin2 bin;
@@ -90,7 +90,7 @@ TEST_F(HDbinProcess, RejectedDescriptorsTouchNeitherPage) {
     bad[4].srcRowBytes = 39;   // a row would run past the buffer
     bad[5].dstRowBytes = 4;
     for (const VRXImageDesc& d : bad) {
-        EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), d), vrx::kInvalid);
+        EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(d)), vrx::kInvalid);
         EXPECT_EQ(p.src, src);
         EXPECT_EQ(p.dst, dst);
     }
@@ -100,7 +100,7 @@ TEST_F(HDbinProcess, RejectedDescriptorsTouchNeitherPage) {
     wide.srcRowBytes = 65536;
     wide.dstRowBytes = 8192;
     wide.srcHeight = wide.dstHeight = 1;
-    EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), wide), vrx::kInvalid);
+    EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(wide)), vrx::kInvalid);
     EXPECT_EQ(p.src, src);
 }
 
@@ -112,7 +112,7 @@ TEST_F(HDbinProcess, EmptyPageIsOutOfMemoryWithNothingTouched) {
     noRows.srcHeight = noRows.dstHeight = 0;
     noColumns.srcWidth = noColumns.dstWidth = 0;
     for (const VRXImageDesc& d : {noRows, noColumns}) {
-        EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), d), vrx::kOutOfMemory);
+        EXPECT_EQ(bin.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(d)), vrx::kOutOfMemory);
         EXPECT_EQ(p.dst, dst);
     }
 }
@@ -132,8 +132,7 @@ TEST_F(HDbinProcess, SourceIsLevelledInPlaceAndTheSamePageGivesTheSameOutput) {
 
 TEST_F(HDbinProcess, FlagImageAllocationFailureLeavesTheDestination) {
     Init();
-    const VRXBinOverride noLevelling{4, 0, 0, 0, 0};
-    ASSERT_TRUE(bin.ApplyOverride(&noLevelling));
+    bin.ApplyOverride(vrx::HDbinOverride{});  // levelling off
     Page p(50, 40);
     DrawDocument(p, 5);
     const std::vector<uint8_t> dst = p.dst;
@@ -163,7 +162,7 @@ TEST_F(HDbinProcess, ProcessModesGiveTheirThresholds) {
         p.Rect(10, 10, 70, 90, 120);
         p.Rect(90, 10, 150, 90, 170);
         for (uint32_t y = 12; y < 88; y += 3) p.Rect(20, y, 60, y + 1, 60);
-        ASSERT_EQ(fresh.Process(p.src.data(), p.dst.data(), p.Desc()), vrx::kOk);
+        ASSERT_EQ(fresh.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(p.Desc())), vrx::kOk);
         std::set<uint32_t> levels;
         for (const CVRX_HDbin2::Region& r : fresh.flatRegions)
             if (r.count != 0 && !r.isSmall) levels.insert(r.threshold);
@@ -191,7 +190,7 @@ TEST_F(HDbinProcess, EveryModeKeepsRowPaddingBytes) {
         const uint32_t cfg[2] = {kSection, 300};
         ASSERT_EQ(fresh.Init(cfg), vrx::kOk);
         std::fill(p.dst.begin(), p.dst.end(), 0xA5);
-        ASSERT_EQ(fresh.Process(p.src.data(), p.dst.data(), p.Desc()), vrx::kOk);
+        ASSERT_EQ(fresh.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(p.Desc())), vrx::kOk);
         for (uint32_t y = 0; y < p.height; ++y)
             for (uint32_t b = 3; b < p.dstRowBytes; ++b)
                 EXPECT_EQ(p.dst[y * p.dstRowBytes + b], 0xA5) << "mode " << mode;

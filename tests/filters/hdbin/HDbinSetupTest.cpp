@@ -6,6 +6,8 @@
 
 #include "HDbinRecords.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "interface/BinOverride.h"
+#include "interface/PageViewOf.h"
 
 namespace {
 
@@ -78,7 +80,7 @@ TEST_F(HDbinSetup, RefusesLevelsAndRadiiThatBreakTheStages) {
         std::vector<uint8_t> src(8 * 4, 100);
         std::vector<uint8_t> dst(1 * 4, 0xA5);
         const VRXImageDesc desc{8, 4, 8, 8, 8, 4, 1, 1};
-        EXPECT_EQ(fresh.Process(src.data(), dst.data(), desc), vrx::kInvalid) << c.what;
+        EXPECT_EQ(fresh.Process(src.data(), dst.data(), vrx::PageViewOf(desc)), vrx::kInvalid) << c.what;
         EXPECT_EQ(dst, std::vector<uint8_t>(4, 0xA5)) << c.what;
         EXPECT_EQ(src, std::vector<uint8_t>(8 * 4, 100)) << c.what;
     }
@@ -163,19 +165,28 @@ VRXBinOverride Override(uint32_t length, int32_t down, int32_t bgDown, int32_t n
     return VRXBinOverride{length, down, bgDown, noise, level};
 }
 
+// The caller's record as VRXBinDo2Ex hands it to the filter; false when the
+// record is refused.
+bool Apply(CVRX_HDbin2& bin, const VRXBinOverride* record) {
+    vrx::HDbinOverride change;
+    if (!vrx::UnpackBinOverride(record, change)) return false;
+    bin.ApplyOverride(change);
+    return true;
+}
+
 TEST(HDbinOverride, SequencesAccumulateAndAreLimited) {
     CVRX_HDbin2 bin;
     const VRXBinOverride down30 = Override(20, 30, 0, 0, 1);
     for (uint32_t expected : {70u, 40u, 10u, 0u, 0u}) {
-        ASSERT_TRUE(bin.ApplyOverride(&down30));
+        ASSERT_TRUE(Apply(bin, &down30));
         EXPECT_EQ(bin.settings.EdgeSensitivity, expected);
     }
     const VRXBinOverride up300 = Override(20, 0, -300, 3, 1);
-    ASSERT_TRUE(bin.ApplyOverride(&up300));
+    ASSERT_TRUE(Apply(bin, &up300));
     EXPECT_EQ(bin.settings.ThresholdAdjustBG, 255);
     EXPECT_EQ(bin.noiseStep, 20u);
     const VRXBinOverride downMany = Override(20, 0, 1000, -5, 0);
-    ASSERT_TRUE(bin.ApplyOverride(&downMany));
+    ASSERT_TRUE(Apply(bin, &downMany));
     EXPECT_EQ(bin.settings.ThresholdAdjustBG, -255);
     EXPECT_EQ(bin.noiseStep, 0u) << "a noise level of 1 or less means none";
     EXPECT_EQ(bin.levelBackground, 0);
@@ -185,11 +196,11 @@ TEST(HDbinOverride, DifferencesNearTheEndsOfInt32DoNotWrap) {
     CVRX_HDbin2 bin;
     bin.settings.ThresholdAdjustBG = INT32_MIN;
     const VRXBinOverride down19 = Override(20, 0, 19, 0, 1);
-    ASSERT_TRUE(bin.ApplyOverride(&down19));
+    ASSERT_TRUE(Apply(bin, &down19));
     EXPECT_EQ(bin.settings.ThresholdAdjustBG, -255);
     bin.settings.ThresholdAdjustBG = INT32_MAX;
     const VRXBinOverride upMost = Override(20, INT32_MIN, INT32_MIN, 0, 1);
-    ASSERT_TRUE(bin.ApplyOverride(&upMost));
+    ASSERT_TRUE(Apply(bin, &upMost));
     EXPECT_EQ(bin.settings.ThresholdAdjustBG, 255);
     EXPECT_EQ(bin.settings.EdgeSensitivity, 2147483748u) << "100 - INT32_MIN, exactly";
 }
@@ -197,7 +208,7 @@ TEST(HDbinOverride, DifferencesNearTheEndsOfInt32DoNotWrap) {
 TEST(HDbinOverride, LengthCutsTheRecord) {
     CVRX_HDbin2 bin;
     const VRXBinOverride four = Override(4, 30, 40, 5, 1);
-    ASSERT_TRUE(bin.ApplyOverride(&four));
+    ASSERT_TRUE(Apply(bin, &four));
     EXPECT_EQ(bin.settings.EdgeSensitivity, 100u);
     EXPECT_EQ(bin.settings.ThresholdAdjustBG, 0);
     EXPECT_EQ(bin.noiseStep, 0u);
@@ -205,15 +216,15 @@ TEST(HDbinOverride, LengthCutsTheRecord) {
 
     // A cut field keeps its leading (low) bytes: 0x00010005 cut to 2 bytes is 5.
     const VRXBinOverride six = Override(6, 0x00010005, 0, 0, 1);
-    ASSERT_TRUE(bin.ApplyOverride(&six));
+    ASSERT_TRUE(Apply(bin, &six));
     EXPECT_EQ(bin.settings.EdgeSensitivity, 95u);
 
     const VRXBinOverride rejected[] = {Override(0, 30, 0, 0, 1), Override(21, 30, 0, 0, 1)};
     for (const VRXBinOverride& r : rejected) {
-        EXPECT_FALSE(bin.ApplyOverride(&r));
+        EXPECT_FALSE(Apply(bin, &r));
         EXPECT_EQ(bin.settings.EdgeSensitivity, 95u) << "a rejected record changes nothing";
     }
-    EXPECT_FALSE(bin.ApplyOverride(nullptr));
+    EXPECT_FALSE(Apply(bin, nullptr));
 }
 
 TEST_F(HDbinSetup, SpeckLimitDoesNotGrowFromCallToCall) {
@@ -222,7 +233,7 @@ TEST_F(HDbinSetup, SpeckLimitDoesNotGrowFromCallToCall) {
     WriteRecords(v);
     ASSERT_EQ(InitAt(600), vrx::kOk);
     const VRXBinOverride noisy = Override(16, 0, 0, 3, 0);
-    ASSERT_TRUE(bin.ApplyOverride(&noisy));
+    ASSERT_TRUE(Apply(bin, &noisy));
     for (int call = 0; call < 4; ++call) {
         bin.AdjustForCall();
         EXPECT_EQ(bin.noiseArea, 24) << "base 4 plus 20 at 600 dpi, afresh at call " << call;
