@@ -20,7 +20,7 @@
 #include "filters/aas/AasToneCurve.h"
 #include "filters/aas/GroupMeasure.h"
 #include "filters/base/CVRX_Base.h"
-#include "interface/HandleInterfaces.h"
+#include "core/HandleInterfaces.h"
 #include "platform/WorkBuffer.h"
 
 namespace vrx {
