@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "core/PixelLimits.h"
 
@@ -20,7 +21,15 @@ struct PageGeometry {
 
     // Bytes of one row's pixels; bytes after them up to rowBytes are the caller's.
     uint64_t PixelBytes() const { return PixelRowBytes(width, bitCount); }
-    bool RowsFit() const { return rowBytes >= PixelBytes(); }
+    // Each row holds its pixels, and the page, from the start of its first
+    // row to the end of its last, fits in the address space: a descriptor
+    // whose row bytes x height pass it describes no page in memory.
+    bool RowsFit() const {
+        constexpr uint64_t kLargestSpan = static_cast<uint64_t>(std::numeric_limits<ptrdiff_t>::max());
+        if (rowBytes < PixelBytes()) return false;
+        if (height == 0 || rowBytes == 0) return true;
+        return height - 1 <= (kLargestSpan - PixelBytes()) / rowBytes;
+    }
 };
 
 struct PageView {

@@ -74,4 +74,18 @@ TEST_F(MappedPages, RowStridesOf2To31BytesAndMore) {
             for (const uint32_t height : {1u, 4u}) ExpectSameAsTight(filter, 45, height, stride, stride);
 }
 
+// The smallest pages and the widest page the HD binarization takes, one row.
+TEST_F(MappedPages, OddSizes) {
+    struct Size {
+        uint32_t width, height;
+    };
+    constexpr Size kSizes[] = {{1, 1}, {1, 37}, {37, 1}, {65535, 1}, {9, 2}};
+    for (const Filter& filter : kEveryFilter)
+        for (const Size& size : kSizes) {
+            const size_t srcPixelBytes = size_t{size.width} * filter.SrcBits() / 8;
+            const size_t dstPixelBytes = (size_t{size.width} * filter.DstBits() + 7) / 8;
+            ExpectSameAsTight(filter, size.width, size.height, srcPixelBytes, dstPixelBytes);
+        }
+}
+
 }  // namespace
