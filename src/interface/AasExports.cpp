@@ -1,7 +1,7 @@
 // The AAS family's exports: handle form and single-slot form.
 #include "TqVRX.h"
 #include "filters/aas/CVRX_AAS.h"
-#include "interface/DescriptorView.h"
+#include "interface/PageViewOf.h"
 #include "interface/FamilyExports.h"
 
 using vrx::CVRX_AAS;
