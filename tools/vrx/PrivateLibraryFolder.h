@@ -11,8 +11,7 @@
 // loader treats a link to an already loaded file as that file, whose folder
 // is the shared one.  Nothing outside the folder is written, so parallel
 // runs cannot race.  The folder is removed when the run ends, also on
-// SIGINT, SIGTERM and SIGHUP.  One such folder exists at a time in a
-// process.
+// SIGINT, SIGTERM and SIGHUP.
 #pragma once
 
 #include <string>
