@@ -92,17 +92,31 @@ Page DocumentPage(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t s
     return page;
 }
 
-const vrxtool::LibraryApi& Interface() {
-    // One private copy for the test process, never removed before exit.
-    static std::unique_ptr<vrxtool::PrivateLibraryFolder> folder;
-    static std::unique_ptr<vrxtool::LoadedLibrary> library;
-    if (!library) {
-        folder = std::make_unique<vrxtool::PrivateLibraryFolder>(VRX_TEST_LIBRARY);
-        const vrxtest::Bytes prm = TestParamFile();
-        folder->Write("TqVRX.prm", std::vector<unsigned char>(prm.begin(), prm.end()));
-        library = std::make_unique<vrxtool::LoadedLibrary>(folder->libraryPath());
+namespace {
+
+// A private copy of the library beside `prm`, kept for the test process.
+struct PrivateInterface {
+    explicit PrivateInterface(const vrxtest::Bytes& prm) : folder(VRX_TEST_LIBRARY) {
+        folder.Write("TqVRX.prm", std::vector<unsigned char>(prm.begin(), prm.end()));
+        library = std::make_unique<vrxtool::LoadedLibrary>(folder.libraryPath());
     }
-    return library->api();
+    vrxtool::PrivateLibraryFolder folder;
+    std::unique_ptr<vrxtool::LoadedLibrary> library;
+};
+
+}  // namespace
+
+const vrxtool::LibraryApi& Interface() {
+    static const PrivateInterface copy(TestParamFile());
+    return copy.library->api();
+}
+
+const vrxtool::LibraryApi& DefaultInterface(const std::string& path) {
+    static const PrivateInterface copy = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return PrivateInterface(vrxtest::Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    }();
+    return copy.library->api();
 }
 
 void WritePnmByHand(const std::string& path, const Page& page) {

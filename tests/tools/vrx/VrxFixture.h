@@ -49,6 +49,8 @@ Page DocumentPage(uint32_t width, uint32_t height, uint16_t bitCount, uint32_t s
 
 // The C interface of a private copy of the library that reads TestParamFile.
 const vrxtool::LibraryApi& Interface();
+// The same with the build's default parameter file (`path`).
+const vrxtool::LibraryApi& DefaultInterface(const std::string& path);
 
 // Hand-written PNM, so that the inputs do not depend on the writers under test.
 void WritePnmByHand(const std::string& path, const Page& page);

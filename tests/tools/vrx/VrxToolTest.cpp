@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "ExitCodes.h"
+#include "FilterOptions.h"
 #include "ImageFile.h"
 #include "PageConvert.h"
 #include "VrxFixture.h"
@@ -131,6 +132,70 @@ TEST_F(VrxTool, FiltersGiveTheInterfaceBytes) {
         }
     }
 }
+
+#ifdef VRX_DEFAULT_PARAM_FILE
+// What the C interface makes of a colour page with the default parameter
+// file and vrx's defaults for each family (set 1, no adjustments; the colour
+// filter over every hue with an identity tone table).
+Page ExpectedWithDefaults(const std::string& family, const Page& colour, uint32_t dpi) {
+    const vrxtool::LibraryApi& api = DefaultInterface(VRX_DEFAULT_PARAM_FILE);
+    Page gray = vrxtool::ToGray(colour);
+    Page dst = Page::Blank(colour.width, colour.height, family == "ade" ? 24 : family == "color" ? 8 : 1);
+    const uint32_t cfg[5] = {1, dpi, 1, 0, 0};
+    VRXHandle h = nullptr;
+    uint32_t rc = VRX_OK;
+    if (family == "bin") {
+        const VRXImageDesc desc = Describe(gray, dst);
+        if ((rc = api.binNew2(cfg, nullptr, &h)) == VRX_OK) rc = api.binDo2(gray.pixels.data(), dst.pixels.data(), &desc, h);
+        api.binDelete2(h);
+    } else if (family == "aas") {
+        const VRXImageDesc desc = Describe(gray, dst);
+        if ((rc = api.aasNew2(cfg, nullptr, &h)) == VRX_OK)
+            rc = api.aasDo2(gray.pixels.data(), dst.pixels.data(), &desc, 0, 0, h);
+        api.aasDelete2(h);
+    } else if (family == "ade") {
+        const VRXImageDesc desc = Describe(colour, dst);
+        if ((rc = api.adeNew2(cfg, nullptr, &h)) == VRX_OK)
+            rc = api.adeDo2(colour.pixels.data(), dst.pixels.data(), &desc, 0, 0, 0, h);
+        api.adeDelete2(h);
+    } else {
+        const uint32_t colorCfg[5] = {1, dpi, 0, 0, 0};
+        vrxtool::ColorSettingsBlock settings;
+        settings.mode = 1023;  // every hue
+        uint8_t table[768] = {};
+        for (int i = 0; i < 256; ++i) table[256 + i] = static_cast<uint8_t>(i);
+        const VRXImageDesc desc = Describe(colour, dst);
+        if ((rc = api.colorNew2(colorCfg, &settings, table, nullptr, &h)) == VRX_OK)
+            rc = api.colorDo2(colour.pixels.data(), dst.pixels.data(), &desc, 128, h);
+        api.colorDelete2(h);
+    }
+    EXPECT_EQ(rc, VRX_OK) << family;
+    return dst;
+}
+
+TEST_F(VrxTool, EveryFilterWithTheDefaultParametersGivesTheInterfaceBytes) {
+    const std::string sample = VRX_SAMPLE_PAGE;
+    Page page = DocumentPage(301, 211, 24, 11);
+    if (fs::exists(sample)) {
+        const Page read = ReadImageFile(sample).pages.at(0);
+        page = read.bitCount == 24 ? read : vrxtool::ToRgb(read);
+    }
+    page.dpi = 300;
+    vrxtool::WritePng(Path("sample.png"), page);
+    const vrxtool::LibraryApi& api = DefaultInterface(VRX_DEFAULT_PARAM_FILE);
+    for (const std::string family : {"bin", "aas", "ade", "color"}) {
+        SCOPED_TRACE(family);
+        const bool exported = family == "aas" ? api.aasNew2 != nullptr : family == "color" ? api.colorNew2 != nullptr : true;
+        if (!exported) continue;  // not in this library yet
+        const VrxRun run = Run({family, Path("sample.png"), "-o", Path(family + ".png"), "--params",
+                                VRX_DEFAULT_PARAM_FILE, "-q"});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        Page expected = ExpectedWithDefaults(family, page, 300);
+        if (expected.bitCount == 1) expected = Widened(expected);
+        ExpectSamePixels(ReadImageFile(Path(family + ".png")).pages.at(0), expected, family);
+    }
+}
+#endif
 
 TEST_F(VrxTool, TiffAndPngOutputsReadBackToTheSamePixels) {
     Page first = DocumentPage(150, 90, 8, 1), second = DocumentPage(97, 60, 8, 2);
