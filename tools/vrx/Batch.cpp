@@ -46,7 +46,7 @@ std::string DescribeFailure(const FilterFailure& failure, const RunSettings& set
                " record is missing or invalid" + code;
     }
     if (!failure.atCreate() && failure.code() == VRX_ERR_PARAM)
-        return std::string("the ") + family + " filter does not accept this page: " + std::to_string(page.width) +
+        return std::string("the ") + family + " does not accept this page: " + std::to_string(page.width) +
                " x " + std::to_string(page.height) + ", " + std::to_string(page.bitCount) + "-bit, or a setting" +
                " is invalid for it" + code;
     return std::string(failure.atCreate() ? failure.what() : "the filter") + " failed: " +

@@ -42,9 +42,9 @@ uint16_t DestinationDepth(const FilterOptions& options, const Page& source) {
 
 const char* FamilyName(Family family) {
     switch (family) {
-        case Family::Bin: return "HD binarization";
-        case Family::Aas: return "AAS";
-        case Family::Ade: return "ADE";
+        case Family::Bin: return "HD binarization filter";
+        case Family::Aas: return "AAS filter";
+        case Family::Ade: return "ADE filter";
         case Family::Color: return "colour filter";
     }
     return "";

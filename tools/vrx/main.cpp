@@ -323,8 +323,8 @@ int RunFilter(FilterCommand& c) {
     LoadedLibrary library(libraryPath);
     settings.libraryFolder = library.Folder();
     if (!FilterWorker::Available(library.api(), c.filter.family))
-        throw SetupError(std::string("this build of the library has no ") + FamilyName(c.filter.family) +
-                         " filter (" + CreateCallName(c.filter.family) + " is not exported)");
+        throw SetupError(std::string("this build of the library has no ") + FamilyName(c.filter.family) + " (" +
+                         CreateCallName(c.filter.family) + " is not exported)");
     if (!fs::exists(settings.libraryFolder + "/TqVRX.prm"))
         throw SetupError("TqVRX.prm not found beside the library, in " +
                          (folder ? fs::path(installed).parent_path().string() : settings.libraryFolder) +
