@@ -53,8 +53,8 @@ check_install() {
   rm -rf "$prefix"
   echo "== installed tree consumed through find_package, pkg-config and add_subdirectory"
 }
-# (needs the default parameter file, compiled from data/TqVRX.prm.txt)
-if [ -f data/TqVRX.prm.txt ]; then check_install build/release; fi
+# (needs the default parameter file, which prmtool compiles)
+if [ -d tools/prmtool ]; then check_install build/release; fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON -DVRX_NO_SIMD=ON
 
