@@ -40,13 +40,17 @@ public:
         if (platform::ConsumeAllocationFault()) return false;
         void* pages = platform::CommitPages(count * sizeof(T));
         if (pages == nullptr) return false;
+        platform::CountAllocationMade();
         data_ = static_cast<T*>(pages);
         count_ = count;
         return true;
     }
 
     void Reset() {
-        if (data_ != nullptr) platform::ReleasePages(data_, count_ * sizeof(T));
+        if (data_ != nullptr) {
+            platform::ReleasePages(data_, count_ * sizeof(T));
+            platform::CountAllocationFreed();
+        }
         data_ = nullptr;
         count_ = 0;
     }

@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/AllocationFault.h"
+#include "platform/CountedHeap.h"
 #include "platform/Platform.h"
 #include "platform/WorkBuffer.h"
 
@@ -65,6 +67,25 @@ TEST(WorkBufferTest, FaultHookFailsTheNthAllocation) {
     EXPECT_FALSE(b.Allocate(10));
     EXPECT_TRUE(c.Allocate(10));
     platform::FailNthAllocation(0);
+}
+
+// Work buffers and heap blocks share one countdown and one live count.
+TEST(CountedHeapTest, HookRefusesContainersAndArraysAndTheLiveCountReturns) {
+    const int64_t before = platform::LiveAllocations();
+    {
+        WorkBuffer<uint8_t> page;
+        ASSERT_TRUE(page.Allocate(10));
+        platform::FailNthAllocation(2);
+        CountedVector<int> values(4, 7);
+        EXPECT_THROW(values.resize(1000), std::bad_alloc);
+        EXPECT_EQ(values, CountedVector<int>(4, 7)) << "a refused growth keeps the elements";
+        EXPECT_NO_THROW(CountedArray<uint32_t> zeroed(8, CountedArray<uint32_t>::kZeroed));
+        platform::FailNthAllocation(1);
+        EXPECT_THROW(MakeCountedShared<int>(5), std::bad_alloc);
+        platform::FailNthAllocation(0);
+        EXPECT_EQ(platform::LiveAllocations(), before + 2) << "the page and the vector";
+    }
+    EXPECT_EQ(platform::LiveAllocations(), before);
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/CountedHeap.h"
+
 namespace vrx {
 
 template <class Region>
@@ -22,7 +24,7 @@ bool SameBox(const Region& a, const Region& b) {
 // which `accept` is true; null when there is none before the walk ends.
 template <class Region, typename Accept>
 Region* FirstAncestor(const Region& start, Accept&& accept) {
-    std::vector<const Region*> sameBox;  // the current run of equal boxes
+    CountedVector<const Region*> sameBox;  // the current run of equal boxes
     const Region* previous = &start;
     for (Region* a = start.parent; a != nullptr; previous = a, a = a->parent) {
         if (SameBox(*a, *previous)) {

@@ -34,7 +34,7 @@ public:
     using HandleInterface = vVRX_HDbin;
     using Region = TImgRectPlus<unsigned int>;
     using RegionVector = ResultVector;
-    using RowIndex = std::vector<Region*>;
+    using RowIndex = CountedVector<Region*>;
 
     CVRX_HDbin2() = default;
     CVRX_HDbin2(const CVRX_HDbin2&) = delete;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "filters/hdbin/BackgroundLevel.h"
+#include "platform/CountedHeap.h"
 #include "platform/WorkBuffer.h"
 
 namespace vrx {
@@ -47,7 +48,7 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
     const uint32_t covered = cells.across * f;
     const uint32_t halfX = std::max<uint32_t>((cells.across + 1) / 2, 1);
     const uint32_t halfY = std::max<uint32_t>((cells.down + 1) / 2, 1);
-    std::vector<uint8_t> columnMin(covered), columnMax(covered);
+    CountedVector<uint8_t> columnMin(covered), columnMax(covered);
     for (uint32_t cy = 0; cy < cells.down; ++cy) {
         std::fill(columnMin.begin(), columnMin.end(), kWhite);
         std::fill(columnMax.begin(), columnMax.end(), 0);
@@ -82,7 +83,7 @@ public:
     uint8_t operator()(uint8_t v, uint32_t w) const { return table_[w * kLevelCount + v]; }
 
 private:
-    std::vector<uint8_t> table_;
+    CountedVector<uint8_t> table_;
 };
 
 // Block interpolation between the centres of cells (cx, cy) .. (cx+1, cy+1)

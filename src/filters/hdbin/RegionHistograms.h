@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/CountedHeap.h"
+
 namespace vrx {
 
 constexpr uint32_t kHistogramLevels = 256;
@@ -22,7 +24,7 @@ public:
     size_t regions() const { return counts_.size() / kHistogramLevels; }
 
 private:
-    std::vector<uint32_t> counts_;
+    CountedVector<uint32_t> counts_;
 };
 
 // The smallest level L of 0..254 at which h[0] + ... + h[L] exceeds

@@ -15,6 +15,7 @@
 #include "filters/hdbin/AncestorWalk.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/FlatMoments.h"
+#include "platform/CountedHeap.h"
 #include "toolkit/stats/InterleavedCounts.h"
 
 namespace vrx {
@@ -114,7 +115,7 @@ void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
         if (!r.isVaried) continue;
 
         // Breadth-first absorption of the varied surroundings.
-        std::deque<Region*> queue{&r};
+        CountedDeque<Region*> queue{&r};
         while (!queue.empty()) {
             Region* x = queue.front();
             queue.pop_front();
@@ -145,7 +146,7 @@ void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
 void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionHistograms& edgeHistograms) {
     const int32_t d = defaultThreshold;
     uint64_t variedTotal = 0, uniformTotal = 0;
-    std::vector<uint32_t> sum(kHistogramLevels);
+    CountedVector<uint32_t> sum(kHistogramLevels);
 
     // The threshold of R's first ancestor that has one, else d.
     auto fromAncestors = [&](const Region& r) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "platform/CountedHeap.h"
 
 namespace vrx {
 
@@ -61,10 +62,10 @@ void CVRX_HDbin2::SharedThresholdPage(const RegionHistograms& misfitTables) {
 void CVRX_HDbin2::SharedThresholdTree(const RegionHistograms& misfitTables) {
     // Walk marks per class and index: an edge and a flat region with the
     // same box can hold each other as children, and the walk must not loop.
-    std::vector<uint32_t> marks[2] = {std::vector<uint32_t>(edgeRegions.size(), 0),
-                                      std::vector<uint32_t>(flatRegions.size(), 0)};
-    std::vector<Region*> group;
-    std::deque<Region*> queue;
+    CountedVector<uint32_t> marks[2] = {CountedVector<uint32_t>(edgeRegions.size(), 0),
+                                        CountedVector<uint32_t>(flatRegions.size(), 0)};
+    CountedVector<Region*> group;
+    CountedDeque<Region*> queue;
     uint32_t walk = 0;
     for (Region& e : edgeRegions) {
         if (e.parent != nullptr && e.parent->parent != nullptr) continue;

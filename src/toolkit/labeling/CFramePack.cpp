@@ -6,12 +6,12 @@
 
 namespace vrx {
 
-CFramePack::CFramePack() : arena_(std::make_shared<RunSpanArena>()) {}
+CFramePack::CFramePack() : arena_(MakeCountedShared<RunSpanArena>()) {}
 
 CFramePack::~CFramePack() = default;
 
 void CFramePack::Clear() {
-    if (!frames.empty()) arena_ = std::make_shared<RunSpanArena>();
+    if (!frames.empty()) arena_ = MakeCountedShared<RunSpanArena>();
     frames.clear();
     blocks_.clear();
     usedInBlock_ = kFramesPerBlock;
@@ -27,8 +27,8 @@ void CFramePack::Retire(Frame* frame) {
 
 CFramePack::Frame* CFramePack::NewFrame() {
     if (usedInBlock_ == kFramesPerBlock) {
-        std::unique_ptr<Frame[]> block(new Frame[kFramesPerBlock]);
-        blocks_.push_back(std::move(block));
+        blocks_.reserve(blocks_.size() + 1);
+        blocks_.push_back(CountedArray<Frame>(kFramesPerBlock));
         usedInBlock_ = 0;
     }
     return &blocks_.back()[usedInBlock_++];

@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/CountedHeap.h"
 #include "toolkit/labeling/RunSpanArena.h"
 #include "toolkit/labeling/TImgRect.h"
 
@@ -58,7 +59,7 @@ public:
     // Whether a frame of `count` pixels keeps its runs.
     bool KeepsRuns(uint32_t count) const { return count <= runLimit; }
 
-    std::vector<Frame*> frames;  // every frame of the pass, in pack order
+    CountedVector<Frame*> frames;  // every frame of the pass, in pack order
     Frame* freeHead = nullptr;   // first retired frame; null if none
     static constexpr uint32_t kKeepAllRuns = UINT32_MAX;
     uint32_t runLimit = kKeepAllRuns;  // frames above this count drop their runs; kept by Clear
@@ -68,7 +69,7 @@ private:
 
     Frame* NewFrame();
 
-    std::vector<std::unique_ptr<Frame[]>> blocks_;
+    CountedVector<CountedArray<Frame>> blocks_;
     size_t usedInBlock_ = kFramesPerBlock;
     std::shared_ptr<RunSpanArena> arena_;
 };

@@ -108,7 +108,7 @@ private:
 class SmallOnly {
 public:
     SmallOnly(ResultVector* out, uint32_t maxCount)
-        : target(out), limit(maxCount), arena(std::make_shared<RunSpanArena>()) {}
+        : target(out), limit(maxCount), arena(MakeCountedShared<RunSpanArena>()) {}
     void Count(const Frame& frame) { total += frame.count <= limit; }
     void Reserve() { target->reserve(total); }
     ResultVector* Target(const Frame& frame) const { return frame.count <= limit ? target : nullptr; }

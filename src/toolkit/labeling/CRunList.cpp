@@ -5,8 +5,8 @@ namespace vrx {
 
 CRunList::CRunList(uint32_t entries) : capacity(entries), count(0), firstValue(0) {
     if (entries < 1) return;
-    edges.reset(new uint32_t[static_cast<size_t>(entries) + kScanSlack]);
-    owners.reset(new TImgRect<unsigned int>*[entries]());
+    edges = CountedArray<uint32_t>(static_cast<size_t>(entries) + kScanSlack);
+    owners = CountedArray<TImgRect<unsigned int>*>(entries, CountedArray<TImgRect<unsigned int>*>::kZeroed);
 }
 
 CRunList::~CRunList() = default;

@@ -14,8 +14,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
-
+#include "platform/CountedHeap.h"
 #include "toolkit/labeling/TImgRect.h"
 
 namespace vrx {
@@ -25,6 +24,7 @@ public:
     static constexpr uint32_t kScanSlack = 8;
 
     // A capacity of 0 allocates no arrays.  count and firstValue start at 0.
+    // Throws std::bad_alloc when the arrays cannot be had.
     explicit CRunList(uint32_t entries);
     CRunList(const CRunList&) = delete;
     CRunList& operator=(const CRunList&) = delete;
@@ -33,8 +33,8 @@ public:
     uint32_t capacity;    // entries in owners (edges has kScanSlack more)
     uint32_t count;       // entries of edges in use, end marker included
     uint32_t firstValue;  // class of run 0; 0xFFFFFFFF while not scanned
-    std::unique_ptr<uint32_t[]> edges;
-    std::unique_ptr<TImgRect<unsigned int>*[]> owners;
+    CountedArray<uint32_t> edges;
+    CountedArray<TImgRect<unsigned int>*> owners;
 };
 
 constexpr uint32_t kRowNotScanned = 0xFFFFFFFF;

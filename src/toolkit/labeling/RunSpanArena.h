@@ -9,9 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <vector>
-
+#include "platform/CountedHeap.h"
 #include "toolkit/labeling/RunSpan.h"
 
 namespace vrx {
@@ -46,7 +44,7 @@ private:
 
     void AddBlock();
 
-    std::vector<std::unique_ptr<RunSpanNode[]>> blocks_;
+    CountedVector<CountedArray<RunSpanNode>> blocks_;
     size_t firstBlockNodes_ = kFirstBlockNodes;
     size_t blockSize_ = 0;  // nodes in the newest block
     size_t used_ = 0;       // nodes handed out from the newest block

@@ -15,7 +15,7 @@ RunSpanList& RunSpanList::operator=(const RunSpanList& other) {
 
 void RunSpanList::AppendCopies(const RunSpanList& other) {
     if (other.empty()) return;
-    if (!arena_) arena_ = std::make_shared<RunSpanArena>(other.size());
+    if (!arena_) arena_ = MakeCountedShared<RunSpanArena>(other.size());
     for (const RunSpan& span : other) {
         RunSpanNode* node = arena_->NewNode(span);
         Link(node, node, 1);

@@ -92,7 +92,7 @@ public:
 
     // Appends one run; throws std::bad_alloc when memory is exhausted.
     void push_back(const RunSpan& span) {
-        if (!arena_) arena_ = std::make_shared<RunSpanArena>();
+        if (!arena_) arena_ = MakeCountedShared<RunSpanArena>();
         RunSpanNode* node = arena_->NewNode(span);
         Link(node, node, 1);
     }

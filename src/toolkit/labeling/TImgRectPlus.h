@@ -11,6 +11,7 @@
 #include <list>
 #include <vector>
 
+#include "platform/CountedHeap.h"
 #include "toolkit/labeling/TImgRect.h"
 
 namespace vrx {
@@ -37,10 +38,10 @@ public:
     uint8_t isVaried = 0;
     uint8_t isSmall = 0;
     TImgRectPlus* parent = nullptr;      // enclosing region of the other class
-    std::list<TImgRectPlus*> children;   // regions this one encloses
+    CountedList<TImgRectPlus*> children;   // regions this one encloses
 };
 
 // A labeling result: regions held by value.
-using ResultVector = std::vector<TImgRectPlus<unsigned int>>;
+using ResultVector = CountedVector<TImgRectPlus<unsigned int>>;
 
 }  // namespace vrx

@@ -1,10 +1,14 @@
 // The ADE page sequence: descriptor checks, failures, repeated pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "AdePage.h"
 #include "AdeScanParams.h"
+#include "FailureWalk.h"
 #include "filters/ade/CVRX_ADE.h"
 #include "interface/PageViewOf.h"
 #include "platform/AllocationFault.h"
@@ -33,22 +37,27 @@ constexpr uint8_t kUntouched = 0xA5;
 
 TEST(AdeProcess, EveryFailedAllocationGives256AndLeavesTheDestination) {
     for (const uint16_t bits : {uint16_t{8}, uint16_t{24}}) {
-        TestPage src = ScanLike(70, 60, bits);
-        Result r = kOutOfMemory;
-        uint32_t nth = 1;
-        for (; r == kOutOfMemory; ++nth) {
-            CVRX_ADE ade;
-            vrxtest::ConfigureScanLike(ade, 1);
+        for (const uint32_t classify : {0u, 1u}) {
+            TestPage src = ScanLike(70, 60, bits);
             TestPage dst(70, 60, bits, kUntouched);
-            platform::FailNthAllocation(nth);
-            r = ade.Process(src.bytes.data(), dst.bytes.data(), PageViewOf(DescOf(src, dst)), 0, 0, 0);
-            platform::FailNthAllocation(0);
-            if (r == kOutOfMemory) {
-                EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), kUntouched)) << bits << "-bit, " << nth;
-            }
+            std::unique_ptr<CVRX_ADE> ade;
+            vrxtest::FailureWalk walk;
+            walk.what = std::to_string(bits) + "-bit, classify " + std::to_string(classify);
+            walk.create = [&] {
+                ade = std::make_unique<CVRX_ADE>();
+                vrxtest::ConfigureScanLike(*ade, classify);
+            };
+            walk.process = [&] {
+                std::fill(dst.bytes.begin(), dst.bytes.end(), kUntouched);
+                return ade->Process(src.bytes.data(), dst.bytes.data(), PageViewOf(DescOf(src, dst)), 0, 0, 0);
+            };
+            walk.untouched = [&] { return dst.bytes == std::vector<uint8_t>(dst.bytes.size(), kUntouched); };
+            walk.destroy = [&] { ade.reset(); };
+            walk.outOfMemory = kOutOfMemory;
+            const uint32_t allocations = vrxtest::RunFailureWalk(walk);
+            // Classification adds the flags, window buffers and row copies.
+            EXPECT_GE(allocations, classify == 1 ? (bits == 8 ? 6u : 10u) : 1u) << walk.what;
         }
-        EXPECT_EQ(r, kOk);
-        EXPECT_GT(nth, bits == 8 ? 7u : 11u) << "planes, flags, window buffers, row copies, histograms";
     }
 }
 

@@ -106,7 +106,7 @@ TEST(FramePack, FreeChainIsLastInFirstOutAndReusedFramesKeepTheirPlace) {
     EXPECT_TRUE(again->runs.empty());
     EXPECT_EQ(again->top, 6u);
     Frame* fresh = pack.Acquire(7, 7, 0, 0, 0, 1);  // chain empty: appended
-    EXPECT_EQ(pack.frames, (std::vector<Frame*>{a, b, c, fresh}));
+    EXPECT_EQ(pack.frames, (vrx::CountedVector<Frame*>{a, b, c, fresh}));
 }
 
 TEST(FramePack, SortIsStableOnTheTopLeftCorner) {
@@ -116,13 +116,13 @@ TEST(FramePack, SortIsStableOnTheTopLeftCorner) {
     Frame* third = pack.Acquire(3, 4, 5, 6, 1, 2);  // same corner as `first`
     Frame* fourth = pack.Acquire(1, 1, 2, 2, 1, 1);
     pack.Sort();
-    EXPECT_EQ(pack.frames, (std::vector<Frame*>{fourth, second, first, third}));
+    EXPECT_EQ(pack.frames, (vrx::CountedVector<Frame*>{fourth, second, first, third}));
 }
 
 TEST(RunListTest, CapacityZeroAllocatesNothing) {
     CRunList none(0);
-    EXPECT_EQ(none.edges, nullptr);
-    EXPECT_EQ(none.owners, nullptr);
+    EXPECT_EQ(none.edges.get(), nullptr);
+    EXPECT_EQ(none.owners.get(), nullptr);
     CRunList some(5);
     EXPECT_EQ(some.count, 0u);
     EXPECT_EQ(some.firstValue, 0u);
