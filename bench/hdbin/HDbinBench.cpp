@@ -140,8 +140,8 @@ void BM_Stages(benchmark::State& state) {
         });
         timed("3_labeling", [&] {
             const vrx::CLabelingFlag labeling(page.width, page.height, page.width, 2, 0, bin.flagImage.get());
-            CVRX_HDbin2::RegionVector* const large[2] = {&bin.edgeRegions, &bin.flatRegions};
-            CVRX_HDbin2::RegionVector* const small[2] = {&bin.smallEdgeRegions, &bin.smallFlatRegions};
+            vrx::CFrameSink* const large[2] = {&bin.edgeRegions, &bin.flatRegions};
+            vrx::CFrameSink* const small[2] = {&bin.smallEdgeRegions, &bin.smallFlatRegions};
             labeling.LabelSplit(large, small, true, static_cast<uint32_t>(bin.params.minRegionSize), nullptr);
         });
         timed("4_thresholds", [&] {

@@ -66,8 +66,8 @@ void BM_LabelSplitFlags(benchmark::State& state) {
     const std::vector<uint8_t>& flags = FlagImage();
     CLabelingFlag labeling(page.width, page.height, page.width, 2, 0, flags.data());
     ResultVector edge, flat, smallEdge, smallFlat;
-    ResultVector* large[2] = {&edge, &flat};
-    ResultVector* small[2] = {&smallEdge, &smallFlat};
+    CFrameSink* large[2] = {&edge, &flat};
+    CFrameSink* small[2] = {&smallEdge, &smallFlat};
     for (auto _ : state) {
         benchmark::DoNotOptimize(labeling.LabelSplit(large, small, true, kMinRegionSize, nullptr));
     }

@@ -19,6 +19,8 @@ bool ConsumeAllocationFault() {
     return --g_allocationsUntilFault == 0;
 }
 
+bool AllocationFaultPending() { return g_allocationsUntilFault != 0; }
+
 void CountAllocationMade() { g_liveAllocations.fetch_add(1, std::memory_order_relaxed); }
 void CountAllocationFreed() { g_liveAllocations.fetch_sub(1, std::memory_order_relaxed); }
 int64_t LiveAllocations() { return g_liveAllocations.load(std::memory_order_relaxed); }

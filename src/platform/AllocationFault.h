@@ -17,6 +17,9 @@ void FailNthAllocation(uint32_t nth);
 // Counts one allocation; true when this one must fail.
 bool ConsumeAllocationFault();
 
+// Whether an armed countdown has not yet reached its allocation.
+bool AllocationFaultPending();
+
 // The live count: one more for every allocation made, one less for every
 // one given back.
 void CountAllocationMade();

@@ -8,7 +8,11 @@
 //   process  fills a fresh destination and runs one page, returning its
 //            result (internal result or interface code);
 //   untouched  whether the destination of the last process is as it was;
-//   destroy  deletes the handle.
+//   destroy  deletes the handle;
+//   correct  (optional) whether the destination of a successful process is
+//            the page a handle that never failed gives.
+// A call that succeeds although its refused allocation was reached reports
+// a failure as success, and fails the walk.
 // Allocations are seen through the library's allocation-fault hook, which
 // only internal tests can reach.
 #pragma once
@@ -28,6 +32,7 @@ struct FailureWalk {
     std::function<int64_t()> process;
     std::function<bool()> untouched;
     std::function<void()> destroy;
+    std::function<bool()> correct;
     int64_t outOfMemory = -1;  // the result a refused allocation must give
     int64_t success = 0;
     std::string what;          // names the case in failure messages
@@ -43,8 +48,13 @@ inline uint32_t RunFailureWalk(const FailureWalk& walk) {
     for (uint32_t nth = 1; nth <= kMostAllocations; ++nth) {
         vrx::platform::FailNthAllocation(nth);
         const int64_t result = walk.process();
+        const bool refused = !vrx::platform::AllocationFaultPending();
         vrx::platform::FailNthAllocation(0);
         if (result == walk.success) {
+            EXPECT_FALSE(refused) << walk.what << ": allocation " << nth << " refused and success reported";
+            if (walk.correct) {
+                EXPECT_TRUE(walk.correct()) << walk.what << ": page after the walk";
+            }
             walk.destroy();
             EXPECT_EQ(vrx::platform::LiveAllocations(), before) << walk.what << ": leak after success";
             return nth - 1;
@@ -52,6 +62,9 @@ inline uint32_t RunFailureWalk(const FailureWalk& walk) {
         EXPECT_EQ(result, walk.outOfMemory) << walk.what << ", allocation " << nth << " refused";
         EXPECT_TRUE(walk.untouched()) << walk.what << ", allocation " << nth << " refused";
         EXPECT_EQ(walk.process(), walk.success) << walk.what << ": next page after refusing allocation " << nth;
+        if (walk.correct) {
+            EXPECT_TRUE(walk.correct()) << walk.what << ": next page after refusing allocation " << nth;
+        }
         walk.destroy();
         EXPECT_EQ(vrx::platform::LiveAllocations(), before) << walk.what << ": leak after refusing allocation " << nth;
         if (testing::Test::HasFatalFailure()) return 0;

@@ -148,8 +148,8 @@ Result CVRX_HDbin2::FlagAndLabel(const uint8_t* unlevelled) {
 
     constexpr uint8_t kEdgeBit = 2;  // flat pixels (class 1) have it clear
     const CLabelingFlag labeling(width, height, width, kEdgeBit, 0, flagImage.get());
-    RegionVector* const large[2] = {&edgeRegions, &flatRegions};
-    RegionVector* const small[2] = {&smallEdgeRegions, &smallFlatRegions};
+    CFrameSink* const large[2] = {&edgeRegions, &flatRegions};
+    CFrameSink* const small[2] = {&smallEdgeRegions, &smallFlatRegions};
     const bool labelled = labeling.LabelSplit(large, small, true, static_cast<uint32_t>(params.minRegionSize), nullptr);
     return labelled ? kOk : kOutOfMemory;
 }

@@ -20,20 +20,20 @@
 #include "filters/hdbin/HDbinParamRecord.h"
 #include "filters/hdbin/HDbinSettings.h"
 #include "filters/hdbin/RegionHistograms.h"
+#include "filters/hdbin/TImgRectPlus.h"
 #include "core/PixelLimits.h"
 #include "core/Result.h"
 #include "platform/WorkBuffer.h"
-#include "toolkit/labeling/TImgRectPlus.h"
+#include "toolkit/labeling/RunSpan.h"
+#include "toolkit/labeling/TResultVector.h"
 
 namespace vrx {
-
-constexpr uint32_t kMaxLabelWidth = 65535;  // the labeling keeps columns in 16 bits
 
 class CVRX_HDbin2 : public vVRX_HDbin {
 public:
     using HandleInterface = vVRX_HDbin;
     using Region = TImgRectPlus<unsigned int>;
-    using RegionVector = ResultVector;
+    using RegionVector = TResultVector<Region>;
     using RowIndex = CountedVector<Region*>;
 
     CVRX_HDbin2() = default;

@@ -28,7 +28,7 @@
 
 namespace vrx {
 
-constexpr uint32_t kRetiredLeft = 65535;
+constexpr uint32_t kRetiredLeft = kMaxLabelWidth;  // a column no image has
 constexpr uint32_t kRetiredRight = 0;
 
 class CFramePack {

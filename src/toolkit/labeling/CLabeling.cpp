@@ -26,14 +26,11 @@ Area AreaOf(const Frame& rect) {
     return Area{rect.top, rect.bottom, static_cast<int32_t>(rect.left), static_cast<int32_t>(rect.right)};
 }
 
-// Widest image whose columns fit the 16-bit run records (65535 marks a
-// retired frame).
-constexpr uint32_t kWidestImage = 65535;
 
 // An image and an area that the pass can label: a non-empty image no wider
 // than the run records allow, and a non-empty area inside it.
 bool Labelable(const Area& area, uint32_t width, uint32_t height, const uint8_t* image) {
-    if (width == 0 || height == 0 || width > kWidestImage || image == nullptr) return false;
+    if (width == 0 || height == 0 || width > kMaxLabelWidth || image == nullptr) return false;
     return area.top <= area.bottom && area.bottom < height && area.left >= 0 && area.left <= area.right &&
            static_cast<uint32_t>(area.right) < width;
 }
@@ -68,9 +65,9 @@ void Deliver(CFramePack& pack, Select select) {
     select.Reserve();
     for (Frame* frame : pack.frames) {
         if (!CFramePack::IsLive(*frame)) continue;
-        ResultVector* target = select.Target(*frame);
+        CFrameSink* target = select.Target(*frame);
         if (target == nullptr) continue;
-        TImgRectPlus<unsigned int>& region = target->emplace_back();
+        Frame& region = target->Append();
         region.top = frame->top;
         region.bottom = frame->bottom;
         region.left = frame->left;
@@ -84,20 +81,20 @@ void Deliver(CFramePack& pack, Select select) {
 // LabelSplit: class and size decide among four vectors.
 class SplitBySize {
 public:
-    SplitBySize(ResultVector* const large[2], ResultVector* const small[2], uint32_t threshold)
+    SplitBySize(CFrameSink* const large[2], CFrameSink* const small[2], uint32_t threshold)
         : groups{{small[0], large[0]}, {small[1], large[1]}}, limit(threshold) {}
     void Count(const Frame& frame) { ++counts[frame.value & 1u][frame.count > limit]; }
     void Reserve() {
         for (int v = 0; v < 2; ++v)
-            for (int big = 0; big < 2; ++big) groups[v][big]->reserve(counts[v][big]);
+            for (int big = 0; big < 2; ++big) groups[v][big]->Reserve(counts[v][big]);
     }
-    ResultVector* Target(const Frame& frame) const { return groups[frame.value & 1u][frame.count > limit]; }
-    static void MoveRuns(Frame& frame, TImgRectPlus<unsigned int>& region) {
+    CFrameSink* Target(const Frame& frame) const { return groups[frame.value & 1u][frame.count > limit]; }
+    static void MoveRuns(Frame& frame, Frame& region) {
         region.runs.splice(region.runs.end(), frame.runs);
     }
 
 private:
-    ResultVector* groups[2][2];  // [value][count > threshold]
+    CFrameSink* groups[2][2];  // [value][count > threshold]
     size_t counts[2][2] = {};
     uint32_t limit;
 };
@@ -107,18 +104,18 @@ private:
 // keep the runs of the whole pass alive.
 class SmallOnly {
 public:
-    SmallOnly(ResultVector* out, uint32_t maxCount)
+    SmallOnly(CFrameSink* out, uint32_t maxCount)
         : target(out), limit(maxCount), arena(MakeCountedShared<RunSpanArena>()) {}
     void Count(const Frame& frame) { total += frame.count <= limit; }
-    void Reserve() { target->reserve(total); }
-    ResultVector* Target(const Frame& frame) const { return frame.count <= limit ? target : nullptr; }
-    void MoveRuns(Frame& frame, TImgRectPlus<unsigned int>& region) const {
+    void Reserve() { target->Reserve(total); }
+    CFrameSink* Target(const Frame& frame) const { return frame.count <= limit ? target : nullptr; }
+    void MoveRuns(Frame& frame, Frame& region) const {
         region.runs = RunSpanList(arena);
         region.runs.splice(region.runs.end(), frame.runs);
     }
 
 private:
-    ResultVector* target;
+    CFrameSink* target;
     uint32_t limit;
     size_t total = 0;
     std::shared_ptr<RunSpanArena> arena;
@@ -224,12 +221,12 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
     return true;
 }
 
-bool CLabeling::LabelSplit(ResultVector* const large[2], ResultVector* const small[2], bool sort,
+bool CLabeling::LabelSplit(CFrameSink* const large[2], CFrameSink* const small[2], bool sort,
                            uint32_t threshold, const Frame* area) const {
     const Frame bounds = area != nullptr ? *area : WholeRect();
     for (int v = 0; v < 2; ++v) {
-        large[v]->clear();
-        small[v]->clear();
+        large[v]->Clear();
+        small[v]->Clear();
     }
     CFramePack pack;
     if (!LabelFrames(&pack, &bounds)) return false;
@@ -238,9 +235,9 @@ bool CLabeling::LabelSplit(ResultVector* const large[2], ResultVector* const sma
     return true;
 }
 
-bool CLabeling::LabelSmall(ResultVector* out, bool sort, uint32_t maxCount, const Frame* area) const {
+bool CLabeling::LabelSmall(CFrameSink* out, bool sort, uint32_t maxCount, const Frame* area) const {
     const Frame bounds = area != nullptr ? *area : WholeRect();
-    out->clear();
+    out->Clear();
     CFramePack pack;
     pack.runLimit = maxCount;  // larger components are never delivered
     if (!LabelFrames(&pack, &bounds)) return false;

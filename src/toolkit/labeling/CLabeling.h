@@ -16,11 +16,11 @@
 // with ties in pack order.  Within a frame, runs come in the order they were
 // attached, an absorbed frame's runs as one block.
 //
-// Images are at most 65535 pixels wide; width and height are at least 1 and
+// Images are at most kMaxLabelWidth (65535) pixels wide; width and height are at least 1 and
 // an area lies inside the image with top <= bottom and left <= right.  Other
 // images and areas are refused (the label operations return false) rather
-// than read out of bounds.  Exhausted memory for run nodes or result vectors
-// raises std::bad_alloc to the caller.
+// than read out of bounds.  Exhausted memory for run nodes or results raises
+// std::bad_alloc to the caller.
 #pragma once
 
 #include <cstddef>
@@ -29,7 +29,7 @@
 #include "toolkit/labeling/CFramePack.h"
 #include "toolkit/labeling/CRunList.h"
 #include "toolkit/labeling/TImgRect.h"
-#include "toolkit/labeling/TImgRectPlus.h"
+#include "toolkit/labeling/TResultVector.h"
 
 namespace vrx {
 
@@ -46,12 +46,12 @@ public:
     // large[value] when its count > threshold, else to small[value].  The
     // four vectors are emptied first.  sort: deliver by top-left corner.
     // False (and all four vectors empty) only when the pass failed.
-    virtual bool LabelSplit(ResultVector* const large[2], ResultVector* const small[2], bool sort,
+    virtual bool LabelSplit(CFrameSink* const large[2], CFrameSink* const small[2], bool sort,
                             uint32_t threshold, const Frame* area) const;
     // Labels `area` (whole image when null) and delivers in *out, emptied
     // first, the live frames of either class with count <= maxCount.
     // False (and *out empty) only when the pass failed.
-    virtual bool LabelSmall(ResultVector* out, bool sort, uint32_t maxCount,
+    virtual bool LabelSmall(CFrameSink* out, bool sort, uint32_t maxCount,
                             const Frame* area) const;
     // The row pass over `area` (whole image when null); leaves the frames
     // in pack.  False when ConnectRow fails, and (pack empty) for an empty

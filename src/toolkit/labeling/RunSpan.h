@@ -8,6 +8,10 @@
 
 namespace vrx {
 
+// Widest image the labeling takes: its columns fit the 16-bit run records
+// and 65535 itself never names a column.
+constexpr uint32_t kMaxLabelWidth = 65535;
+
 struct RunSpan {
     uint32_t left;   // first column
     uint32_t right;  // last column (inclusive)

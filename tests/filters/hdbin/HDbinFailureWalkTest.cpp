@@ -1,68 +1,22 @@
-// The HD binarization's failure walk: the 1st, 2nd, ... allocation of a page
-// call fails, work buffers and heap blocks alike, until the call succeeds.
+// The HD binarization's failure walk through the interface: the 1st, 2nd,
+// ... allocation of a page call fails, work buffers and heap blocks alike,
+// until the call succeeds.
 // Every failed call returns 256 with the destination as the caller gave it,
 // and the handle then gives the same page as a handle that never failed.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "FailureWalk.h"
 #include "HDbinRecords.h"
 #include "TqVRX.h"
-#include "platform/AllocationFault.h"
-
-namespace {
-
-// Heap allocations are counted here: the nth operator new from the moment
-// the countdown is armed throws as exhausted memory would.
-uint32_t g_heapCountdown = 0;
-bool g_heapFailed = false;  // the armed allocation was refused
-
-void* CountedAllocation(size_t bytes) {
-    if (g_heapCountdown != 0 && --g_heapCountdown == 0) {
-        g_heapFailed = true;
-        throw std::bad_alloc();
-    }
-    void* p = std::malloc(bytes == 0 ? 1 : bytes);
-    if (p == nullptr) throw std::bad_alloc();
-    return p;
-}
-
-}  // namespace
-
-void* operator new(size_t bytes) { return CountedAllocation(bytes); }
-void* operator new[](size_t bytes) { return CountedAllocation(bytes); }
-// A caller of the nothrow forms handles a null result itself (std::stable_sort
-// then sorts without its buffer), so those are not walked.
-void* operator new(size_t bytes, const std::nothrow_t&) noexcept { return std::malloc(bytes == 0 ? 1 : bytes); }
-void* operator new[](size_t bytes, const std::nothrow_t&) noexcept { return std::malloc(bytes == 0 ? 1 : bytes); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace hdbintest;
 
 constexpr uint8_t kUntouched = 0xA5;
-
-enum class Failing { kWorkBuffer, kHeap };
-
-void Arm(Failing what, uint32_t nth) {
-    g_heapFailed = false;
-    if (what == Failing::kWorkBuffer)
-        vrx::platform::FailNthAllocation(nth);
-    else
-        g_heapCountdown = nth;
-}
-
-void Disarm() {
-    vrx::platform::FailNthAllocation(0);
-    g_heapCountdown = 0;
-}
 
 class HDbinFailureWalk : public vrxtest::FilesBesideLibraryTest {
 protected:
@@ -91,30 +45,21 @@ TEST_F(HDbinFailureWalk, EveryFailedAllocationGives256AndLeavesTheDestination) {
         ASSERT_EQ(VRXBinDo2(expected.src.data(), expected.dst.data(), &desc, unfailed), VRX_OK);
         EXPECT_EQ(VRXBinDelete2(unfailed), VRX_OK);
 
-        for (const Failing what : {Failing::kWorkBuffer, Failing::kHeap}) {
-            const char* kind = what == Failing::kWorkBuffer ? "work buffer " : "heap block ";
-            VRXHandle handle = Create(mode);
-            uint32_t result = VRX_ERR_MEMORY;
-            uint32_t nth = 1;
-            for (; result == VRX_ERR_MEMORY; ++nth) {
-                Page p = Document();
-                Arm(what, nth);
-                result = VRXBinDo2(p.src.data(), p.dst.data(), &desc, handle);
-                Disarm();
-                if (result != VRX_ERR_MEMORY) {
-                    EXPECT_FALSE(g_heapFailed) << "mode " << mode << ": a refused " << kind << nth << " reported as success";
-                    EXPECT_EQ(p.dst, expected.dst) << "mode " << mode;
-                    break;
-                }
-                ASSERT_EQ(p.dst, std::vector<uint8_t>(p.dst.size(), kUntouched)) << "mode " << mode << ", " << kind << nth;
-                Page again = Document();
-                ASSERT_EQ(VRXBinDo2(again.src.data(), again.dst.data(), &desc, handle), VRX_OK);
-                ASSERT_EQ(again.dst, expected.dst) << "the handle after failing " << kind << nth << ", mode " << mode;
-            }
-            EXPECT_EQ(result, VRX_OK) << "mode " << mode << ", " << kind << nth;
-            EXPECT_GT(nth, what == Failing::kWorkBuffer ? 3u : 10u) << "mode " << mode << ": the walk reached the stages";
-            EXPECT_EQ(VRXBinDelete2(handle), VRX_OK);
-        }
+        VRXHandle handle = nullptr;
+        Page p = Document();
+        vrxtest::FailureWalk walk;
+        walk.what = "mode " + std::to_string(mode);
+        walk.create = [&] { handle = Create(mode); };
+        walk.process = [&] {
+            p = Document();
+            return static_cast<int64_t>(VRXBinDo2(p.src.data(), p.dst.data(), &desc, handle));
+        };
+        walk.untouched = [&] { return p.dst == std::vector<uint8_t>(p.dst.size(), kUntouched); };
+        walk.correct = [&] { return p.dst == expected.dst; };
+        walk.destroy = [&] { EXPECT_EQ(VRXBinDelete2(handle), VRX_OK); };
+        walk.outOfMemory = VRX_ERR_MEMORY;
+        walk.success = VRX_OK;
+        EXPECT_GT(vrxtest::RunFailureWalk(walk), 10u) << walk.what << ": the walk reached the stages";
     }
 }
 

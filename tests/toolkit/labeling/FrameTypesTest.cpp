@@ -7,7 +7,6 @@
 #include "LabelingImages.h"
 #include "toolkit/labeling/CFramePack.h"
 #include "toolkit/labeling/CRunList.h"
-#include "toolkit/labeling/TImgRectPlus.h"
 
 namespace {
 
@@ -47,22 +46,15 @@ TEST(FrameTypes, MergeWidensAddsAndMovesTheRunsAsOneBlock) {
 }
 
 TEST(FrameTypes, CopiesAreDeepAndKeepEveryField) {
-    TImgRectPlus<unsigned int> region(MakeFrame(1, 2, 3, 4, 2, {{3, 4, 1}}));
-    EXPECT_EQ(region.threshold, kNoThreshold);
-    EXPECT_EQ(region.mean, kNoMean);
-    EXPECT_EQ(region.parent, nullptr);
-    TImgRectPlus<unsigned int> child;
-    region.children.push_back(&child);
-    region.next = &child;
-    region.index = 7;
-    TImgRectPlus<unsigned int> copy = region;
+    Frame region = MakeFrame(1, 2, 3, 4, 2, {{3, 4, 1}});
+    Frame other;
+    region.next = &other;
+    Frame copy = region;
     copy.runs.push_back({9, 9, 9});
     copy.runs.front().left = 0;
     EXPECT_EQ(Runs(region.runs), (std::vector<RunSpan>{{3, 4, 1}}));  // untouched
-    EXPECT_EQ(copy.next, &child);
-    EXPECT_EQ(copy.index, 7u);
-    ASSERT_EQ(copy.children.size(), 1u);
-    EXPECT_EQ(copy.children.front(), &child);
+    EXPECT_EQ(copy.next, &other);
+    EXPECT_EQ(copy.count, 2u);
     region = copy;
     EXPECT_EQ(region.runs.size(), 2u);
 }

@@ -123,8 +123,8 @@ void CheckImage(const CLabeling& labeling, const ClassGrid& grid, const TImgRect
     const std::vector<Component> components = FloodFill(grid, labels);
     const uint32_t threshold = random() % 6;
     ResultVector large0, large1, small0, small1;
-    ResultVector* large[2] = {&large0, &large1};
-    ResultVector* small[2] = {&small0, &small1};
+    CFrameSink* large[2] = {&large0, &large1};
+    CFrameSink* small[2] = {&small0, &small1};
     ASSERT_TRUE(labeling.LabelSplit(large, small, true, threshold, area));
     CheckRegions({&large0, &large1, &small0, &small1}, grid, components, labels,
                  static_cast<uint32_t>(components.size()));

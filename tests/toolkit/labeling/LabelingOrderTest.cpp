@@ -194,8 +194,8 @@ TEST(LabelingOrder, MatchesTheLiteralModelSortedAndUnsorted) {
                 const std::vector<Delivered> model = ModelLabel(classes, sort);
                 const uint32_t threshold = random() % 5;
                 ResultVector large0, large1, small0, small1;
-                ResultVector* large[2] = {&large0, &large1};
-                ResultVector* small[2] = {&small0, &small1};
+                CFrameSink* large[2] = {&large0, &large1};
+                CFrameSink* small[2] = {&small0, &small1};
                 ASSERT_TRUE(labeling->LabelSplit(large, small, sort, threshold, nullptr));
                 EXPECT_TRUE(AsDelivered(large0) == Only(model, 0, true, threshold));
                 EXPECT_TRUE(AsDelivered(large1) == Only(model, 1, true, threshold));

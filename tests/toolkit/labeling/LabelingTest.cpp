@@ -19,8 +19,8 @@ std::vector<uint32_t> Edges(const CRunList& runs) { return {runs.edges.get(), ru
 struct Split {
     ResultVector large0, large1, small0, small1;
     bool Label(const CLabeling& labeling, uint32_t threshold, bool sort = true) {
-        ResultVector* large[2] = {&large0, &large1};
-        ResultVector* small[2] = {&small0, &small1};
+        CFrameSink* large[2] = {&large0, &large1};
+        CFrameSink* small[2] = {&small0, &small1};
         return labeling.LabelSplit(large, small, sort, threshold, nullptr);
     }
 };
@@ -215,21 +215,27 @@ TEST(Labeling, RelabellingWithTheSameVectorsDeliversOnlyTheSecondResult) {
     EXPECT_EQ(out.size(), 1u);
 }
 
-TEST(Labeling, DeliveredRegionsHaveTheirWorkingFieldsAtInitialValues) {
+// A caller's record with a field of its own.
+struct TaggedFrame : Frame {
+    uint32_t tag = 77;
+};
+
+TEST(Labeling, DeliversIntoRecordsOfTheCallersTypeWithTheirOwnFieldsAtTheirDefaults) {
     const FlagPage flags({"#..", ".#.", "..#"});
-    Split split;
-    ASSERT_TRUE(split.Label(flags.Labeling(), 0));
-    for (const ResultVector* v : {&split.large0, &split.large1})
-        for (const auto& r : *v) {
+    TResultVector<TaggedFrame> large0, large1, small0, small1;
+    small0.resize(2);
+    small0[0].tag = 5;
+    CFrameSink* const large[2] = {&large0, &large1};
+    CFrameSink* const small[2] = {&small0, &small1};
+    ASSERT_TRUE(flags.Labeling().LabelSplit(large, small, true, 0, nullptr));
+    ASSERT_EQ(large1.size(), 1u) << "the diagonal is one 8-connected component";
+    EXPECT_EQ(large1[0].count, 3u);
+    EXPECT_EQ(large1[0].runs.size(), 3u);
+    EXPECT_TRUE(small0.empty()) << "emptied first";
+    for (const auto* v : {&large0, &large1})
+        for (const TaggedFrame& r : *v) {
             EXPECT_EQ(r.next, nullptr);
-            EXPECT_EQ(r.index, 0u);
-            EXPECT_EQ(r.samples, 0u);
-            EXPECT_EQ(r.threshold, kNoThreshold);
-            EXPECT_EQ(r.mean, kNoMean);
-            EXPECT_EQ(r.isVaried, 0);
-            EXPECT_EQ(r.isSmall, 0);
-            EXPECT_EQ(r.parent, nullptr);
-            EXPECT_TRUE(r.children.empty());
+            EXPECT_EQ(r.tag, 77u);
         }
 }
 

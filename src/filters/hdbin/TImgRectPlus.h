@@ -1,18 +1,18 @@
-// A delivered region: a frame plus the working fields of a region tree.
+// A region of the HD binarization: a labeled component's frame plus the
+// working fields of the region tree.
 //
-// Labeling results come as vectors of these, held by value.  The labeling
-// sets the extra fields to their initial values (no threshold, no mean, no
-// parent, no children); the region-tree code that consumes the vectors gives
-// them their meaning.  Copies copy every field, `next` included; runs are
-// deep-copied, children pointers are copied as pointers.
+// The labeling delivers regions into vectors of these (TResultVector),
+// held by value, the extra fields at their initial values (no threshold, no
+// mean, no parent, no children); the region-tree stages give them their
+// meaning.  Copies copy every field, `next` included; runs are deep-copied,
+// children pointers are copied as pointers.
 #pragma once
 
 #include <cstdint>
-#include <list>
-#include <vector>
 
 #include "platform/CountedHeap.h"
 #include "toolkit/labeling/TImgRect.h"
+#include "toolkit/labeling/TResultVector.h"
 
 namespace vrx {
 
@@ -38,10 +38,7 @@ public:
     uint8_t isVaried = 0;
     uint8_t isSmall = 0;
     TImgRectPlus* parent = nullptr;      // enclosing region of the other class
-    CountedList<TImgRectPlus*> children;   // regions this one encloses
+    CountedList<TImgRectPlus*> children;  // regions this one encloses
 };
-
-// A labeling result: regions held by value.
-using ResultVector = CountedVector<TImgRectPlus<unsigned int>>;
 
 }  // namespace vrx
