@@ -26,7 +26,7 @@
 #include "core/PageView.h"
 #include "core/Result.h"
 #include "filters/base/ClassMap.h"
-#include "filters/base/RegionList.h"
+#include "filters/base/GrowableArray.h"
 #include "filters/base/RegionRecord.h"
 #include "filters/base/BaseParamBlock.h"
 #include "platform/WorkBuffer.h"

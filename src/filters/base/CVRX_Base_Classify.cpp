@@ -13,6 +13,7 @@
 
 #include "filters/base/CVRX_Base.h"
 #include "filters/base/WindowTable.h"
+#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
@@ -32,13 +33,6 @@ struct ClassLimits {
     uint32_t low3 = 0, low5 = 0, low7 = 0;
 };
 
-// Statistics of one pixel's three windows.
-struct PixelStats {
-    uint32_t sum3, sum5, sum7;
-    uint32_t dev3, dev5, dev7;
-    uint32_t devSelected, sumSelected;
-};
-
 uint32_t ClampedRow(int64_t y, uint32_t height) {
     if (y < 0) return 0;
     if (y >= static_cast<int64_t>(height)) return height - 1;
@@ -47,57 +41,83 @@ uint32_t ClampedRow(int64_t y, uint32_t height) {
 
 // Sums of one window for every column of the row: rows `upper` + 1 to
 // `lower` of the table and `reach` columns on each side of the centre.
-void WindowSums(const uint32_t* lower, const uint32_t* upper, uint32_t reach, uint32_t width,
-                uint32_t* out) {
-    const uint32_t right = kWindowReach + reach + 1;  // table column after the window
-    const uint32_t left = kWindowReach - reach;       // table column of its first extended column
-    for (uint32_t x = 0; x < width; ++x)
-        out[x] = lower[x + right] - lower[x + left] - upper[x + right] + upper[x + left];
+VRX_PIXEL_LOOP
+void WindowSums(const uint32_t* lower, const uint32_t* upper, uint32_t reach, uint32_t width, uint32_t* out) {
+    const uint32_t* lowerRight = lower + (kWindowReach + reach + 1);  // table column after the window
+    const uint32_t* lowerLeft = lower + (kWindowReach - reach);       // its first extended column
+    const uint32_t* upperRight = upper + (kWindowReach + reach + 1);
+    const uint32_t* upperLeft = upper + (kWindowReach - reach);
+    for (size_t x = 0; x < width; ++x) out[x] = lowerRight[x] - lowerLeft[x] - upperRight[x] + upperLeft[x];
 }
 
 // N * sum of squares - sum^2; the true value lies in 0 .. 2^32 - 1, so the
 // wrapping arithmetic gives it exactly.
+VRX_PIXEL_LOOP
 void Deviations(const uint32_t* squares, const uint32_t* sums, uint32_t area, uint32_t width, uint32_t* out) {
     for (uint32_t x = 0; x < width; ++x) out[x] = area * squares[x] - sums[x] * sums[x];
 }
 
 // A column (or row) at least lineContrast darker than both sides over three
-// pixels, that bends little along itself.  Neighbours beyond the page are
-// the pixel's own row or column.
-bool IsLinePixel(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint32_t x, uint32_t width,
-                 const BaseParamBlock& p) {
-    const uint32_t l = x == 0 ? 0 : x - 1;
-    const uint32_t r = x + 1 == width ? x : x + 1;
-    const int32_t a = above[l], b = above[x], c = above[r];
-    const int32_t d = row[l], e = row[x], f = row[r];
-    const int32_t g = below[l], h = below[x], i = below[r];
-    const int32_t across = (a + d + g) + (c + f + i) - 2 * (b + e + h);
-    const int32_t along = (a + b + c) + (g + h + i) - 2 * (d + e + f);
-    const int32_t centreAlongColumn = b - 2 * e + h;
-    const int32_t centreAlongRow = d - 2 * e + f;
-    const bool column = across >= p.lineContrast && centreAlongColumn >= p.lineCurveMin &&
-                        centreAlongColumn <= p.lineCurveMax;
-    const bool rowLine =
-        along >= p.lineContrast && centreAlongRow >= p.lineCurveMin && centreAlongRow <= p.lineCurveMax;
-    return column || rowLine;
-}
+// pixels, that bends little along itself: a..i are the 3x3 neighbourhood
+// row by row, e the pixel.
+struct LineTest {
+    int32_t contrast, curveMin, curveMax;
 
-uint8_t Detailed(uint8_t code, bool detailed) {
-    return detailed ? static_cast<uint8_t>(code + kClassDetailOffset) : code;
-}
-
-template <typename LineTest>
-uint8_t ClassOf(uint32_t gray, const PixelStats& s, const ClassLimits& lim, LineTest&& onLine) {
-    const bool detailed = s.devSelected >= lim.detail;
-    if (s.dev7 < lim.low7 || s.dev5 < lim.low5 || s.dev3 < lim.low3) {
-        if (!detailed) return kClassFlat;
-        return lim.area * gray < s.sumSelected ? kClassFlatDetailDark : kClassFlatDetailLight;
+    bool operator()(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h,
+                    int32_t i) const {
+        const int32_t across = (a + d + g) + (c + f + i) - 2 * (b + e + h);
+        const int32_t along = (a + b + c) + (g + h + i) - 2 * (d + e + f);
+        const int32_t bendAlongColumn = b - 2 * e + h;
+        const int32_t bendAlongRow = d - 2 * e + f;
+        const bool column = (across >= contrast) & (bendAlongColumn >= curveMin) & (bendAlongColumn <= curveMax);
+        const bool rowLine = (along >= contrast) & (bendAlongRow >= curveMin) & (bendAlongRow <= curveMax);
+        return column | rowLine;
     }
-    if (s.dev7 < lim.high7 || s.dev5 < lim.high5 || s.dev3 < lim.high3)
-        return Detailed(kArea3 * gray >= s.sum3 ? kClassMediumLight : kClassMediumDark, detailed);
-    const bool darkerThanMeans = kArea3 * gray < s.sum3 && kArea5 * gray < s.sum5 && kArea7 * gray < s.sum7;
-    if (darkerThanMeans || onLine()) return Detailed(kClassHighDark, detailed);
-    return Detailed(kClassHighLight, detailed);
+};
+
+// The line test of every pixel of a row into `flags` (1 = line pixel).
+// Neighbours beyond the page are the pixel's own row or column: the caller
+// passes the row itself as `above` on the first row and as `below` on the
+// last, and the first and last columns repeat themselves here.
+VRX_PIXEL_LOOP
+void LineFlags(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint32_t width, LineTest test,
+               uint8_t* flags) {
+    const auto at = [&](uint32_t x, uint32_t l, uint32_t r) {
+        return static_cast<uint8_t>(test(above[l], above[x], above[r], row[l], row[x], row[r], below[l], below[x],
+                                         below[r]));
+    };
+    if (width == 1) {
+        flags[0] = at(0, 0, 0);
+        return;
+    }
+    flags[0] = at(0, 0, 1);
+    for (size_t x = 1; x + 1 < width; ++x)
+        flags[x] = static_cast<uint8_t>(test(above[x - 1], above[x], above[x + 1], row[x - 1], row[x], row[x + 1],
+                                             below[x - 1], below[x], below[x + 1]));
+    flags[width - 1] = at(width - 1, width - 2, width - 1);
+}
+
+// Codes of one row from its window statistics; `codes` holds the row's
+// line flags on entry.  Written without branches so that it vectorises.
+VRX_PIXEL_LOOP
+void RowCodes(const uint8_t* gray, const uint32_t* sum3, const uint32_t* sum5, const uint32_t* sum7,
+              const uint32_t* dev3, const uint32_t* dev5, const uint32_t* dev7, const uint32_t* devSelected,
+              const uint32_t* sumSelected, const ClassLimits& lim, uint32_t width, uint8_t* codes) {
+    const ClassLimits l = lim;
+    for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t p = gray[x];
+        const bool detailed = devSelected[x] >= l.detail;
+        const bool flat = (dev7[x] < l.low7) | (dev5[x] < l.low5) | (dev3[x] < l.low3);
+        const bool medium = (dev7[x] < l.high7) | (dev5[x] < l.high5) | (dev3[x] < l.high3);
+        const bool darkerThan3 = kArea3 * p < sum3[x];
+        const bool darkerThanAll = darkerThan3 & (kArea5 * p < sum5[x]) & (kArea7 * p < sum7[x]);
+        const uint32_t lift = detailed ? kClassDetailOffset : 0;
+        const uint32_t flatCode =
+            detailed ? (l.area * p < sumSelected[x] ? kClassFlatDetailDark : kClassFlatDetailLight) : kClassFlat;
+        const uint32_t mediumCode = (darkerThan3 ? kClassMediumDark : kClassMediumLight) + lift;
+        const uint32_t highCode = ((darkerThanAll | (codes[x] != 0)) ? kClassHighDark : kClassHighLight) + lift;
+        codes[x] = static_cast<uint8_t>(flat ? flatCode : (medium ? mediumCode : highCode));
+    }
 }
 
 // Sums and deviations of the three windows of every column of the current row.
@@ -117,24 +137,21 @@ void RowStatistics(const WindowTable<false>& sums, const WindowTable<true>& squa
     }
 }
 
-void ClassifyRow(CVRX_Base& b, uint32_t y, const ClassLimits& lim, const uint32_t* sumSelected) {
+// Classifies row y into `codes` (one byte per pixel) and packs them into
+// the class map.
+void ClassifyRow(CVRX_Base& b, uint32_t y, const ClassLimits& lim, const uint32_t* sumSelected, uint8_t* codes) {
     const uint8_t* row = RowAt(b.srcPixels, b.srcRowBytes, y);
     const uint8_t* above = RowAt(b.srcPixels, b.srcRowBytes, y == 0 ? 0 : y - 1);
     const uint8_t* below = RowAt(b.srcPixels, b.srcRowBytes, y + 1 == b.height ? y : y + 1);
+    const BaseParamBlock& p = b.baseParams;
+    LineFlags(above, row, below, b.width, LineTest{p.lineContrast, p.lineCurveMin, p.lineCurveMax}, codes);
+    RowCodes(row, b.sum3.get(), b.sum5.get(), b.sum7.get(), b.dev3.get(), b.dev5.get(), b.dev7.get(), b.activeDev,
+             sumSelected, lim, b.width, codes);
     uint8_t* classes = b.ClassRow(y);
-    PixelStats s;
-    for (uint32_t x = 0; x < b.width; ++x) {
-        s.sum3 = b.sum3[x], s.sum5 = b.sum5[x], s.sum7 = b.sum7[x];
-        s.dev3 = b.dev3[x], s.dev5 = b.dev5[x], s.dev7 = b.dev7[x];
-        s.devSelected = b.activeDev[x];
-        s.sumSelected = sumSelected[x];
-        const uint8_t code =
-            ClassOf(row[x], s, lim, [&] { return IsLinePixel(above, row, below, x, b.width, b.baseParams); });
-        if ((x & 1u) == 0)
-            classes[x / kClassesPerByte] = static_cast<uint8_t>(code << kNibbleBits);
-        else
-            classes[x / kClassesPerByte] = static_cast<uint8_t>(classes[x / kClassesPerByte] + code);
-    }
+    const uint32_t pairs = b.width / kClassesPerByte;
+    for (uint32_t i = 0; i < pairs; ++i)
+        classes[i] = static_cast<uint8_t>((codes[2 * i] << kNibbleBits) | codes[2 * i + 1]);
+    if (b.width % kClassesPerByte != 0) classes[pairs] = static_cast<uint8_t>(codes[b.width - 1] << kNibbleBits);
 }
 
 }  // namespace
@@ -146,6 +163,8 @@ Result CVRX_Base::ClassifyPixels() {
     if (!sumTable.Allocate(tableEntries) || !squareTable.Allocate(tableEntries)) return kOutOfMemory;
     for (WorkBuffer<uint32_t>* rowArray : {&dev3, &dev5, &dev7, &sum3, &sum5, &sum7})
         if (!rowArray->Allocate(width)) return kOutOfMemory;
+    WorkBuffer<uint8_t> rowCodes;  // the current row's codes, one byte each, before packing
+    if (!rowCodes.Allocate(width)) return kOutOfMemory;
 
     ClassLimits lim;
     const uint32_t* sumSelected = nullptr;
@@ -179,7 +198,7 @@ Result CVRX_Base::ClassifyPixels() {
             squares.Advance(window);
         }
         RowStatistics(sums, squares, *this);
-        ClassifyRow(*this, y, lim, sumSelected);
+        ClassifyRow(*this, y, lim, sumSelected, rowCodes.get());
     }
     ClearBorderClasses();
     sumTable.Reset();

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "filters/base/ContourTrace.h"
+#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
@@ -22,6 +23,45 @@ namespace {
 constexpr uint32_t kFramePerimeterFactor = 4;
 constexpr uint64_t kFramePerimeterShare = 3;  // of width + height, against the factor
 constexpr uint32_t kLowByte = 0xFF;
+constexpr size_t kPairsPerChunk = size_t{1} << 20;  // 2^21 pixels of at most 255: no 32-bit wrap
+
+// Count and gray-level sum of the flat-coded pixels of one row between
+// columns left and right; two codes share a class-map byte.
+VRX_PIXEL_LOOP
+void AddFlatPixels(const uint8_t* classes, const uint8_t* gray, uint32_t left, uint32_t right, uint64_t& count,
+                   uint64_t& sum) {
+    uint64_t n = 0, s = 0;
+    uint64_t x = left;
+    if ((x & 1u) != 0 && x <= right) {
+        const bool flat = ClassInRow(classes, static_cast<uint32_t>(x)) == kClassFlat;
+        n += flat;
+        s += flat ? gray[x] : 0;
+        ++x;
+    }
+    const size_t firstPair = static_cast<size_t>(x / kClassesPerByte);
+    const size_t pairs = x + 1 <= right ? static_cast<size_t>((right + 1 - x) / kClassesPerByte) : 0;
+    // 32-bit sums over chunks short enough that they cannot wrap.
+    for (size_t chunk = firstPair; chunk < firstPair + pairs; chunk += kPairsPerChunk) {
+        const size_t end = std::min(firstPair + pairs, chunk + kPairsPerChunk);
+        uint32_t chunkCount = 0, chunkSum = 0;
+        for (size_t i = chunk; i < end; ++i) {
+            const uint32_t even = uint32_t{(classes[i] >> kNibbleBits) == kClassFlat};
+            const uint32_t odd = uint32_t{(classes[i] & kLowNibble) == kClassFlat};
+            chunkCount += even + odd;
+            chunkSum += even * gray[2 * i] + odd * gray[2 * i + 1];
+        }
+        n += chunkCount;
+        s += chunkSum;
+    }
+    x += 2 * uint64_t{pairs};
+    if (x <= right) {
+        const bool flat = ClassInRow(classes, static_cast<uint32_t>(x)) == kClassFlat;
+        n += flat;
+        s += flat ? gray[x] : 0;
+    }
+    count += n;
+    sum += s;
+}
 
 // The margin limited to 0 .. `largest`.
 uint32_t MarginWithin(int16_t margin, uint32_t largest) {
@@ -95,12 +135,11 @@ Result CVRX_Base::MarkFrameEdge() {
     const ScanRect r = scanRect;
     uint64_t count = 0;
     uint64_t sum = 0;
-    for (uint64_t y = r.top; y <= r.bottom; ++y)
-        for (uint64_t x = r.left; x <= r.right; ++x)
-            if (ClassAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) == kClassFlat) {
-                ++count;
-                sum += GrayAt(static_cast<uint32_t>(x), static_cast<uint32_t>(y));
-            }
+    if (r.left <= r.right)
+        for (uint64_t y = r.top; y <= r.bottom; ++y) {
+            const auto row = static_cast<uint32_t>(y);
+            AddFlatPixels(ClassRow(row), RowAt(srcPixels, srcRowBytes, row), r.left, r.right, count, sum);
+        }
     if (count == 0 || sum == 0) return kOk;
     const auto mean = static_cast<uint8_t>(sum / count);
     const uint32_t darkLevel = baseParams.frameDarkLevel & kLowByte;

@@ -8,8 +8,8 @@
 // on each sampled column are kept; the shape test counts detail between
 // them without filling the outline.  Every outline becomes a record; small
 // or rejected ones are kept in the list as discarded, so that their boxes
-// still skip later seeds.  The kept records are then copied out and grouped
-// by overlapping boxes.
+// still skip later seeds.  The kept records are then copied out (and grouped,
+// in CVRX_Base_Groups.cpp).
 #include "filters/base/CVRX_Base.h"
 
 #include <algorithm>
@@ -34,12 +34,40 @@ bool AllocateExtent(WorkBuffer<uint32_t>& low, WorkBuffer<uint32_t>& high, uint3
     return true;  // the high ends are zero already
 }
 
-// The first record in list order whose box holds (x, y).
-const RegionRecord* FirstBoxHolding(const RegionList& regions, uint32_t x, uint32_t y) {
-    for (const RegionRecord& r : regions)
-        if (r.Contains(x, y)) return &r;
-    return nullptr;
-}
+// The records whose boxes reach down to the scan row, in list order.  Every
+// box starts at or above the row on which its seed was found, so these are
+// all the records that can hold a point of the row; the first of them that
+// holds it is the first in the whole list.
+class RowBoxes {
+public:
+    explicit RowBoxes(const RegionList& regions) : regions_(regions) {}
+
+    // Drops the records that end above row y.
+    void StartRow(uint32_t y) {
+        uint32_t kept = 0;
+        for (uint32_t index : indices_)
+            if (regions_[index].bottom >= y) indices_[kept++] = index;
+        indices_.Truncate(kept);
+    }
+
+    // Takes in the records appended since the last call.
+    bool TakeNew() {
+        for (; taken_ < regions_.size(); ++taken_)
+            if (!indices_.Append(taken_)) return false;
+        return true;
+    }
+
+    const RegionRecord* FirstHolding(uint32_t x, uint32_t y) const {
+        for (uint32_t index : indices_)
+            if (regions_[index].Contains(x, y)) return &regions_[index];
+        return nullptr;
+    }
+
+private:
+    const RegionList& regions_;
+    GrowableArray<uint32_t> indices_;
+    uint32_t taken_ = 0;
+};
 
 }  // namespace
 
@@ -59,17 +87,21 @@ Result CVRX_Base::ScanForRegions() {
     if (!AllocateExtent(colTop, colBottom, SampledCount(width, s)) ||
         !AllocateExtent(rowLeft, rowRight, SampledCount(height, s)))
         return kOutOfMemory;
+    RowBoxes known(regions);
+    if (!known.TakeNew()) return kOutOfMemory;  // records of an earlier scan
     for (uint64_t y = r.top; y <= r.bottom; y += s) {
         const auto row = static_cast<uint32_t>(y);
+        known.StartRow(row);
         for (uint64_t x = r.left; x <= r.right;) {
             const auto column = static_cast<uint32_t>(x);
             if (ClassAt(column, row) < kClassFirstDetailed) {
                 x += s;
-            } else if (const RegionRecord* known = FirstBoxHolding(regions, column, row)) {
-                x = uint64_t{known->right} + s;
+            } else if (const RegionRecord* box = known.FirstHolding(column, row)) {
+                x = uint64_t{box->right} + s;
             } else {
                 const Result traced = StartRegionContour(x, row, r, s);
                 if (traced != kOk) return traced;
+                if (!known.TakeNew()) return kOutOfMemory;
             }
         }
     }
@@ -143,30 +175,6 @@ Result CVRX_Base::CompactRegions() {
     uint32_t copied = 0;
     for (const RegionRecord& r : regions)
         if (r.discard == 0 && copied < keptCount) keptRegions[copied++] = r;
-    return kOk;
-}
-
-// One pass: a label lowered late is not carried back to records handled
-// earlier.
-Result CVRX_Base::GroupRegions() {
-    if (keptCount == 0) return kOk;
-    RegionRecord* kept = keptRegions.get();
-    uint32_t label = 1;
-    for (uint32_t i = 0; i < keptCount; ++i) {
-        RegionRecord& a = kept[i];
-        if (a.group == 0) a.group = label++;
-        for (uint32_t j = 0; j < keptCount; ++j) {
-            RegionRecord& b = kept[j];
-            if (j == i || !a.Intersects(b)) continue;
-            if (b.group == 0)
-                b.group = a.group;
-            else if (a.group > b.group)
-                a.group = b.group;
-            else
-                b.group = a.group;
-        }
-    }
-    nextGroupLabel = label;
     return kOk;
 }
 

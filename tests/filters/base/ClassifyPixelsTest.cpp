@@ -252,7 +252,7 @@ TEST(ClassifyPixels, EachBufferFailureReportsOutOfMemory) {
             break;
         }
     }
-    EXPECT_EQ(nth, 10u) << "class map, two tables and six row arrays come first";
+    EXPECT_EQ(nth, 11u) << "class map, two tables, six row arrays and the row of codes";
 }
 
 }  // namespace

@@ -104,5 +104,43 @@ TEST(MarkFrameEdge, DarkPixelsOnTheNarrowedEdgesBecomeDetail) {
     }
 }
 
+TEST(MarkFrameEdge, FlatMeanCoversExactlyTheWorkingRectangle) {
+    // Flat pixels inside the rectangle, lighter on its left and right
+    // columns, and darker flat pixels round it, so that a column too many or
+    // too few moves the mean; the corner of the rectangle is dark, not
+    // flat.  The corner is marked at one level below the flat mean and not
+    // at it, for rectangles with odd and even edges.
+    const ScanRect rects[] = {{3, 2, 8, 5}, {2, 1, 7, 6}, {3, 3, 3, 4}, {1, 1, 10, 6}, {4, 2, 9, 2}};
+    for (const ScanRect& rect : rects) {
+        Drawing d = Draw({"............", "............", "............", "............",
+                          "............", "............", "............", "............"});
+        uint64_t sum = 0, count = 0;
+        for (uint32_t y = 0; y < d.page.height; ++y)
+            for (uint32_t x = 0; x < d.page.width; ++x) {
+                const bool inside = x >= rect.left && x <= rect.right && y >= rect.top && y <= rect.bottom;
+                const bool side = x == rect.left || x == rect.right;
+                d.page.at(x, y) = inside ? (side ? 200 : 100) : 10;
+                if (x == rect.left && y == rect.top) {
+                    d.page.at(x, y) = 20;
+                    d.codes[y * d.page.width + x] = kClassMediumDark;
+                } else if (inside) {
+                    sum += d.page.at(x, y);
+                    ++count;
+                }
+            }
+        const auto mean = static_cast<uint16_t>(sum / count);
+        for (uint16_t level : {mean, static_cast<uint16_t>(mean - 1)}) {
+            CVRX_Base base;
+            Prepare(base, d, 0);
+            base.baseParams.frameDarkLevel = level;
+            base.frameFound = 1;
+            base.scanRect = rect;
+            ASSERT_EQ(base.MarkFrameEdge(), kOk);
+            EXPECT_EQ(base.ClassAt(rect.left, rect.top), level < mean ? kClassFrameEdge : kClassMediumDark)
+                << rect.left << "," << rect.top << "-" << rect.right << "," << rect.bottom << " level " << level;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace vrx

@@ -2,7 +2,9 @@
 // verdicts, kept copies, groups and failed buffers.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "BasePage.h"
 #include "filters/base/ContourTrace.h"
@@ -190,6 +192,43 @@ TEST(GroupRegions, SinglePassDoesNotCarryLateLabelsBack) {
     EXPECT_EQ(base.nextGroupLabel, 3u);
 }
 
+TEST(GroupRegions, SameLabelsAsVisitingEveryPair) {
+    // Many small boxes, some meeting, a few large ones over many of them.
+    std::mt19937 rng(17);
+    for (uint32_t count : {1u, 2u, 40u, 700u}) {
+        CVRX_Base base;
+        ASSERT_TRUE(base.keptRegions.Allocate(count));
+        base.keptCount = count;
+        std::vector<RegionRecord> expected(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            RegionRecord& r = expected[i];
+            const uint32_t size = rng() % 50 == 0 ? 300 : 2 + rng() % 12;
+            r.left = rng() % 1000;
+            r.top = rng() % 1000;
+            r.right = r.left + rng() % size;
+            r.bottom = r.top + rng() % size;
+            base.keptRegions[i] = r;
+        }
+        // The pass as written: every record against every other, in order.
+        uint32_t label = 1;
+        for (uint32_t i = 0; i < count; ++i) {
+            if (expected[i].group == 0) expected[i].group = label++;
+            for (uint32_t j = 0; j < count; ++j) {
+                if (j == i || !expected[i].Intersects(expected[j])) continue;
+                if (expected[j].group == 0)
+                    expected[j].group = expected[i].group;
+                else if (expected[i].group > expected[j].group)
+                    expected[i].group = expected[j].group;
+                else
+                    expected[j].group = expected[i].group;
+            }
+        }
+        ASSERT_EQ(base.GroupRegions(), kOk);
+        EXPECT_EQ(base.nextGroupLabel, label) << count;
+        for (uint32_t i = 0; i < count; ++i) EXPECT_EQ(base.keptRegions[i].group, expected[i].group) << count << ": " << i;
+    }
+}
+
 TEST(FindRegions, EmptyWorkingRectangleVisitsNothing) {
     CVRX_Base base;
     const Drawing d = Draw({"####", "####", "####"});
@@ -207,6 +246,7 @@ TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
     for (int i = 0; i < 17; ++i) row += "##.";
     const Drawing d = Draw({row.c_str(), std::string(row.size(), '.').c_str()});
     uint32_t nth = 1;
+    bool secondGrowthRefused = false;
     for (;; ++nth) {
         CVRX_Base base;
         Prepare(base, d);
@@ -218,13 +258,13 @@ TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
             EXPECT_EQ(base.keptCount, 17u);
             break;
         }
-        if (nth == 6) {
-            // The second growth: the sixteen records before it stay.
-            ASSERT_EQ(base.regionCount(), 16u);
-            for (uint32_t i = 0; i < 16; ++i) ExpectBox(base.regions[i], {3 * i, 0, 3 * i + 1, 0});
-        }
+        // Whatever failed, the records traced before it stay as they were.
+        for (uint32_t i = 0; i < base.regionCount(); ++i) ExpectBox(base.regions[i], {3 * i, 0, 3 * i + 1, 0});
+        secondGrowthRefused = secondGrowthRefused || base.regionCount() == 16;
     }
-    EXPECT_EQ(nth, 8u) << "four extent arrays, two growths, the kept copies";
+    EXPECT_TRUE(secondGrowthRefused);
+    EXPECT_EQ(nth, 12u) << "four extent arrays, two growths each of the list and of the row's boxes, the kept "
+                           "copies, the sweep order and its open boxes";
 }
 
 }  // namespace
