@@ -15,6 +15,18 @@ namespace {
 constexpr uint32_t kColorTableBytes = 768;
 constexpr uint32_t kColorToneOffset = 256;
 
+uint16_t DestinationDepth(const FilterOptions& options, const Page& source) {
+    switch (options.family) {
+        case Family::Bin:
+        case Family::Aas: return 1;
+        case Family::Ade: return source.bitCount;
+        case Family::Color: return options.color.depth;
+    }
+    return 0;
+}
+
+}  // namespace
+
 VRXImageDesc Describe(const Page& source, const Page& destination) {
     VRXImageDesc desc{};
     desc.srcWidth = source.width;
@@ -27,18 +39,6 @@ VRXImageDesc Describe(const Page& source, const Page& destination) {
     desc.dstBitCount = destination.bitCount;
     return desc;
 }
-
-uint16_t DestinationDepth(const FilterOptions& options, const Page& source) {
-    switch (options.family) {
-        case Family::Bin:
-        case Family::Aas: return 1;
-        case Family::Ade: return source.bitCount;
-        case Family::Color: return options.color.depth;
-    }
-    return 0;
-}
-
-}  // namespace
 
 const char* FamilyName(Family family) {
     switch (family) {

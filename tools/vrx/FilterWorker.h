@@ -31,6 +31,9 @@ private:
     bool atCreate_;
 };
 
+// The descriptor of a process call from `source` to `destination`.
+VRXImageDesc Describe(const Page& source, const Page& destination);
+
 // The page given to a filter: brought to the depth the family takes.
 struct PreparedPage {
     Page page;

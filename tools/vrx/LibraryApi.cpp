@@ -34,19 +34,9 @@ LoadedLibrary::LoadedLibrary(const std::string& path) : path_(path) {
     // RTLD_LOCAL: another copy loaded later keeps its own symbols.
     module_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module_ == nullptr) throw std::runtime_error(dlerror());
-    Lookup(module_, "VRXBinNew2", api_.binNew2);
-    Lookup(module_, "VRXBinDo2", api_.binDo2);
-    Lookup(module_, "VRXBinDo2Ex", api_.binDo2Ex);
-    Lookup(module_, "VRXBinDelete2", api_.binDelete2);
-    Lookup(module_, "VRXAASNew2", api_.aasNew2);
-    Lookup(module_, "VRXAASDo2", api_.aasDo2);
-    Lookup(module_, "VRXAASDelete2", api_.aasDelete2);
-    Lookup(module_, "VRXADENew2", api_.adeNew2);
-    Lookup(module_, "VRXADEDo2", api_.adeDo2);
-    Lookup(module_, "VRXADEDelete2", api_.adeDelete2);
-    Lookup(module_, "VRXColorFilterNew2", api_.colorNew2);
-    Lookup(module_, "VRXColorFilterDo2", api_.colorDo2);
-    Lookup(module_, "VRXColorFilterDelete2", api_.colorDelete2);
+#define VRX_LOOKUP_ENTRY(field, name) Lookup(module_, #name, api_.field);
+    VRX_LIBRARY_ENTRIES(VRX_LOOKUP_ENTRY)
+#undef VRX_LOOKUP_ENTRY
 }
 
 LoadedLibrary::~LoadedLibrary() {

@@ -11,20 +11,17 @@
 
 namespace vrxtool {
 
+// Every entry point vrx uses, once: (field, exported name).
+#define VRX_LIBRARY_ENTRIES(X)                                                                      \
+    X(binNew2, VRXBinNew2) X(binDo2, VRXBinDo2) X(binDo2Ex, VRXBinDo2Ex) X(binDelete2, VRXBinDelete2) \
+    X(aasNew2, VRXAASNew2) X(aasDo2, VRXAASDo2) X(aasDelete2, VRXAASDelete2)                         \
+    X(adeNew2, VRXADENew2) X(adeDo2, VRXADEDo2) X(adeDelete2, VRXADEDelete2)                         \
+    X(colorNew2, VRXColorFilterNew2) X(colorDo2, VRXColorFilterDo2) X(colorDelete2, VRXColorFilterDelete2)
+
 struct LibraryApi {
-    decltype(&VRXBinNew2) binNew2 = nullptr;
-    decltype(&VRXBinDo2) binDo2 = nullptr;
-    decltype(&VRXBinDo2Ex) binDo2Ex = nullptr;
-    decltype(&VRXBinDelete2) binDelete2 = nullptr;
-    decltype(&VRXAASNew2) aasNew2 = nullptr;
-    decltype(&VRXAASDo2) aasDo2 = nullptr;
-    decltype(&VRXAASDelete2) aasDelete2 = nullptr;
-    decltype(&VRXADENew2) adeNew2 = nullptr;
-    decltype(&VRXADEDo2) adeDo2 = nullptr;
-    decltype(&VRXADEDelete2) adeDelete2 = nullptr;
-    decltype(&VRXColorFilterNew2) colorNew2 = nullptr;
-    decltype(&VRXColorFilterDo2) colorDo2 = nullptr;
-    decltype(&VRXColorFilterDelete2) colorDelete2 = nullptr;
+#define VRX_ENTRY_FIELD(field, name) decltype(&name) field = nullptr;
+    VRX_LIBRARY_ENTRIES(VRX_ENTRY_FIELD)
+#undef VRX_ENTRY_FIELD
 };
 
 // A loaded copy of the library.  Not copyable; unloads on destruction.

@@ -12,6 +12,7 @@
 
 #include "ExitCodes.h"
 #include "FilterOptions.h"
+#include "FilterWorker.h"
 #include "ImageFile.h"
 #include "PageConvert.h"
 #include "VrxFixture.h"
@@ -20,13 +21,9 @@ namespace vrxtooltest {
 namespace {
 
 namespace fs = std::filesystem;
+using vrxtool::Describe;
 using vrxtool::Document;
 using vrxtool::ReadImageFile;
-
-VRXImageDesc Describe(const Page& src, const Page& dst) {
-    return VRXImageDesc{src.width, src.height, src.rowBytes, src.bitCount,
-                        dst.width, dst.height, dst.rowBytes, dst.bitCount};
-}
 
 // What the C interface makes of `source` with the test's parameter set.
 Page Expected(const std::string& family, Page source, uint32_t dpi) {
