@@ -205,6 +205,8 @@ void AddCommonOptions(CLI::App& sub, FilterCommand& c) {
         ->check(CLI::Range(1u, 65535u));
     sub.add_option("--params", c.params, "parameter file to use: a TqVRX.prm or its text form")
         ->check(CLI::ExistingFile);
+    sub.add_option("--ini", c.ini, "settings file TqVRX.ini to use (read by the HD binarization)")
+        ->check(CLI::ExistingFile);
     sub.add_option("-j,--jobs", c.jobs, "files filtered at once, one handle each (default: the core count)")
         ->check(CLI::Range(1u, 1024u));
     sub.add_flag("-q,--quiet", c.quiet, "no progress line and no notes; errors are still reported");
@@ -214,7 +216,6 @@ CLI::App* AddBin(CLI::App& app, FilterCommand& c) {
     CLI::App* sub = app.add_subcommand("bin", "HD binarization: 8-bit gray to 1-bit");
     AddCommonOptions(*sub, c);
     BinOptions& bin = c.filter.bin;
-    sub->add_option("--ini", c.ini, "settings file TqVRX.ini to use")->check(CLI::ExistingFile);
     sub->add_option("--edge-sensitivity-down", bin.edgeSensitivityDown, "subtracted from the edge sensitivity (percent)");
     sub->add_option("--background-down", bin.backgroundDown, "subtracted from the background threshold adjustment");
     sub->add_option("--noise-level", bin.noiseLevel, "extra speck removal, 1 (none) and up");

@@ -1,6 +1,7 @@
 // The vrx binary as a user runs it: its filters give the C interface's bytes,
 // its outputs read back to the same pixels with the resolution kept, a batch
 // goes on past broken files, and each kind of failure has its exit status.
+#include <png.h>
 #include <tiffio.h>
 
 #include <cstdio>
@@ -103,7 +104,60 @@ void WriteJpegWithDensity(const std::string& path, const Page& page, uint16_t dp
     std::fclose(file);
 }
 
+// A PNG of `page`'s gray levels in another colour type or depth: a gray
+// palette, 16-bit gray (each level times 257) or gray with alpha.
+void WritePngAs(const std::string& path, const Page& gray, int colourType, int bitDepth) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, gray.width, gray.height, bitDepth, colourType, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_color> palette(256);
+    for (int i = 0; i < 256; ++i) palette[i] = {static_cast<png_byte>(i), static_cast<png_byte>(i), static_cast<png_byte>(i)};
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette.data(), 256);
+    png_write_info(png, info);
+    const size_t samples = colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2 : 1;
+    std::vector<png_byte> row(gray.width * samples * (bitDepth / 8));
+    for (uint32_t y = 0; y < gray.height; ++y) {
+        for (uint32_t x = 0; x < gray.width; ++x) {
+            const uint8_t v = gray.Row(y)[x];
+            if (bitDepth == 16) {
+                row[2 * x] = row[2 * x + 1] = v;  // v * 257, big-endian
+            } else if (samples == 2) {
+                row[2 * x] = v;
+                row[2 * x + 1] = static_cast<png_byte>(x);  // some alpha
+            } else {
+                row[x] = v;
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
 using VrxTool = VrxTest;
+
+TEST_F(VrxTool, PalettesWideSamplesAndAlphaAreConvertedWithANote) {
+    const Page gray = DocumentPage(90, 60, 8, 12);
+    const std::vector<bool> expected = BitsOf(Expected("bin", gray, 300), false);
+    struct Case {
+        int colourType, bitDepth;
+        std::string note;
+    };
+    for (const Case& c : {Case{PNG_COLOR_TYPE_PALETTE, 8, "palette page expanded"},
+                          Case{PNG_COLOR_TYPE_GRAY, 16, "16-bit samples reduced to 8 bits"},
+                          Case{PNG_COLOR_TYPE_GRAY_ALPHA, 8, "alpha channel dropped"}}) {
+        SCOPED_TRACE(c.note);
+        WritePngAs(Path("in.png"), gray, c.colourType, c.bitDepth);
+        const VrxRun run = Run({"bin", Path("in.png"), "-o", Path("out.pbm"), "--dpi", "300", "--params", ParamFile()});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        EXPECT_NE(run.errors.find(c.note), std::string::npos) << run.errors;
+        EXPECT_EQ(BitsOf(ReadPnmByHand(Path("out.pbm")), true), expected) << "the levels survive the conversion";
+    }
+}
 
 TEST_F(VrxTool, FiltersGiveTheInterfaceBytes) {
     struct Case {
@@ -193,6 +247,54 @@ TEST_F(VrxTool, EveryFilterWithTheDefaultParametersGivesTheInterfaceBytes) {
     }
 }
 #endif
+
+TEST_F(VrxTool, BinOptionsReachTheInterface) {
+    Page first = DocumentPage(150, 90, 8, 21), second = DocumentPage(150, 90, 8, 22);
+    first.dpi = second.dpi = 300;
+    vrxtool::WriteTiff(Path("two.tif"), {first, second});
+    // The override's changes stay in a handle and add up call after call;
+    // every page must come out as from one call on a fresh handle.
+    const VRXBinOverride record{20, 30, 5, 3, 0};
+    auto withOverride = [&](Page page) {
+        const vrxtool::LibraryApi& api = Interface();
+        Page dst = Page::Blank(page.width, page.height, 1);
+        const uint32_t cfg[2] = {kTestSet, 300};
+        VRXHandle h = nullptr;
+        EXPECT_EQ(api.binNew2(cfg, nullptr, &h), VRX_OK);
+        const VRXImageDesc desc = Describe(page, dst);
+        EXPECT_EQ(api.binDo2Ex(page.pixels.data(), dst.pixels.data(), &desc, &record, h), VRX_OK);
+        api.binDelete2(h);
+        return Widened(dst);
+    };
+    ASSERT_EQ(Run({"bin", Path("two.tif"), "-o", Path("over.tif"), "--params", ParamFile(), "--edge-sensitivity-down",
+                   "30", "--background-down", "5", "--noise-level", "3", "--no-levelling"})
+                  .status,
+              0);
+    const Document over = ReadImageFile(Path("over.tif"));
+    ExpectSamePixels(over.pages.at(0), withOverride(first), "first page");
+    ExpectSamePixels(over.pages.at(1), withOverride(second), "second page");
+
+    // --mode local is the settings file's process mode 3, and wins over --ini.
+    std::ofstream(Path("mode3.ini")) << "TqVRX.HDBIN2.ProcessMode = 3\n";
+    std::ofstream(Path("mode1.ini")) << "TqVRX.HDBIN2.ProcessMode = 1\n";
+    const std::vector<std::string> common = {"--params", ParamFile(), "-q"};
+    auto run = [&](const std::string& out, std::vector<std::string> extra) {
+        std::vector<std::string> args = {"bin", Path("two.tif"), "-o", Path(out)};
+        args.insert(args.end(), common.begin(), common.end());
+        args.insert(args.end(), extra.begin(), extra.end());
+        EXPECT_EQ(Run(args).status, 0) << out;
+        return ReadImageFile(Path(out)).pages;
+    };
+    const auto local = run("local.tif", {"--mode", "local"});
+    const auto viaIni = run("ini.tif", {"--ini", Path("mode3.ini")});
+    const auto both = run("both.tif", {"--ini", Path("mode1.ini"), "--mode", "local"});
+    const auto plain = run("plain.tif", {});
+    for (size_t i = 0; i < 2; ++i) {
+        ExpectSamePixels(local[i], viaIni[i], "--mode local and --ini");
+        ExpectSamePixels(both[i], viaIni[i], "--mode over --ini");
+        EXPECT_NE(local[i].pixels, plain[i].pixels) << "process mode 3 thresholds differently";
+    }
+}
 
 TEST_F(VrxTool, TiffAndPngOutputsReadBackToTheSamePixels) {
     Page first = DocumentPage(150, 90, 8, 1), second = DocumentPage(97, 60, 8, 2);
