@@ -1,0 +1,28 @@
+// Decoder of the colour filter's records 3 and 4.
+//
+// Both records are plain 16-bit words read front to back: the ten presets'
+// hue pairs, then their weight triples, then the record's own fields.  A
+// preset's end hue below its start gets 360 added as its pair is read.
+#pragma once
+
+#include <cstdint>
+
+#include "filters/colorfilter/CFRecords.h"
+#include "params/CVRX_ParamBase.h"
+
+namespace vrx {
+
+constexpr uint32_t kCFRecord3Index = 3;
+constexpr uint32_t kCFRecord4Index = 4;
+
+class CVRX_ParamCF : public CVRX_ParamBase {
+public:
+    ~CVRX_ParamCF() override = default;
+
+    // Open, decode the record of section `sectionId`, close.  Unmapped result
+    // (0, -2 from Open, or -3 for a failed seek or read).
+    Result LoadRecord3(uint32_t sectionId, CFRecord3& record);
+    Result LoadRecord4(uint32_t sectionId, CFRecord4& record);
+};
+
+}  // namespace vrx
