@@ -7,6 +7,7 @@
 
 #include "filters/aas/AASParamRecord.h"
 #include "filters/ade/ADEParamRecord.h"
+#include "filters/colorfilter/CFRecords.h"
 #include "filters/hdbin/HDbinParamRecord.h"
 
 namespace vrx {
@@ -21,6 +22,8 @@ RecordKind Kind(uint32_t index, const char* block) {
 const std::vector<RecordKind>& RecordCatalogue() {
     static const std::vector<RecordKind> kinds = {
         Kind<ADEParamFields>(kAdeRecordIndex, "ade"),
+        Kind<CFPresetFields, CFRecord3Fields>(kCFRecord3Index, "color-single"),
+        Kind<CFPresetFields, CFRecord4Fields>(kCFRecord4Index, "color-multi"),
         Kind<HDbinCurveFields>(kHDbinCurveRecordIndex, "hdbin-curve"),
         Kind<AASParamFields>(kAasRecordIndex, "aas"),
         Kind<HDbinMainFields>(kHDbinMainRecordIndex, "hdbin"),

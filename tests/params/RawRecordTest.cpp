@@ -25,9 +25,10 @@ size_t RecordBytes(const RecordKind& kind) {
 TEST(RecordCatalogue, KindsHaveTheFilesRecordSizesAndDistinctNames) {
     // Sizes from the file layouts: ADE 20 words and 3 tables; the curve 5
     // words and a table; record 9 two tables, 6 + 1 32-bit and 4 16-bit
-    // words, two shared-keys rows.
+    // words, two shared-keys rows; the colour records 66 and 63 words.
     const struct { const char* block; uint32_t index; size_t bytes; } expected[] = {
-        {"ade", 1, 20 * 2 + 3 * 20}, {"hdbin-curve", 5, 5 * 2 + 20}, {"hdbin", 9, 2 * 20 + 7 * 4 + 4 * 2 + 2 * 10}};
+        {"ade", 1, 20 * 2 + 3 * 20}, {"hdbin-curve", 5, 5 * 2 + 20}, {"hdbin", 9, 2 * 20 + 7 * 4 + 4 * 2 + 2 * 10},
+        {"color-single", 3, 66 * 2}, {"color-multi", 4, 63 * 2}};
     for (const auto& e : expected) {
         const RecordKind* kind = FindRecordKind(e.block);
         ASSERT_NE(kind, nullptr) << e.block;

@@ -100,7 +100,7 @@ void ConvertSelectedMulti(CFPage& page, const PageRanges& ranges, const CFPreset
     });
 }
 
-void ConvertAll(CFPage& page, const double (&w)[kChannels], const uint8_t (&tone)[kGrayLevels]) {
+void ConvertAll(CFPage& page, const std::array<double, kChannels>& w, const uint8_t (&tone)[kGrayLevels]) {
     constexpr uint32_t kLowByte = 0xFF;
     EachCopyPixel(page, [&](uint8_t* pixel, size_t i) {
         const Rgb c = ReadRgb(pixel, page.order);

@@ -11,6 +11,7 @@
 // eight bits of the (unclamped) result up in the caller's tone table.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "core/Result.h"
@@ -39,6 +40,6 @@ void ConvertSelectedSingle(CFPage& page, const CFPreset& preset);
 void ConvertSelectedMulti(CFPage& page, const PageRanges& ranges, const CFPreset (&presets)[kPresets]);
 
 // grayOut = tone[low byte of the weighted sum] for every pixel of the copy.
-void ConvertAll(CFPage& page, const double (&weights)[kChannels], const uint8_t (&tone)[kGrayLevels]);
+void ConvertAll(CFPage& page, const std::array<double, kChannels>& weights, const uint8_t (&tone)[kGrayLevels]);
 
 }  // namespace vrx

@@ -35,7 +35,7 @@ template <class Record>
 constexpr bool kIsRecord3 = std::is_same_v<Record, CFRecord3>;
 
 template <class Record>
-const double (&OrdinaryWeights(const Record& r, uint32_t weightSelect))[kChannels] {
+const std::array<double, kChannels>& OrdinaryWeights(const Record& r, uint32_t weightSelect) {
     return weightSelect == 0 ? r.weights0 : r.weights1;
 }
 

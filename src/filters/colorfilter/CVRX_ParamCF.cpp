@@ -1,5 +1,5 @@
 // Decoder of records 3 and 4: the shared preset block, then each record's
-// fields in file order.
+// own fields, both read through their declarations.
 #include "filters/colorfilter/CVRX_ParamCF.h"
 
 #include "params/RecordReader.h"
@@ -8,62 +8,59 @@ namespace vrx {
 
 namespace {
 
-constexpr double kTenths = 10.0;
 constexpr int32_t kFullCircle = 360;
 
-// The ten hue pairs, then the ten weight triples.
-void ReadPresets(RecordReader& in, CFPreset (&presets)[kPresets]) {
-    for (CFPreset& p : presets) {
-        int16_t to = 0;
-        in.Plain16(p.hueFrom).Plain16(to);
-        if (!in.ok()) return;
-        p.hueTo = to < p.hueFrom ? to + kFullCircle : to;
+// Reads fields through `in` and counts those read whole.
+class CountingReader {
+public:
+    explicit CountingReader(RecordReader& in) : in_(in) {}
+    template <class E>
+    void operator()(const Field& field, E& stored, Decoded<E>& value) {
+        in_(field, stored, value);
+        if (in_.result() == kOk) ++read_;
     }
-    for (CFPreset& p : presets)
-        in.Scaled16(p.weightR, kHundredths).Scaled16(p.weightG, kHundredths).Scaled16(p.weightB, kHundredths);
+    size_t read() const { return read_; }
+
+private:
+    RecordReader& in_;
+    size_t read_ = 0;
+};
+
+// The preset block into the filter's presets; a wrapping preset's end is
+// raised only when its pair was read whole.
+void ReadPresets(RecordReader& in, CFPreset (&presets)[kPresets]) {
+    CFPresetFields<Raw> stored;
+    CFPresetFields<Decoded> block;
+    CountingReader counting(in);
+    Visit(counting, stored, block);
+    for (uint32_t p = 0; p < kPresets; ++p) {
+        CFPreset& preset = presets[p];
+        preset.hueFrom = block.hues[2 * p];
+        preset.hueTo = block.hues[2 * p + 1];
+        if (2 * p + 1 < counting.read() && preset.hueTo < preset.hueFrom) preset.hueTo += kFullCircle;
+        preset.weightR = block.weights[kChannels * p];
+        preset.weightG = block.weights[kChannels * p + 1];
+        preset.weightB = block.weights[kChannels * p + 2];
+    }
 }
 
-void ReadWeights(RecordReader& in, double (&weights)[kChannels]) {
-    for (double& w : weights) in.Scaled16(w, kTenths);
+template <class Record, class Fields>
+Result LoadFrom(CVRX_ParamCF& file, uint32_t sectionId, uint32_t index, Record& record) {
+    return file.LoadRecord(sectionId, index, [&]() {
+        RecordReader in(file, 0);
+        ReadPresets(in, record.presets);
+        return in.Read(static_cast<Fields&>(record));
+    });
 }
 
 }  // namespace
 
 Result CVRX_ParamCF::LoadRecord3(uint32_t sectionId, CFRecord3& r) {
-    return LoadRecord(sectionId, kCFRecord3Index, [&]() {
-        RecordReader in(*this, 0);
-        ReadPresets(in, r.presets);
-        in.Plain16(r.minChroma)
-            .Plain16(r.minLuma)
-            .Plain16(r.speckLimit)
-            .Scaled16(r.colorRatio, kHundredths)
-            .Plain16(r.fixedCut)
-            .Scaled16(r.kneeGamma, kTenths)
-            .Plain16(r.kneeA)
-            .Plain16(r.kneeB)
-            .Plain16(r.kneeC)
-            .Plain16(r.kneeSpare);
-        ReadWeights(in, r.weights0);
-        ReadWeights(in, r.weights1);
-        return in.result();
-    });
+    return LoadFrom<CFRecord3, CFRecord3Fields<Decoded>>(*this, sectionId, kCFRecord3Index, r);
 }
 
 Result CVRX_ParamCF::LoadRecord4(uint32_t sectionId, CFRecord4& r) {
-    return LoadRecord(sectionId, kCFRecord4Index, [&]() {
-        RecordReader in(*this, 0);
-        ReadPresets(in, r.presets);
-        in.Plain16(r.minChroma)
-            .Plain16(r.minLuma)
-            .Plain16(r.speckLimit)
-            .Plain16(r.knee)
-            .Plain16(r.floor)
-            .Scaled16(r.gamma1, kTenths)
-            .Scaled16(r.gamma2, kTenths);
-        ReadWeights(in, r.weights0);
-        ReadWeights(in, r.weights1);
-        return in.result();
-    });
+    return LoadFrom<CFRecord4, CFRecord4Fields<Decoded>>(*this, sectionId, kCFRecord4Index, r);
 }
 
 }  // namespace vrx

@@ -1,8 +1,8 @@
 // Decoder of the colour filter's records 3 and 4.
 //
-// Both records are plain 16-bit words read front to back: the ten presets'
-// hue pairs, then their weight triples, then the record's own fields.  A
-// preset's end hue below its start gets 360 added as its pair is read.
+// Both records are read as their declarations list them: the preset block,
+// then the record's own fields.  A preset's end hue below its start gets
+// 360 added once its pair has been read.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,6 @@
 #include "params/CVRX_ParamBase.h"
 
 namespace vrx {
-
-constexpr uint32_t kCFRecord3Index = 3;
-constexpr uint32_t kCFRecord4Index = 4;
 
 class CVRX_ParamCF : public CVRX_ParamBase {
 public:

@@ -56,9 +56,9 @@ void Configure(CVRX_CF& cf, uint32_t recordSelect, uint32_t mode) {
     cf.record3.kneeA = 2;
     cf.record3.kneeB = 1;
     cf.record3.kneeC = 10;
-    const double weights[3] = {0.3, 0.6, 0.1};
-    std::copy(weights, weights + 3, cf.record3.weights0);
-    std::copy(weights, weights + 3, cf.record3.weights1);
+    const std::array<double, 3> weights = {0.3, 0.6, 0.1};
+    cf.record3.weights0 = weights;
+    cf.record3.weights1 = weights;
     std::copy(cf.record3.presets, cf.record3.presets + kPresets, cf.record4.presets);
     cf.record4.minChroma = 20;
     cf.record4.minLuma = 10;
@@ -67,8 +67,8 @@ void Configure(CVRX_CF& cf, uint32_t recordSelect, uint32_t mode) {
     cf.record4.floor = 30;
     cf.record4.gamma1 = 0.8;
     cf.record4.gamma2 = 1.5;
-    std::copy(weights, weights + 3, cf.record4.weights0);
-    cf.record4.weights1[0] = 0.2, cf.record4.weights1[1] = 0.7, cf.record4.weights1[2] = 0.1;
+    cf.record4.weights0 = weights;
+    cf.record4.weights1 = {0.2, 0.7, 0.1};
     for (uint32_t i = 0; i < 256; ++i) cf.tables.tone[i] = static_cast<uint8_t>(i);
     cf.settings = CFSettings{};
     cf.settings.recordSelect = recordSelect;

@@ -1,4 +1,5 @@
-// Builds the colour filter's parameter records and caller blocks for tests.
+// Builds the colour filter's parameter records (through their declarations)
+// and caller blocks for tests.
 //
 // Field values are given as stored in the file: preset weights in
 // hundredths, the ordinary weights and the curve exponents in tenths, the
@@ -14,11 +15,12 @@
 #include <vector>
 
 #include "ParamFileWriter.h"
+#include "filters/colorfilter/CFRecords.h"
+#include "params/RecordWriter.h"
 
 namespace cftest {
 
 using vrxtest::Bytes;
-using vrxtest::RecordBuilder;
 
 struct PresetWords {
     int16_t hueFrom = 0;
@@ -37,63 +39,56 @@ inline std::array<PresetWords, 10> SlicePresets() {
     return p;
 }
 
-struct Record3Words {
+// Records 3 and 4 as stored: the presets above and the record's own fields.
+struct Record3Words : vrx::CFRecord3Raw {
     std::array<PresetWords, 10> presets = SlicePresets();
-    uint16_t minChroma = 0;
-    uint16_t minLuma = 0;
-    uint16_t speckLimit = 0;
-    int16_t colorRatio = 0;    // hundredths
-    uint16_t fixedCut = 255;
-    int16_t kneeGamma = 20;    // tenths
-    uint16_t kneeA = 1;
-    uint16_t kneeB = 1;
-    uint16_t kneeC = 0;
-    uint16_t kneeSpare = 0;
-    std::array<int16_t, 3> weights0 = {3, 6, 1};  // tenths
-    std::array<int16_t, 3> weights1 = {3, 6, 1};
+    Record3Words() {
+        fixedCut = 255;
+        kneeGamma = 20;
+        kneeA = 1;
+        kneeB = 1;
+        weights0 = {3, 6, 1};
+        weights1 = {3, 6, 1};
+    }
 };
 
-struct Record4Words {
+struct Record4Words : vrx::CFRecord4Raw {
     std::array<PresetWords, 10> presets = SlicePresets();
-    uint16_t minChroma = 0;
-    uint16_t minLuma = 0;
-    uint16_t speckLimit = 0;
-    uint16_t knee = 0;
-    uint16_t floor = 0;
-    int16_t gamma1 = 10;       // tenths
-    int16_t gamma2 = 10;
-    std::array<int16_t, 3> weights0 = {3, 6, 1};
-    std::array<int16_t, 3> weights1 = {3, 6, 1};
+    Record4Words() {
+        gamma1 = 10;
+        gamma2 = 10;
+        weights0 = {3, 6, 1};
+        weights1 = {3, 6, 1};
+    }
 };
 
-constexpr int kRecord3Index = 3;
-constexpr int kRecord4Index = 4;
+constexpr int kRecord3Index = vrx::kCFRecord3Index;
+constexpr int kRecord4Index = vrx::kCFRecord4Index;
 constexpr size_t kRecord3Words = 66;
 constexpr size_t kRecord4Words = 63;
 
-inline void PresetBlock(RecordBuilder& r, const std::array<PresetWords, 10>& presets) {
-    for (const PresetWords& p : presets) r.I16(p.hueFrom).I16(p.hueTo);
-    for (const PresetWords& p : presets) r.I16(p.weightR).I16(p.weightG).I16(p.weightB);
+inline Bytes PresetBlock(const std::array<PresetWords, 10>& presets) {
+    vrx::CFPresetRaw block;
+    for (size_t p = 0; p < presets.size(); ++p) {
+        block.hues[2 * p] = presets[p].hueFrom;
+        block.hues[2 * p + 1] = presets[p].hueTo;
+        block.weights[3 * p] = presets[p].weightR;
+        block.weights[3 * p + 1] = presets[p].weightG;
+        block.weights[3 * p + 2] = presets[p].weightB;
+    }
+    return vrx::EncodeRecord<vrx::CFPresetFields>(block);
 }
 
-inline Bytes Record3(const Record3Words& f) {
-    RecordBuilder r;
-    PresetBlock(r, f.presets);
-    r.U16(f.minChroma).U16(f.minLuma).U16(f.speckLimit).I16(f.colorRatio).U16(f.fixedCut).I16(f.kneeGamma);
-    r.U16(f.kneeA).U16(f.kneeB).U16(f.kneeC).U16(f.kneeSpare);
-    for (int16_t w : f.weights0) r.I16(w);
-    for (int16_t w : f.weights1) r.I16(w);
-    return r.bytes();
+template <template <template <class> class> class Fields, class Words>
+Bytes RecordBytes(const Words& words) {
+    Bytes bytes = PresetBlock(words.presets);
+    const Bytes own = vrx::EncodeRecord<Fields>(words);
+    bytes.insert(bytes.end(), own.begin(), own.end());
+    return bytes;
 }
 
-inline Bytes Record4(const Record4Words& f) {
-    RecordBuilder r;
-    PresetBlock(r, f.presets);
-    r.U16(f.minChroma).U16(f.minLuma).U16(f.speckLimit).U16(f.knee).U16(f.floor).I16(f.gamma1).I16(f.gamma2);
-    for (int16_t w : f.weights0) r.I16(w);
-    for (int16_t w : f.weights1) r.I16(w);
-    return r.bytes();
-}
+inline Bytes Record3(const Record3Words& r) { return RecordBytes<vrx::CFRecord3Fields>(r); }
+inline Bytes Record4(const Record4Words& r) { return RecordBytes<vrx::CFRecord4Fields>(r); }
 
 // One section holding both records.
 inline Bytes ParamFile(uint16_t section, const Record3Words& r3, const Record4Words& r4) {

@@ -2,6 +2,7 @@
 // removal, tone curves, conversion and the destination writers.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 #include "CFStagePage.h"
@@ -339,13 +340,13 @@ TEST(CFConvert, ConvertAllIndexesTheToneTableWithTheLowByte) {
     s.Set(1, 0, 10, 0, 0);
     s.Set(2, 0, 77, 77, 77);
     s.CopySource();
-    const double sumAll[3] = {1.0, 1.0, 1.0};
+    const std::array<double, 3> sumAll = {1.0, 1.0, 1.0};
     ConvertAll(s.page, sumAll, tone);
     EXPECT_EQ(s.gray[0], 255 - (310 & 255));
-    const double negative[3] = {-1.0, 0.0, 0.0};
+    const std::array<double, 3> negative = {-1.0, 0.0, 0.0};
     ConvertAll(s.page, negative, tone);
     EXPECT_EQ(s.gray[1], 255 - 247) << "-9 has low byte 247";
-    const double luminance[3] = {0.3, 0.6, 0.1};
+    const std::array<double, 3> luminance = {0.3, 0.6, 0.1};
     ConvertAll(s.page, luminance, tone);
     EXPECT_EQ(s.gray[2], 255 - 77);
 }
