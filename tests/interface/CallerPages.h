@@ -1,13 +1,14 @@
 // Records and pages shared by the tests of what a process call may touch in
 // the caller's buffers: one parameter file holding an HD binarization
-// section and an ADE section, handles of both families in every mode, and
-// pages drawn like a scanned document.
+// section, an ADE section and a colour-filter section, handles of every
+// family in every mode, and pages drawn like a scanned document.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "../filters/ade/AdeRecord.h"
+#include "../filters/colorfilter/CFRecordFile.h"
 #include "../filters/hdbin/HDbinRecords.h"
 #include "FilesBesideLibrary.h"
 #include "TqVRX.h"
@@ -15,6 +16,7 @@
 namespace callertest {
 
 constexpr uint16_t kAdeSection = 0x4144;
+constexpr uint16_t kColorSection = 0x4346;
 constexpr uint32_t kResolution = 300;
 
 // ADE tuned like a scan, so that classification, treatment and sharpening
@@ -50,25 +52,32 @@ inline void WriteBothSections() {
             .Section(hdbintest::kSection, {{9, hdbintest::MainRecord(main).bytes()},
                                            {5, hdbintest::CurveRecord(hdbintest::CurveValues{}).bytes()}})
             .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(ScanLikeAde()))
+            .Section(kColorSection, {{cftest::kRecord3Index, cftest::Record3(cftest::Record3Words())},
+                                     {cftest::kRecord4Index, cftest::Record4(cftest::Record4Words())}})
             .Build());
 }
 
 // One family and mode: the HD binarization in process mode 0 to 3 (speck
-// removal of both colours), or ADE on 8- or 24-bit pages with classification.
+// removal of both colours), ADE on 8- or 24-bit pages with classification,
+// or the colour filter to an 8-bit page (three hue ranges, record 3) or a
+// 1-bit page (one preset, record 4).
 struct Filter {
-    enum Family { kBin, kAde } family;
-    uint32_t mode;  // Bin: process mode; ADE: bits per pixel
+    enum Family { kBin, kAde, kColor } family;
+    uint32_t mode;  // Bin: process mode; ADE: bits per pixel; colour filter: destination bits
 
-    uint16_t SrcBits() const { return family == kBin ? 8 : static_cast<uint16_t>(mode); }
+    uint16_t SrcBits() const {
+        return family == kBin ? 8 : family == kColor ? 24 : static_cast<uint16_t>(mode);
+    }
     uint16_t DstBits() const { return family == kBin ? 1 : static_cast<uint16_t>(mode); }
     std::string Name() const {
-        return (family == kBin ? "HD binarization mode " : "ADE ") + std::to_string(mode) +
-               (family == kBin ? "" : "-bit");
+        const char* names[] = {"HD binarization mode ", "ADE ", "ColorFilter to "};
+        return names[family] + std::to_string(mode) + (family == kBin ? "" : "-bit");
     }
 };
 
-inline const Filter kEveryFilter[] = {{Filter::kBin, 0}, {Filter::kBin, 1}, {Filter::kBin, 2}, {Filter::kBin, 3},
-                                      {Filter::kAde, 8}, {Filter::kAde, 24}};
+inline const Filter kEveryFilter[] = {{Filter::kBin, 0},   {Filter::kBin, 1}, {Filter::kBin, 2},
+                                      {Filter::kBin, 3},   {Filter::kAde, 8}, {Filter::kAde, 24},
+                                      {Filter::kColor, 8}, {Filter::kColor, 1}};
 
 // A live handle of `filter`, created from WriteBothSections' file.
 class Handle {
@@ -80,17 +89,29 @@ public:
             const uint32_t cfg[2] = {hdbintest::kSection, kResolution};
             created_ = VRXBinNew2(cfg, nullptr, &handle_);
             vrxtest::RemoveBesideLibrary("TqVRX.ini");
-        } else {
+        } else if (filter.family == Filter::kAde) {
             const uint32_t cfg[5] = {kAdeSection, kResolution, 1, 0, 0};
             created_ = VRXADENew2(cfg, nullptr, &handle_);
+        } else {
+            const uint32_t cfg[5] = {kColorSection, kResolution, 0, 0, 0};
+            cftest::Settings settings;
+            settings.recordSelect = filter.mode == 1 ? 1 : 0;
+            settings.mode = filter.mode == 1 ? 8 : 3;
+            settings.from = {300, 60, 200, 0, 0};
+            settings.to = {30, 140, 260, 0, 0};
+            const auto block = settings.Block();
+            const auto tables = cftest::IdentityTables();
+            created_ = VRXColorFilterNew2(cfg, block.data(), tables.data(), nullptr, &handle_);
         }
     }
     ~Handle() {
         if (handle_ == nullptr) return;
         if (filter_.family == Filter::kBin)
             VRXBinDelete2(handle_);
-        else
+        else if (filter_.family == Filter::kAde)
             VRXADEDelete2(handle_);
+        else
+            VRXColorFilterDelete2(handle_);
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -98,6 +119,7 @@ public:
     uint32_t Created() const { return created_; }
     uint32_t Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) const {
         if (filter_.family == Filter::kBin) return VRXBinDo2(src, dst, &desc, handle_);
+        if (filter_.family == Filter::kColor) return VRXColorFilterDo2(src, dst, &desc, 128, handle_);
         return VRXADEDo2(src, dst, &desc, 10, 20, 0, handle_);
     }
 

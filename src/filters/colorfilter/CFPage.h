@@ -1,9 +1,11 @@
 // The planes of one colour-filter page, as the stages see them.
 //
 // The caller's source page is read in place (rows `srcRowBytes` apart);
-// `colorCopy` is a copy of it with the same row length, which the colour
-// stages change.  The maps, the luma plane and the gray page hold one byte
-// per pixel in rows of exactly `width` bytes.  Pointers are null while the
+// `colorCopy` is a copy of its pixels, which the colour stages change, in
+// rows of exactly three bytes a pixel: the bytes after a source row's pixels
+// are the caller's and never pixels, so they are neither read nor copied.
+// The maps, the luma plane and the gray page hold one byte per pixel in rows
+// of exactly `width` bytes.  Pointers are null while the
 // filter does not hold the buffer.
 #pragma once
 
@@ -38,8 +40,9 @@ struct CFPage {
     const uint8_t* SourcePixel(uint32_t x, uint32_t y) const {
         return source + static_cast<size_t>(y) * srcRowBytes + static_cast<size_t>(x) * kColourChannels;
     }
+    size_t CopyRowBytes() const { return static_cast<size_t>(width) * kColourChannels; }
     uint8_t* CopyPixel(uint32_t x, uint32_t y) const {
-        return colorCopy + static_cast<size_t>(y) * srcRowBytes + static_cast<size_t>(x) * kColourChannels;
+        return colorCopy + static_cast<size_t>(y) * CopyRowBytes() + static_cast<size_t>(x) * kColourChannels;
     }
 };
 

@@ -125,14 +125,13 @@ void CVRX_CF::FreePlane(WorkBuffer<uint8_t>& buffer, uint8_t*& plane) {
     plane = nullptr;
 }
 
-// The copy has the source's row length; the last row is taken up to its
-// last pixel only, since the caller's buffer need not hold that row's padding.
+// The copy holds the pixel bytes of every row, one row after the other.
 bool CVRX_CF::CopySource() {
-    const size_t lastRow = static_cast<size_t>(height - 1) * srcRowBytes;
-    const size_t pixelBytes = static_cast<size_t>(width) * kColourChannels;
-    if (!colorCopy.Allocate(lastRow + srcRowBytes)) return false;
+    const size_t rowBytes = planes.CopyRowBytes();
+    if (!colorCopy.Allocate(rowBytes * height)) return false;
     planes.colorCopy = colorCopy.get();
-    std::memcpy(planes.colorCopy, srcPixels, lastRow + pixelBytes);
+    for (uint32_t y = 0; y < height; ++y)
+        std::memcpy(planes.colorCopy + static_cast<size_t>(y) * rowBytes, RowAt(srcPixels, srcRowBytes, y), rowBytes);
     return true;
 }
 

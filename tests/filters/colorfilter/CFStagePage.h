@@ -2,6 +2,7 @@
 // driving single stages.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -18,7 +19,7 @@ struct StagePage {
     StagePage(uint32_t w, uint32_t h, uint8_t fill = 128, uint32_t padding = 0, uint32_t byteOrder = 0)
         : width(w), height(h), rowBytes(static_cast<size_t>(w) * 3 + padding),
           source(rowBytes * h, fill), presetMap(static_cast<size_t>(w) * h), rangeMap(presetMap.size()),
-          luma(presetMap.size()), copy(source.size()), gray(presetMap.size()) {
+          luma(presetMap.size()), copy(static_cast<size_t>(w) * 3 * h), gray(presetMap.size()) {
         page.width = w;
         page.height = h;
         page.source = source.data();
@@ -36,8 +37,11 @@ struct StagePage {
         p[vrx::kGreenByte] = g;
         p[page.order.blue] = b;
     }
-    void CopySource() { copy = source; }
-    uint8_t* CopyPixel(uint32_t x, uint32_t y) { return copy.data() + y * rowBytes + 3 * x; }
+    void CopySource() {
+        for (uint32_t y = 0; y < height; ++y)
+            std::copy_n(source.data() + y * rowBytes, 3 * width, copy.data() + static_cast<size_t>(y) * 3 * width);
+    }
+    uint8_t* CopyPixel(uint32_t x, uint32_t y) { return copy.data() + (static_cast<size_t>(y) * width + x) * 3; }
     size_t At(uint32_t x, uint32_t y) const { return static_cast<size_t>(y) * width + x; }
 };
 
