@@ -6,6 +6,7 @@
 // program must print the same lines; the cross build's tests compare them.
 // The exit status is non-zero when a case that must succeed did not.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -15,6 +16,8 @@
 #include "../filters/aas/DocumentPage.h"
 #include "../filters/ade/AdePage.h"
 #include "../filters/ade/AdeRecord.h"
+#include "../filters/colorfilter/CFRecordFile.h"
+#include "../filters/colorfilter/CFTestPages.h"
 #include "../filters/hdbin/HDbinRecords.h"
 #include "FilesBesideLibrary.h"
 #include "TqVRX.h"
@@ -38,6 +41,7 @@ constexpr int kBinCurveRecord = 5;
 constexpr uint32_t kAasWidth = 233;
 constexpr uint32_t kAasHeight = 171;
 constexpr uint16_t kAasFirstSection = 30;  // one section per AAS record
+constexpr uint16_t kColorSection = 0x4346;
 
 uint64_t Fnv1a(const std::vector<uint8_t>& bytes) {
     constexpr uint64_t kOffsetBasis = 14695981039346656037ull;
@@ -121,6 +125,49 @@ std::vector<vrx::AASParamRaw> AasRecords() {
     other.thresholdScore = 12;
     other.mixedScore = 6;
     return {vrxtest::AasRawRecord(), other};
+// Colour records whose every stage changes pixels: red, blue and green
+// presets with their own weights, limits that keep the paper out, a cut
+// level that is automatic for the larger colours, and curves that bend.
+std::array<cftest::PresetWords, 10> ColorPresets() {
+    std::array<cftest::PresetWords, 10> p = cftest::SlicePresets();
+    p[0] = {300, 30, 90, 5, 5};
+    p[1] = {60, 140, 10, 20, 70};
+    p[2] = {180, 260, 15, 75, 10};
+    p[3] = {30, 60, 50, 10, 40};
+    p[6] = {200, 250, 20, 20, 60};
+    return p;
+}
+
+cftest::Record3Words ColorRecord3() {
+    cftest::Record3Words r;
+    r.presets = ColorPresets();
+    r.minChroma = 20;
+    r.minLuma = 15;
+    r.speckLimit = 2;
+    r.colorRatio = 15;
+    r.fixedCut = 190;
+    r.kneeGamma = 22;
+    r.kneeA = 1;
+    r.kneeB = 2;
+    r.kneeC = 12;
+    r.weights0 = {3, 6, 1};
+    r.weights1 = {4, 5, 1};
+    return r;
+}
+
+cftest::Record4Words ColorRecord4() {
+    cftest::Record4Words r;
+    r.presets = ColorPresets();
+    r.minChroma = 20;
+    r.minLuma = 15;
+    r.speckLimit = 1;
+    r.knee = 70;
+    r.floor = 35;
+    r.gamma1 = 7;
+    r.gamma2 = 14;
+    r.weights0 = {3, 6, 1};
+    r.weights1 = {2, 7, 1};
+    return r;
 }
 
 // ADE: one section per mode, identifier = mode + 1.  HD binarization: its
@@ -140,6 +187,8 @@ Bytes ParamFile() {
     for (size_t i = 0; i < aas.size(); ++i)
         file.Section(static_cast<uint16_t>(kAasFirstSection + i),
                      {{static_cast<int>(vrx::kAasRecordIndex), vrxtest::AasRecordBytes(aas[i])}});
+    file.Section(kColorSection, {{cftest::kRecord3Index, cftest::Record3(ColorRecord3())},
+                                 {cftest::kRecord4Index, cftest::Record4(ColorRecord4())}});
     return file.Build();
 }
 
@@ -258,6 +307,45 @@ bool AasCases() {
             for (uint32_t seed : {1u, 2u})
                 for (const ToneArgs& tone : tones)
                     ok = AasCase(static_cast<uint16_t>(kAasFirstSection + record), resolution, seed, 2, tone) && ok;
+// Runs `pages` colour pages on one handle; the digest covers every page.
+bool ColorCase(uint32_t recordSelect, uint32_t mode, uint16_t dstBits, uint32_t weightSelect, uint32_t byteOrder,
+               int pages) {
+    cftest::Settings settings;
+    settings.recordSelect = recordSelect;
+    settings.mode = mode;
+    settings.from = {300, 60, 340, 200, 0};
+    settings.to = {30, 140, 20, 230, 0};
+    settings.offset = {10, -25, 40, 0, 0};
+    settings.strength = {40, -30, 90, 20, 0};
+    const auto block = settings.Block();
+    std::array<uint8_t, 768> tables = cftest::IdentityTables(0x77);
+    for (int i = 0; i < 256; ++i) tables[256 + i] = static_cast<uint8_t>(i < 40 ? 0 : i > 230 ? 255 : (i - 40) * 255 / 190);
+    const uint32_t cfg[5] = {kColorSection, 300, 0, weightSelect, byteOrder};
+
+    VRXHandle handle = nullptr;
+    uint32_t result = VRXColorFilterNew2(cfg, block.data(), tables.data(), nullptr, &handle);
+    uint64_t digest = 0;
+    for (int page = 0; page < pages && result == VRX_OK; ++page) {
+        const TestPage src = cftest::ColourPage(kWidth, kHeight, static_cast<uint32_t>(page + 1), kRowPadding, kPaddingByte);
+        TestPage dst(kWidth, kHeight, dstBits, kPaddingByte, kRowPadding + 1);
+        const VRXImageDesc desc = vrxtest::DescOf(src, dst);
+        result = VRXColorFilterDo2(src.bytes.data(), dst.bytes.data(), &desc, 100 + 40 * page, handle);
+        digest = digest * 31 + Fnv1a(dst.bytes);
+    }
+    if (handle != nullptr) VRXColorFilterDelete2(handle);
+    std::printf("ColorFilter record=%u mode=%u bits=%u weights=%u bgr=%u pages=%d -> %u %016llx\n", recordSelect, mode,
+                static_cast<unsigned>(dstBits), weightSelect, byteOrder, pages, result,
+                static_cast<unsigned long long>(digest));
+    return result == VRX_OK;
+}
+
+bool ColorCases() {
+    bool ok = true;
+    for (uint32_t recordSelect : {0u, 1u})
+        for (uint32_t mode : {64u, 1u, 8u, 3u, 1023u, 32767u})
+            for (uint16_t dstBits : {uint16_t{8}, uint16_t{1}})
+                for (uint32_t byteOrder : {0u, 1u})
+                    ok = ColorCase(recordSelect, mode, dstBits, byteOrder, byteOrder, 3) && ok;
     return ok;
 }
 
@@ -268,6 +356,7 @@ int main() {
     bool ok = AdeCases();
     ok = BinCases() && ok;
     ok = AasCases() && ok;
+    ok = ColorCases() && ok;
     vrxtest::RemoveBesideLibrary("TqVRX.prm");
     return ok ? 0 : 1;
 }

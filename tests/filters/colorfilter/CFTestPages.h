@@ -1,6 +1,6 @@
 // Colour pages for the colour filter's tests: a light, slightly tinted
-// ground with noise, dark neutral text strokes, red and blue marks and a
-// few single coloured specks.  The same page on every platform.
+// ground with noise, dark neutral text strokes, red, blue and purple marks,
+// green dots and a few single green specks.  The same page on every platform.
 #pragma once
 
 #include <algorithm>
@@ -22,6 +22,7 @@ inline vrxtest::TestPage ColourPage(uint32_t w, uint32_t h, uint32_t seed = 1, u
             if ((x + seed) % 13 < 2 && y % 9 < 6) r = g = b = 40 + jitter;  // text
             if ((x / 7 + y / 5 + seed) % 6 == 0) r = 200 + jitter, g = 50 + jitter, b = 60;  // red stamp
             if ((x * 3 + y * 2 + seed) % 23 < 3) r = 40, g = 70 + jitter, b = 190 + jitter;  // blue ink
+            if ((x * 5 + y * 7 + seed) % 41 < 4) r = 150 + jitter, g = 60, b = 200;  // purple hatching
             if ((noise >> 8) % 97 == 0 || (x % 17 < 2 && y % 11 < 2)) r = 30, g = 160, b = 60;  // green specks and dots
             page.SetColour(x, y, static_cast<uint8_t>(std::clamp(r, 0, 255)),
                            static_cast<uint8_t>(std::clamp(g, 0, 255)), static_cast<uint8_t>(std::clamp(b, 0, 255)));
