@@ -1,41 +1,25 @@
-// VRXColorFilterDo2 on a synthetic A4 colour page at 300 dpi: black text
-// on a light, slightly tinted and noisy paper, with a red and a blue stamp
-// (rings of strokes) and some red and blue handwriting-like strokes.
+// VRXColorFilterDo2 on a synthetic A4 colour page at 300 dpi: the toolkit
+// benchmarks' text page (dark strokes on noisy paper) tinted cream, with a
+// red and a blue stamp (rings and a bar) and some red and blue strokes.
 // Cases: one preset (red) and three hue ranges (red, blue, green), each to
 // an 8-bit and a 1-bit page; record 3 with its cut level and knee curve.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "../../tests/filters/colorfilter/CFRecordFile.h"
+#include "../toolkit/SyntheticPage.h"
 #include "FilesBesideLibrary.h"
 #include "TqVRX.h"
 
 namespace {
 
-constexpr uint32_t kWidth = 2480;  // A4 at 300 dpi
-constexpr uint32_t kHeight = 3508;
+constexpr uint32_t kWidth = vrx::bench::kA4Width;
+constexpr uint32_t kHeight = vrx::bench::kA4Height;
 constexpr uint16_t kSection = 1;
-
-struct Lcg {
-    uint32_t state = 12345;
-    uint32_t Next() {
-        state = state * 1664525u + 1013904223u;
-        return state >> 16;
-    }
-};
-
-bool Text(uint32_t x, uint32_t y) {
-    constexpr uint32_t kMargin = 180, kLine = 50, kGlyph = 26, kCap = 30;
-    if (x < kMargin || x >= kWidth - kMargin || y < kMargin || y >= kHeight - kMargin) return false;
-    const uint32_t row = (y - kMargin) / kLine, ly = (y - kMargin) % kLine;
-    const uint32_t cell = (x - kMargin) / kGlyph, lx = (x - kMargin) % kGlyph;
-    if (ly >= kCap || (cell * 7 + row * 3) % 11 == 0) return false;
-    const uint32_t shape = (cell * 31 + row * 17) % 5;
-    return (lx >= 3 && lx < 6) || (shape < 3 && ly >= 13 && ly < 16 && lx < 18) || (shape % 2 == 0 && lx >= 15 && lx < 18);
-}
 
 // A stamp: two rings and a bar across, centred at (cx, cy).
 bool Stamp(uint32_t x, uint32_t y, double cx, double cy) {
@@ -43,22 +27,24 @@ bool Stamp(uint32_t x, uint32_t y, double cx, double cy) {
     return (d > 230 && d < 242) || (d > 190 && d < 198) || (std::fabs(y - cy) < 20 && d < 190);
 }
 
+// The toolkit's text page, tinted cream, with the stamps and strokes drawn in.
 std::vector<uint8_t> MakePage() {
+    const vrx::bench::SyntheticPage& text = vrx::bench::TextPage();
     std::vector<uint8_t> page(static_cast<size_t>(kWidth) * kHeight * 3);
-    Lcg noise;
     for (uint32_t y = 0; y < kHeight; ++y)
         for (uint32_t x = 0; x < kWidth; ++x) {
-            uint8_t* p = page.data() + (static_cast<size_t>(y) * kWidth + x) * 3;
-            const int32_t n = static_cast<int32_t>(noise.Next() % 13) - 6;
-            int32_t r = 236 + n, g = 232 + n, b = 214 + n;  // light cream paper
-            if (Text(x, y)) r = g = b = 30 + n;
+            const size_t i = static_cast<size_t>(y) * kWidth + x;
+            const int32_t gray = text.levelled[i];
+            const int32_t n = gray & 7;  // the page's own noise, reused for the inks
+            int32_t r = gray + 4, g = gray, b = gray - 18;
             const bool red = Stamp(x, y, 1800, 2900) || ((x + 2 * y) % 97 < 3 && y > 3100 && y < 3300);
             const bool blue = Stamp(x, y, 700, 600) || ((3 * x + y) % 89 < 3 && y > 2000 && y < 2150);
             if (red) r = 200 + n, g = 40 + n, b = 50 + n;
             if (blue) r = 40 + n, g = 60 + n, b = 180 + n;
-            p[0] = static_cast<uint8_t>(r);
-            p[1] = static_cast<uint8_t>(g);
-            p[2] = static_cast<uint8_t>(b);
+            uint8_t* p = page.data() + i * 3;
+            p[0] = static_cast<uint8_t>(std::clamp(r, 0, 255));
+            p[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
+            p[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
         }
     return page;
 }

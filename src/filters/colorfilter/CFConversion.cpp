@@ -1,6 +1,8 @@
 // Re-toning and gray conversion (see CFConversion.h).
 #include "filters/colorfilter/CFConversion.h"
 
+#include <algorithm>
+
 #include "core/SafeConvert.h"
 
 namespace vrx {
@@ -8,6 +10,7 @@ namespace vrx {
 namespace {
 
 constexpr double kStrengthScale = 300.0;
+constexpr int32_t kMostKneeOffset = 100;  // percent
 
 // Calls visit(copy pixel, plane index) for every pixel in row order.
 template <typename Visit>
@@ -51,8 +54,11 @@ void RetoneMultiKnee(CFPage& page, const ToneCurve& curve) {
 }
 
 void RetoneMultiFloor(CFPage& page, const PageRanges& ranges, const CFRecord4& record) {
+    // Each range's offset is limited to the knee's reach before masks take
+    // their means.
     double offsets[kHueRanges];
-    for (uint32_t k = 0; k < kHueRanges; ++k) offsets[k] = ranges.offset[k];
+    for (uint32_t k = 0; k < kHueRanges; ++k)
+        offsets[k] = std::clamp(ranges.offset[k], -kMostKneeOffset, kMostKneeOffset);
     ToneCurve curves[kMaskSlots];
     if (ranges.overlap == 0) {
         for (uint32_t k = 0; k < kHueRanges; ++k)
