@@ -3,9 +3,9 @@
 // The create call also takes the caller's settings and table blocks, which
 // the filter copies; its out-handle is argument 5 and reported as 517.
 #include "TqVRX.h"
-#include "core/PageView.h"
 #include "filters/colorfilter/CVRX_CF.h"
 #include "interface/FamilyExports.h"
+#include "interface/PageViewOf.h"
 
 using vrx::CVRX_CF;
 using vrx::PointerArg;
@@ -14,13 +14,6 @@ namespace {
 
 constexpr uint32_t kOutHandlePosition = 5;  // reported as 517
 constexpr uint32_t kDoHandlePosition = 5;
-
-vrx::PageView ViewOf(const VRXImageDesc& d) {
-    vrx::PageView v;
-    v.src = {d.srcWidth, d.srcHeight, d.srcRowBytes, d.srcBitCount};
-    v.dst = {d.dstWidth, d.dstHeight, d.dstRowBytes, d.dstBitCount};
-    return v;
-}
 
 const uint8_t* Bytes(const void* block) { return static_cast<const uint8_t*>(block); }
 
@@ -42,7 +35,7 @@ TQVRX_API uint32_t VRXColorFilterDo2(const uint8_t* src, uint8_t* dst, const VRX
     const uint32_t argCode =
         vrx::FirstNullArgument({PointerArg{1, src}, PointerArg{2, dst}, PointerArg{3, desc}});
     return vrx::ProcessFilter<CVRX_CF>(argCode, handle, kDoHandlePosition,
-                                       [&](CVRX_CF& cf) { return cf.Process(src, dst, ViewOf(*desc), a0); });
+                                       [&](CVRX_CF& cf) { return cf.Process(src, dst, vrx::PageViewOf(*desc), a0); });
 }
 
 TQVRX_API uint32_t VRXColorFilterDelete2(VRXHandle handle) { return vrx::DeleteFilter<CVRX_CF>(handle); }

@@ -125,6 +125,8 @@ std::vector<vrx::AASParamRaw> AasRecords() {
     other.thresholdScore = 12;
     other.mixedScore = 6;
     return {vrxtest::AasRawRecord(), other};
+}
+
 // Colour records whose every stage changes pixels: red, blue and green
 // presets with their own weights, limits that keep the paper out, a cut
 // level that is automatic for the larger colours, and curves that bend.
@@ -307,6 +309,9 @@ bool AasCases() {
             for (uint32_t seed : {1u, 2u})
                 for (const ToneArgs& tone : tones)
                     ok = AasCase(static_cast<uint16_t>(kAasFirstSection + record), resolution, seed, 2, tone) && ok;
+    return ok;
+}
+
 // Runs `pages` colour pages on one handle; the digest covers every page.
 bool ColorCase(uint32_t recordSelect, uint32_t mode, uint16_t dstBits, uint32_t weightSelect, uint32_t byteOrder,
                int pages) {

@@ -18,13 +18,13 @@
 
 #include <cstdint>
 
+#include "core/HandleInterfaces.h"
 #include "core/PageView.h"
 #include "core/Result.h"
 #include "filters/base/CVRX_Base.h"
 #include "filters/colorfilter/CFBlocks.h"
 #include "filters/colorfilter/CFPage.h"
 #include "filters/colorfilter/CFRecords.h"
-#include "interface/HandleInterfaces.h"
 #include "platform/WorkBuffer.h"
 
 namespace vrx {
