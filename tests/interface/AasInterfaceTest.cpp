@@ -161,7 +161,11 @@ TEST_F(AasInterface, RejectedDescriptorsLeaveTheDestination) {
 }
 
 TEST_F(AasInterface, FlatLightPageComesOutWhiteAndKeepsPadding) {
-    Create();
+    // Without a frame margin the working rectangle is the page: its flat
+    // background (230) puts the threshold at 200 and maps 230 to white.
+    AASParamRaw record = AasRawRecord();
+    record.frameMargin = vrxtest::Flat16(0);
+    Create(record);
     AasPages pages(29, 13, 230, 3);
     ASSERT_EQ(Run(pages), VRX_OK);
     for (uint32_t y = 0; y < 13; ++y) {

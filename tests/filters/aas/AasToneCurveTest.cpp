@@ -67,7 +67,7 @@ TEST(AasToneCurve, ContrastSteepensOrFlattensAboutTheMiddle) {
 TEST(AasToneCurve, ExtremeArgumentsStayDefined) {
     for (const int32_t v : {INT32_MIN, INT32_MAX}) {
         const Curve a(20, 200, v, v);
-        const Curve b(90, 90, v, -v);
+        const Curve b(90, 90, v, v == INT32_MIN ? INT32_MAX : INT32_MIN);
         EXPECT_LE(a.levels[0], 255);
         EXPECT_LE(b.levels[0], 255);
     }
