@@ -2,11 +2,13 @@
 // pages on one object.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "AasRecord.h"
 #include "AasStage.h"
 #include "DocumentPage.h"
+#include "FailureWalk.h"
 #include "filters/aas/CVRX_AAS.h"
 #include "platform/AllocationFault.h"
 
@@ -64,30 +66,34 @@ TEST(AasProcess, EveryFailedAllocationGives256OrTheSameBytes) {
     // Allocations with a fallback (the bit mask of kept boxes, the label
     // image, the core boxes) give the page's bytes; every other one gives
     // 256 with the destination untouched.
-    AasPages reference = Document(260, 180);
+    AasPages expected = Document(260, 180);
     {
         CVRX_AAS aas;
         Configure(aas);
-        ASSERT_EQ(ProcessPage(aas, reference), kOk);
+        ASSERT_EQ(ProcessPage(aas, expected), kOk);
+        ASSERT_GT(aas.nextGroupLabel, 1u) << "the page has groups, so every stage allocates";
     }
-    uint32_t failed = 0, fellBack = 0;
-    for (uint32_t nth = 1; nth <= 80; ++nth) {
-        CVRX_AAS aas;
-        Configure(aas);
-        AasPages pages = Document(260, 180);
-        platform::FailNthAllocation(nth);
-        const Result r = ProcessPage(aas, pages);
-        platform::FailNthAllocation(0);
-        if (r == kOutOfMemory) {
-            ++failed;
-            EXPECT_TRUE(pages.Untouched()) << nth;
-        } else {
-            ASSERT_EQ(r, kOk) << nth;
-            EXPECT_EQ(pages.dst, reference.dst) << nth;
-            ++fellBack;
-        }
-    }
-    EXPECT_GE(failed, 11u) << "class map, window tables, row arrays, decision map, error rows";
+    std::unique_ptr<CVRX_AAS> aas;
+    AasPages pages = Document(260, 180);
+    uint32_t fellBack = 0;
+    vrxtest::FailureWalk walk;
+    walk.what = "document page";
+    walk.create = [&] {
+        aas = std::make_unique<CVRX_AAS>();
+        Configure(*aas);
+    };
+    walk.process = [&] {
+        pages.ResetDestination();
+        return ProcessPage(*aas, pages);
+    };
+    walk.untouched = [&] { return pages.Untouched(); };
+    walk.correct = [&] { return pages.dst == expected.dst; };
+    walk.destroy = [&] { aas.reset(); };
+    walk.outOfMemory = kOutOfMemory;
+    walk.fallbacks = true;
+    walk.fellBack = &fellBack;
+    EXPECT_GE(vrxtest::RunFailureWalk(walk), 14u) << "class map, window tables, row arrays, regions, groups, binarization";
+    EXPECT_EQ(fellBack, 3u) << "the mask, the label image and the core boxes";
 }
 
 TEST(AasProcess, PagesOnOneObjectAreIndependent) {
