@@ -85,9 +85,26 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-PrivateLibraryFolder::PrivateLibraryFolder(const std::string& libraryPath) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vrx-XXXXXX";
+std::vector<std::string> PrivateLibraryFolder::Places() {
+    auto variable = [](const char* name) {
+        const char* value = std::getenv(name);
+        return std::string(value != nullptr ? value : "");
+    };
+    std::vector<std::string> places;
+    if (!variable("TMPDIR").empty()) places.push_back(variable("TMPDIR"));
+    places.emplace_back("/tmp");
+    if (!variable("XDG_RUNTIME_DIR").empty()) places.push_back(variable("XDG_RUNTIME_DIR"));
+    if (!variable("HOME").empty()) {
+        const std::string cache = variable("HOME") + "/.cache";
+        std::error_code ignored;
+        std::filesystem::create_directories(cache, ignored);
+        places.push_back(cache);
+    }
+    return places;
+}
+
+PrivateLibraryFolder::PrivateLibraryFolder(const std::string& libraryPath, const std::string& place) {
+    std::string pattern = place + "/vrx-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a private folder in " + pattern + ": " + std::strerror(errno));
     folder_ = pattern;

@@ -21,15 +21,20 @@ namespace vrxtool {
 
 class PrivateLibraryFolder {
 public:
-    // Makes the folder under $TMPDIR (or /tmp) and copies `libraryPath` into
-    // it under its own file name; throws std::runtime_error.
-    explicit PrivateLibraryFolder(const std::string& libraryPath);
+    // Makes the folder in `place` and copies `libraryPath` into it under its
+    // own file name; throws std::runtime_error.
+    PrivateLibraryFolder(const std::string& libraryPath, const std::string& place);
     ~PrivateLibraryFolder();
     PrivateLibraryFolder(const PrivateLibraryFolder&) = delete;
     PrivateLibraryFolder& operator=(const PrivateLibraryFolder&) = delete;
 
     // Writes a file beside the copy; throws std::runtime_error.
     void Write(const std::string& fileName, const std::vector<unsigned char>& contents);
+
+    // Where such folders may be made, in order of preference: $TMPDIR,
+    // /tmp, $XDG_RUNTIME_DIR, ~/.cache.  A place mounted without the right
+    // to run programs refuses the loading; the caller then tries the next.
+    static std::vector<std::string> Places();
 
     const std::string& folder() const { return folder_; }
     const std::string& libraryPath() const { return library_; }

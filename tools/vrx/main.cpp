@@ -305,23 +305,36 @@ int RunFilter(FilterCommand& c) {
     const std::string installed = FindInstalledLibrary();
     if (installed.empty()) throw SetupError("the TqVRX library was not found with vrx (" VRX_LIBRARY_NAME ")");
     std::unique_ptr<PrivateLibraryFolder> folder;
+    std::unique_ptr<LoadedLibrary> loaded;
     const bool ownSettings = !c.ini.empty() || c.filter.bin.processMode >= 0;
-    std::string libraryPath = installed;
     if (!c.params.empty() || ownSettings) {
-        std::vector<unsigned char> prm;
+        std::vector<unsigned char> prm, ini;
         try {
-            prm = c.params.empty() ? std::vector<unsigned char>() : LoadParameterFile(c.params);
+            const std::string installedPrm = fs::path(installed).parent_path() / "TqVRX.prm";
+            if (!c.params.empty()) prm = LoadParameterFile(c.params);
+            else if (fs::exists(installedPrm)) prm = LoadParameterFile(installedPrm);
+            if (ownSettings) ini = SettingsFileContents(c.ini, c.filter.bin.processMode);
         } catch (const std::runtime_error& e) {
-            throw SetupError(std::string("--params: ") + e.what());
+            throw SetupError(e.what());
         }
-        folder = std::make_unique<PrivateLibraryFolder>(installed);
-        const std::string installedPrm = fs::path(installed).parent_path() / "TqVRX.prm";
-        if (c.params.empty() && fs::exists(installedPrm)) prm = LoadParameterFile(installedPrm);
-        if (!prm.empty()) folder->Write("TqVRX.prm", prm);
-        if (ownSettings) folder->Write("TqVRX.ini", SettingsFileContents(c.ini, c.filter.bin.processMode));
-        libraryPath = folder->libraryPath();
+        std::string refusals;
+        for (const std::string& place : PrivateLibraryFolder::Places()) {
+            try {
+                folder = std::make_unique<PrivateLibraryFolder>(installed, place);
+                if (!prm.empty()) folder->Write("TqVRX.prm", prm);
+                if (ownSettings) folder->Write("TqVRX.ini", ini);
+                loaded = std::make_unique<LoadedLibrary>(folder->libraryPath());
+                break;
+            } catch (const std::runtime_error& e) {
+                folder.reset();
+                refusals += std::string("\n  ") + e.what();
+            }
+        }
+        if (!loaded) throw SetupError("cannot load a private copy of the library:" + refusals);
+    } else {
+        loaded = std::make_unique<LoadedLibrary>(installed);
     }
-    LoadedLibrary library(libraryPath);
+    const LoadedLibrary& library = *loaded;
     settings.libraryFolder = library.Folder();
     if (!FilterWorker::Available(library.api(), c.filter.family))
         throw SetupError(std::string("this build of the library has no ") + FamilyName(c.filter.family) + " (" +

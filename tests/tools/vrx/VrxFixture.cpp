@@ -96,7 +96,8 @@ namespace {
 
 // A private copy of the library beside `prm`, kept for the test process.
 struct PrivateInterface {
-    explicit PrivateInterface(const vrxtest::Bytes& prm) : folder(VRX_TEST_LIBRARY) {
+    explicit PrivateInterface(const vrxtest::Bytes& prm)
+        : folder(VRX_TEST_LIBRARY, vrxtool::PrivateLibraryFolder::Places().front()) {
         folder.Write("TqVRX.prm", std::vector<unsigned char>(prm.begin(), prm.end()));
         library = std::make_unique<vrxtool::LoadedLibrary>(folder.libraryPath());
     }
