@@ -29,6 +29,18 @@ public:
     // Adds every assignment line of `in` to the dictionary.
     void Parse(std::istream& in);
 
+    // What one line of the file is; for an assignment, its trimmed key and
+    // value.
+    enum class LineKind { kEmpty, kComment, kNoAssignment, kAssignment };
+    static LineKind ParseLine(const std::string& line, std::string& key, std::string& value);
+
+    // Reads the number that `text` begins with into `out` the way Get does
+    // and returns how many characters of `text` it took, or 0 (leaving `out`)
+    // when the text does not begin with such a number.  For uint32_t,
+    // int32_t and double.
+    template <typename T>
+    static size_t ReadNumber(const std::string& text, T& out);
+
     // `text` without the leading and trailing characters of `set`.
     static std::string Trim(const std::string& text, const std::string& set);
 

@@ -20,13 +20,9 @@
 namespace vrx {
 
 namespace {
-constexpr const char* kKeyPrefix = "TqVRX.HDBIN2.";
-constexpr double kMaxEdgeRatio = 1.0;
 constexpr int32_t kMaxBackgroundAdjust = 255;
 constexpr int32_t kNoiseStepPerLevel = 10;
 constexpr uint32_t kPercent = 100;
-
-std::string Key(const char* name) { return std::string(kKeyPrefix) + name; }
 
 // The override's fields and settings are signed 32-bit; their differences are
 // formed exactly (in 64 bits) before they are limited, so that no value near
@@ -73,18 +69,9 @@ Result CVRX_HDbin2::Init(const uint32_t* cfg) {
 }
 
 void CVRX_HDbin2::ReadSettings(const CProperty& p) {
-    HDbinSettings& s = settings;
-    p.Get(Key("ThresholdBG"), s.ThresholdBG);
-    p.Get(Key("ThresholdAdjustFG"), s.ThresholdAdjustFG);
-    p.Get(Key("ThresholdAdjustBG"), s.ThresholdAdjustBG);
-    p.Get(Key("EdgeSensitivity"), s.EdgeSensitivity);
-    p.Get(Key("EdgeRegionThreRatio"), s.EdgeRegionThreRatio);
-    s.EdgeRegionThreRatio = std::min(s.EdgeRegionThreRatio, kMaxEdgeRatio);
-    p.Get(Key("NoiseReductionMode"), s.NoiseReductionMode);
-    p.Get(Key("NoiseReductionThre"), s.NoiseReductionThre);
-    p.Get(Key("BlackEdgeAdjust"), s.BlackEdgeAdjust);
-    p.Get(Key("WhiteEdgeAdjust"), s.WhiteEdgeAdjust);
-    p.Get(Key("ProcessMode"), s.ProcessMode);
+    auto read = [&p](const SettingKey& key, auto& field) { p.Get(kSettingsKeyPrefix + std::string(key.name), field); };
+    VisitSettingKeys(read, settings);
+    settings.EdgeRegionThreRatio = std::min(settings.EdgeRegionThreRatio, kMaxEdgeRegionRatio);
 }
 
 void CVRX_HDbin2::ApplyOverride(const HDbinOverride& change) {

@@ -1,0 +1,38 @@
+// Problems found in an input, each with the file and line it concerns.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace prm {
+
+struct Problem {
+    int line = 0;  // 0 when the problem concerns the whole input
+    std::string message;
+};
+
+class Diagnostics {
+public:
+    explicit Diagnostics(std::string fileName) : fileName_(std::move(fileName)) {}
+
+    void Report(int line, std::string message) { problems_.push_back({line, std::move(message)}); }
+    bool empty() const { return problems_.empty(); }
+    const std::vector<Problem>& problems() const { return problems_; }
+    const std::string& fileName() const { return fileName_; }
+
+    // One "FILE:LINE: message" line per problem.
+    void Print(std::ostream& out) const {
+        for (const Problem& p : problems_) {
+            out << fileName_;
+            if (p.line > 0) out << ':' << p.line;
+            out << ": " << p.message << '\n';
+        }
+    }
+
+private:
+    std::string fileName_;
+    std::vector<Problem> problems_;
+};
+
+}  // namespace prm
