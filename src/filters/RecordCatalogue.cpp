@@ -4,29 +4,63 @@
 #include "filters/RecordCatalogue.h"
 
 #include <cstring>
+#include <type_traits>
 
 #include "filters/aas/AASParamRecord.h"
 #include "filters/ade/ADEParamRecord.h"
 #include "filters/colorfilter/CFRecords.h"
 #include "filters/hdbin/HDbinParamRecord.h"
+#include "params/RecordReader.h"
 
 namespace vrx {
 
 namespace {
+class DecodedLister {
+public:
+    explicit DecodedLister(std::vector<DecodedValue>& values) : values_(values) {}
+    template <class T>
+    void operator()(const Field& f, const T& value) {
+        values_.push_back(DecodedValue{f.name, static_cast<double>(value), std::is_floating_point_v<T>});
+    }
+
+private:
+    std::vector<DecodedValue>& values_;
+};
+
+template <template <template <class> class> class Fields>
+Result DecodeOne(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedValue>& values) {
+    Fields<Decoded> record;
+    const Result result = RecordReader(file, resolution).Read(record);
+    DecodedLister lister(values);
+    Visit(lister, record);
+    return result;
+}
+
 template <template <template <class> class> class... Fields>
-RecordKind Kind(uint32_t index, const char* block) {
-    return RecordKind{index, block, FieldsOf<Fields...>()};
+Result DecodeAll(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedValue>& values) {
+    values.clear();
+    Result result = kOk;
+    ((result = result == kOk ? DecodeOne<Fields>(file, resolution, values) : result), ...);
+    return result;
+}
+
+template <template <template <class> class> class... Fields>
+RecordKind Kind(uint32_t index, const char* block, const char* title) {
+    return RecordKind{index, block, title, FieldsOf<Fields...>(), &DecodeAll<Fields...>};
 }
 }  // namespace
 
 const std::vector<RecordKind>& RecordCatalogue() {
     static const std::vector<RecordKind> kinds = {
-        Kind<ADEParamFields>(kAdeRecordIndex, "ade"),
-        Kind<CFPresetFields, CFRecord3Fields>(kCFRecord3Index, "color-single"),
-        Kind<CFPresetFields, CFRecord4Fields>(kCFRecord4Index, "color-multi"),
-        Kind<HDbinCurveFields>(kHDbinCurveRecordIndex, "hdbin-curve"),
-        Kind<AASParamFields>(kAasRecordIndex, "aas"),
-        Kind<HDbinMainFields>(kHDbinMainRecordIndex, "hdbin"),
+        Kind<ADEParamFields>(kAdeRecordIndex, "ade", "ADE: detail classification, tone curve, sharpening"),
+        Kind<CFPresetFields, CFRecord3Fields>(kCFRecord3Index, "color-single",
+                                              "colour filter, settings word 0 = 0: presets, cut level, knee curve"),
+        Kind<CFPresetFields, CFRecord4Fields>(kCFRecord4Index, "color-multi",
+                                              "colour filter, settings word 0 not 0: presets, floor curve"),
+        Kind<HDbinCurveFields>(kHDbinCurveRecordIndex, "hdbin-curve", "HD binarization: tone curve"),
+        Kind<AASParamFields>(kAasRecordIndex, "aas", "AAS: page analysis, then group decisions and thresholds"),
+        Kind<HDbinMainFields>(kHDbinMainRecordIndex, "hdbin",
+                              "HD binarization: variance windows, region thresholds, specks"),
     };
     return kinds;
 }

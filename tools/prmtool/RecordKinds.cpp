@@ -17,19 +17,22 @@ namespace prm {
 namespace {
 constexpr int kDoubleDigits = 15;
 
+// The stored word, such as "i16" or "u32".
+std::string WordText(const vrx::FieldDesc& f) {
+    return std::string(f.isSigned || vrx::HasValues(f.encoding) ? "i" : "u") + std::to_string(f.bits);
+}
+
 std::string EncodingText(const vrx::FieldDesc& f) {
-    const std::string width = std::to_string(f.bits) + "-bit";
-    const std::string sign = f.isSigned ? "signed " : "unsigned ";
-    const std::string scale = f.divisor != 1 ? ", stored x" + std::to_string(std::llround(f.divisor)) : "";
+    const std::string word = WordText(f);
+    const std::string scale = f.divisor != 1 ? " /" + std::to_string(std::llround(f.divisor)) : "";
     switch (f.encoding) {
-        case vrx::Encoding::kPlain: return "plain " + sign + width + " word";
-        case vrx::Encoding::kScaled: return "signed " + width + " word" + scale;
-        case vrx::Encoding::kArea:
-            return "signed " + width + " pixel area at 600 dpi, scaled by (dpi / 600)^2";
-        case vrx::Encoding::kInterpolated: return width + " table, interpolated at the dpi" + scale;
-        case vrx::Encoding::kStepped: return width + " table, value of the key at or above the dpi" + scale;
-        case vrx::Encoding::kSharedKeys: return width + " values, stepped on the keys of the table before";
-        case vrx::Encoding::kReserved: return "reserved " + sign + width + " word, not used";
+        case vrx::Encoding::kPlain: return "value " + word;
+        case vrx::Encoding::kScaled: return "value " + word + scale;
+        case vrx::Encoding::kArea: return "area " + word + " at 600 dpi";
+        case vrx::Encoding::kInterpolated: return "interpolated table " + word + scale;
+        case vrx::Encoding::kStepped: return "stepped table " + word + scale;
+        case vrx::Encoding::kSharedKeys: return "stepped row " + word;
+        case vrx::Encoding::kReserved: return "reserved " + word;
     }
     return std::string();
 }
@@ -101,6 +104,7 @@ RecordKind Adapt(const vrx::RecordKind& library) {
     RecordKind kind;
     kind.block = library.block;
     kind.index = library.index;
+    kind.title = library.title;
     for (const vrx::FieldDesc& f : library.fields) kind.fields.push_back(KindOf(f));
     const std::vector<vrx::FieldDesc>& fields = library.fields;
     kind.encode = [&fields](const RecordValues& values) { return vrx::EncodeRaw(fields, ToRaw(values)); };
