@@ -130,6 +130,7 @@ std::optional<Bytes> CompileBlock(const SourceSet& set, const SourceBlock& block
         }
     }
     RecordValues values(kind.fields.size());
+    std::vector<std::string> missing;
     const FieldValue* lastTable = nullptr;
     std::string lastTableName;
     for (size_t i = 0; i < kind.fields.size(); ++i) {
@@ -137,11 +138,7 @@ std::optional<Bytes> CompileBlock(const SourceSet& set, const SourceBlock& block
         const auto given = std::find_if(block.fields.begin(), block.fields.end(),
                                         [&](const SourceField& s) { return s.name == f.name; });
         if (given == block.fields.end()) {
-            if (!f.reserved) {
-                d.Report(block.line, "[" + kind.block + "] of set " + std::to_string(set.id) + " lacks field " +
-                                         Quoted(f.name));
-                ok = false;
-            }
+            if (!f.reserved) missing.push_back(Quoted(f.name));
         } else {
             FieldReader reader(f, *given, d);
             switch (f.shape) {
@@ -154,6 +151,13 @@ std::optional<Bytes> CompileBlock(const SourceSet& set, const SourceBlock& block
             }
         }
         if (f.shape == Shape::kTable) lastTable = &values[i], lastTableName = f.name;
+    }
+    if (!missing.empty()) {
+        std::string list;
+        for (const std::string& name : missing) list += (list.empty() ? "" : ", ") + name;
+        d.Report(block.line, "[" + kind.block + "] of set " + std::to_string(set.id) + " lacks field" +
+                                 (missing.size() > 1 ? "s " : " ") + list);
+        ok = false;
     }
     if (!ok) return std::nullopt;
     return kind.encode(values);
@@ -196,9 +200,13 @@ std::optional<Bytes> Compile(const Source& source, Diagnostics& d) {
 }
 
 std::optional<Bytes> CompileText(std::istream& in, Diagnostics& d) {
+    // Lines that did not parse are left out; the rest is still checked, so
+    // that one run reports every mistake.
     const Source source = ParseSource(in, d);
-    if (!d.empty()) return std::nullopt;
-    return Compile(source, d);
+    const bool parsed = d.empty();
+    std::optional<Bytes> file = Compile(source, d);
+    if (!parsed) return std::nullopt;
+    return file;
 }
 
 }  // namespace prm

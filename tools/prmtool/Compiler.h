@@ -20,7 +20,8 @@ namespace prm {
 
 std::optional<Bytes> Compile(const Source& source, Diagnostics& diagnostics);
 
-// Parses and compiles; the diagnostics name the source.
+// Parses and compiles; the diagnostics name the source.  Every problem of
+// both steps is reported.
 std::optional<Bytes> CompileText(std::istream& in, Diagnostics& diagnostics);
 
 }  // namespace prm

@@ -1,6 +1,7 @@
 // Problems found in an input, each with the file and line it concerns.
 #pragma once
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,9 +22,11 @@ public:
     const std::vector<Problem>& problems() const { return problems_; }
     const std::string& fileName() const { return fileName_; }
 
-    // One "FILE:LINE: message" line per problem.
+    // One "FILE:LINE: message" line per problem, in line order.
     void Print(std::ostream& out) const {
-        for (const Problem& p : problems_) {
+        std::vector<Problem> sorted = problems_;
+        std::stable_sort(sorted.begin(), sorted.end(), [](const Problem& a, const Problem& b) { return a.line < b.line; });
+        for (const Problem& p : sorted) {
             out << fileName_;
             if (p.line > 0) out << ':' << p.line;
             out << ": " << p.message << '\n';
