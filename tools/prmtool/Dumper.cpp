@@ -82,6 +82,17 @@ bool Dump(const Bytes& file, const DumpOptions& options, std::ostream& out, Diag
         return false;
     }
 
+    // Offsets of our files and of the library's tests point into the file, at
+    // the first header (0) or at the end of the offset space; anything else
+    // is no parameter file.
+    for (const ChainSection& section : chain)
+        for (uint16_t offset : section.recordOffsets)
+            if (offset != 0 && offset != kNowhere && offset >= file.size()) {
+                d.Report(0, "not a parameter file: set " + std::to_string(section.id) + " names offset " +
+                                std::to_string(offset) + ", past the end of the file");
+                return false;
+            }
+
     // The notes block, if any, starts where the last header or record ends.
     size_t recordsEnd = 0;
     struct DecodedSection {

@@ -22,7 +22,8 @@ struct DumpOptions {
     std::optional<uint32_t> dpi;
 };
 
-// False after reporting a file that is not a parameter file of known records.
+// False after reporting a file that is not a parameter file: shorter than a
+// header, a record offset past its end (other than 65535), a record cut short.
 bool Dump(const Bytes& file, const DumpOptions& options, std::ostream& out, Diagnostics& diagnostics);
 
 }  // namespace prm
