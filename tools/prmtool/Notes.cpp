@@ -6,6 +6,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "core/LittleEndian.h"
+
 namespace prm {
 
 namespace {
@@ -34,8 +36,8 @@ Bytes EncodeNotes(const Notes& notes) {
     for (const auto& [anchor, suffix] : notes.after) Line(text, kAfter, anchor, suffix);
 
     Bytes block(kTag, kTag + kTagBytes);
-    const auto length = static_cast<uint32_t>(text.size());
-    for (size_t i = 0; i < kLengthBytes; ++i) block.push_back(static_cast<uint8_t>(length >> (8 * i)));
+    block.resize(kTagBytes + kLengthBytes);
+    vrx::StoreLE32(&block[kTagBytes], static_cast<uint32_t>(text.size()));
     block.insert(block.end(), text.begin(), text.end());
     return block;
 }
@@ -43,9 +45,7 @@ Bytes EncodeNotes(const Notes& notes) {
 std::optional<Notes> DecodeNotes(const Bytes& file, size_t offset) {
     if (offset > file.size() || file.size() - offset < kTagBytes + kLengthBytes) return std::nullopt;
     if (std::memcmp(file.data() + offset, kTag, kTagBytes) != 0) return std::nullopt;
-    uint32_t length = 0;
-    for (size_t i = 0; i < kLengthBytes; ++i)
-        length |= static_cast<uint32_t>(file[offset + kTagBytes + i]) << (8 * i);
+    const uint32_t length = vrx::LoadLE32(&file[offset + kTagBytes]);
     const size_t textStart = offset + kTagBytes + kLengthBytes;
     if (file.size() - textStart < length) return std::nullopt;
 

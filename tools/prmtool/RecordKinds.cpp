@@ -140,16 +140,12 @@ const std::vector<RecordKind>& Catalogue() {
     return kinds;
 }
 
-const RecordKind* FindKind(const std::string& block) {
-    for (const RecordKind& kind : Catalogue())
-        if (kind.block == block) return &kind;
-    return nullptr;
+// The adapted kinds stand in the catalogue's order.
+const RecordKind* Adapted(const vrx::RecordKind* library) {
+    return library != nullptr ? &Catalogue()[static_cast<size_t>(library - vrx::RecordCatalogue().data())] : nullptr;
 }
 
-const RecordKind* FindKind(uint32_t index) {
-    for (const RecordKind& kind : Catalogue())
-        if (kind.index == index) return &kind;
-    return nullptr;
-}
+const RecordKind* FindKind(const std::string& block) { return Adapted(vrx::FindRecordKind(block.c_str())); }
+const RecordKind* FindKind(uint32_t index) { return Adapted(vrx::FindRecordKind(index)); }
 
 }  // namespace prm

@@ -3,18 +3,16 @@
 
 #include <set>
 
+#include "core/LittleEndian.h"
+
 namespace prm {
 
 namespace {
 constexpr uint32_t kNextField = 2;
 constexpr uint32_t kOffsetsField = 6;
 
-void Put16(Bytes& b, size_t at, uint16_t v) {
-    b[at] = static_cast<uint8_t>(v);
-    b[at + 1] = static_cast<uint8_t>(v >> 8);
-}
-
-uint16_t Get16(const Bytes& b, size_t at) { return static_cast<uint16_t>(b[at] | (b[at + 1] << 8)); }
+void Put16(Bytes& b, size_t at, uint16_t v) { vrx::StoreLE16(&b[at], v); }
+uint16_t Get16(const Bytes& b, size_t at) { return vrx::LoadLE16(&b[at]); }
 }  // namespace
 
 Layout LayOut(const std::vector<SectionRecords>& sections, const Bytes& trailer) {
