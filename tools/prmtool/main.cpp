@@ -73,6 +73,9 @@ int CheckIni(const std::string& path) {
 
 int main(int argc, char** argv) {
     CLI::App app{"prmtool: the TqVRX parameter file (TqVRX.prm) and its text form"};
+    // Paths such as /home/... are files, not /option switches, on Windows too
+    // (set before the subcommands, which inherit it).
+    app.allow_windows_style_options(false);
     app.require_subcommand(1);
     app.footer("Exit codes: 0 success, 1 invalid input, 2 usage.");
 
