@@ -3,9 +3,9 @@
 // state, so threads never share them.
 //
 // Reading: 1-bit bilevel (either photometric), 8-bit gray and 8-bit RGB in
-// strips are read row by row; 16-bit gray or RGB is cut to 8 bits, and
-// everything else (palettes, tiles, separate planes, YCbCr, CMYK, alpha)
-// goes through libtiff's RGBA reader, each with a note.  The resolution is
+// strips are read row by row; 16-bit gray or RGB is cut to 8 bits and
+// palettes are expanded, each with a note; everything else (tiles, separate
+// planes, YCbCr, CMYK) goes through libtiff's RGBA reader.  The resolution is
 // XResolution in its unit (inch or centimetre).
 //
 // Writing: 1-bit pages CCITT Group 4 with 0 as white (MinIsWhite), gray and
@@ -120,6 +120,28 @@ void ReadScanlines(TIFF* tiff, Page& page, uint16_t photometric, uint16_t bits, 
     }
 }
 
+// A palette page of 1 to 8 bits per index, strips, expanded to RGB; the
+// map's 16-bit levels are rounded to 8 bits.
+void ReadPalette(TIFF* tiff, Page& page, uint16_t bits, const TiffMessages& messages) {
+    uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue) == 0) Fail("palette page without a colour map", messages);
+    constexpr uint32_t kWideLevels = 257;  // 65535 / 255
+    auto level = [](uint16_t wide) { return static_cast<uint8_t>((wide + kWideLevels / 2) / kWideLevels); };
+    std::vector<uint8_t> line(static_cast<size_t>(TIFFScanlineSize(tiff)));
+    const uint32_t mask = (1u << bits) - 1;
+    for (uint32_t y = 0; y < page.height; ++y) {
+        if (TIFFReadScanline(tiff, line.data(), y, 0) < 0) Fail("cannot read row " + std::to_string(y), messages);
+        uint8_t* out = page.Row(y);
+        for (uint32_t x = 0; x < page.width; ++x, out += 3) {
+            const size_t bit = static_cast<size_t>(x) * bits;
+            const uint32_t index = (line[bit / 8] >> (8 - bits - bit % 8)) & mask;
+            out[0] = level(red[index]);
+            out[1] = level(green[index]);
+            out[2] = level(blue[index]);
+        }
+    }
+}
+
 void ReadThroughRgba(TIFF* tiff, Page& page, const TiffMessages& messages) {
     std::vector<uint32_t> rgba(static_cast<size_t>(page.width) * page.height);
     if (TIFFReadRGBAImageOriented(tiff, page.width, page.height, rgba.data(), ORIENTATION_TOPLEFT, 0) == 0)
@@ -146,9 +168,11 @@ Page ReadPage(TIFF* tiff, Document& doc, const TiffMessages& messages) {
     doc.pageKinds.push_back(KindOf(photometric, bits, samples));
 
     const bool grayLike = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE;
-    const bool direct = !TIFFIsTiled(tiff) && planar == PLANARCONFIG_CONTIG &&
-                        ((grayLike && samples == 1 && (bits == 1 || bits == 8 || bits == 16)) ||
-                         (photometric == PHOTOMETRIC_RGB && samples >= 3 && (bits == 8 || bits == 16)));
+    const bool strips = !TIFFIsTiled(tiff) && (planar == PLANARCONFIG_CONTIG || samples == 1);
+    const bool direct = strips && ((grayLike && samples == 1 && (bits == 1 || bits == 8 || bits == 16)) ||
+                                   (photometric == PHOTOMETRIC_RGB && samples >= 3 && (bits == 8 || bits == 16)));
+    const bool palette = strips && photometric == PHOTOMETRIC_PALETTE && samples == 1 && bits <= 8 &&
+                         (bits == 1 || bits == 2 || bits == 4 || bits == 8);
     const std::string pageName = "page " + std::to_string(doc.pageKinds.size());
     Page page = Page::Blank(width, height, grayLike && direct ? 8 : 24);
     page.dpi = Resolution(tiff);
@@ -156,8 +180,13 @@ Page ReadPage(TIFF* tiff, Document& doc, const TiffMessages& messages) {
         if (bits == 16) doc.notes.push_back(pageName + ": 16-bit samples reduced to 8 bits");
         if (samples > (grayLike ? 1 : 3)) doc.notes.push_back(pageName + ": extra channels dropped");
         ReadScanlines(tiff, page, photometric, bits, samples, messages);
+    } else if (palette) {
+        doc.notes.push_back(pageName + ": palette page expanded to 24-bit RGB");
+        ReadPalette(tiff, page, bits, messages);
     } else {
-        doc.notes.push_back(pageName + ": " + doc.pageKinds.back() + " page converted to 24-bit RGB");
+        // Tiles, separate planes, YCbCr, CMYK, Lab, ...: libtiff's own conversion.
+        const bool plainLayout = (grayLike || photometric == PHOTOMETRIC_RGB) && bits == 8 && samples <= 3;
+        if (!plainLayout) doc.notes.push_back(pageName + ": " + doc.pageKinds.back() + " page converted to 24-bit RGB");
         ReadThroughRgba(tiff, page, messages);
     }
     return page;
