@@ -48,6 +48,21 @@ LibraryRun RunHDbin(const GrayPage& page, uint32_t set, uint32_t dpi, const VRXB
     return run;
 }
 
+LibraryRun RunAAS(const GrayPage& page, uint32_t set, uint32_t dpi) {
+    LibraryRun run;
+    const uint32_t cfg[5] = {set, dpi, 0, 0, 0};
+    VRXHandle handle = nullptr;
+    run.result = VRXAASNew2(cfg, nullptr, &handle);
+    if (run.result == VRX_OK) {
+        std::vector<uint8_t> dst(size_t(BitRowBytes(page.width)) * page.height, 0);
+        const VRXImageDesc desc = Desc(page, BitRowBytes(page.width), 1);
+        run.result = VRXAASDo2(page.pixels.data(), dst.data(), &desc, 0, 0, handle);
+        if (run.result == VRX_OK) run.ink = Unpack(dst, page.width, page.height);
+    }
+    if (handle != nullptr) VRXAASDelete2(handle);
+    return run;
+}
+
 uint32_t RunADE(const GrayPage& page, uint32_t set, uint32_t dpi, bool classify, GrayPage& out) {
     const uint32_t cfg[5] = {set, dpi, classify ? 1u : 0u, 0, 0};
     VRXHandle handle = nullptr;

@@ -21,6 +21,9 @@ struct LibraryRun {
 // the page goes through VRXBinDo2Ex, otherwise VRXBinDo2.
 LibraryRun RunHDbin(const GrayPage& page, uint32_t set, uint32_t dpi, const VRXBinOverride* override);
 
+// AAS with parameter set `set` at `dpi`, arguments 0 and 0.
+LibraryRun RunAAS(const GrayPage& page, uint32_t set, uint32_t dpi);
+
 // ADE on a gray page (classification as asked), arguments 0, 0, 0.
 uint32_t RunADE(const GrayPage& page, uint32_t set, uint32_t dpi, bool classify, GrayPage& out);
 

@@ -135,6 +135,7 @@ int main(int argc, char** argv) {
     std::string data = VRX_QUALITY_DATA_DIR;
     uint32_t dpi = kDefaultDpi;
     std::vector<uint32_t> sets = {1, 2, 3};
+    std::vector<uint32_t> aasSets = {1, 2, 3};
     bool noAuto = false;
     unsigned threads = kDefaultThreads;
     std::string pictures;
@@ -142,6 +143,7 @@ int main(int argc, char** argv) {
     app.add_option("--data", data, "folder holding dibco-dev/ and scans-dev/")->capture_default_str();
     app.add_option("--dpi", dpi, "resolution given to the filters for the scored pages")->capture_default_str();
     app.add_option("--sets", sets, "parameter sets of the HD binarization to score")->delimiter(',');
+    app.add_option("--aas-sets", aasSets, "parameter sets of the AAS filter to score (none: --aas-sets=)")->delimiter(',');
     app.add_flag("--no-auto", noAuto, "leave out the automatic choice");
     app.add_option("--threads", threads, "pages processed at once")->capture_default_str();
     app.add_option("--pictures", pictures, "write input | output pictures of scans-dev and the --pages folders here");
@@ -169,6 +171,12 @@ int main(int argc, char** argv) {
     for (uint32_t set : sets)
         methods.push_back({"HD set " + std::to_string(set), [set, dpi](const GrayPage& p, InkMap& ink, std::string&) {
                                LibraryRun run = RunHDbin(p, set, dpi, nullptr);
+                               ink = std::move(run.ink);
+                               return run.result == VRX_OK;
+                           }});
+    for (uint32_t set : aasSets)
+        methods.push_back({"AAS set " + std::to_string(set), [set, dpi](const GrayPage& p, InkMap& ink, std::string&) {
+                               LibraryRun run = RunAAS(p, set, dpi);
                                ink = std::move(run.ink);
                                return run.result == VRX_OK;
                            }});
