@@ -25,6 +25,11 @@ constexpr double kReferenceContrast = 160.0;
 constexpr double kNeutralSensitivity = 100.0;  // the filter's initial edge sensitivity (percent)
 constexpr double kLowestSensitivity = 20.0, kHighestSensitivity = 300.0;
 constexpr uint32_t kStandardSet = 1;
+constexpr uint32_t kRoughPaperSet = 3;  // stained, textured or shaded paper
+// Gray-level range within a cell of bare paper above which the paper counts
+// as rough: stains, bleed-through, fibres and shading give even the quietest
+// cells a wide range, clean paper and sensor noise a narrow one.
+constexpr double kRoughPaperNoise = 28.0;
 
 double Percentile(std::vector<uint8_t> values, double share) {
     if (values.empty()) return 0.0;
@@ -75,7 +80,7 @@ PageStatistics MeasurePage(const uint8_t* gray, uint32_t width, uint32_t height,
 
 BinChoice ChooseBinSet(const PageStatistics& stats) {
     BinChoice c;
-    c.parameterSet = kStandardSet;
+    c.parameterSet = stats.noise > kRoughPaperNoise ? kRoughPaperSet : kStandardSet;
     if (stats.strokeContrast <= 0.0) return c;
     // A window across a stroke edge has a variance proportional to the square
     // of the stroke's contrast, so the edge limit follows that square.

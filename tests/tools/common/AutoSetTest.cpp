@@ -83,6 +83,16 @@ TEST(AutoSetChoice, SensitivityFollowsTheSquareOfTheStrokeContrast) {
     }
 }
 
+TEST(AutoSetChoice, RoughPaperTakesTheSetForDegradedBackgrounds) {
+    vrxtools::PageStatistics s;
+    s.strokeContrast = 160;
+    s.noise = 12;  // clean paper, sensor noise
+    EXPECT_EQ(vrxtools::ChooseBinSet(s).parameterSet, 1u);
+    s.noise = 40;  // stains, bleed-through, fibres
+    EXPECT_EQ(vrxtools::ChooseBinSet(s).parameterSet, 3u);
+    EXPECT_EQ(vrxtools::ChooseBinSet(s).edgeSensitivityDown, 0);
+}
+
 TEST(AutoSetChoice, OverrideCarriesOnlyTheSensitivity) {
     vrxtools::BinChoice c;
     c.parameterSet = 2;
