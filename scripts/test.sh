@@ -35,6 +35,11 @@ check_install() {
   prefix=$(mktemp -d)
   echo "== install $build into $prefix"
   cmake --install "$build" --prefix "$prefix" >/dev/null
+  local library
+  library=$(find "$prefix" -name libTqVRX.so.1)
+  objdump -p "$library" | grep -q 'SONAME *libTqVRX.so.1'
+  test -f "$(dirname "$library")/TqVRX.prm"  # the default parameter file beside the library
+  test -x "$prefix/bin/prmtool"
   cmake -S tests/install -B "$prefix/consumer-cmake" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
   cmake --build "$prefix/consumer-cmake" >/dev/null
   "$prefix/consumer-cmake/consumer"
@@ -53,8 +58,7 @@ check_install() {
   rm -rf "$prefix"
   echo "== installed tree consumed through find_package, pkg-config and add_subdirectory"
 }
-# (needs the default parameter file, which prmtool compiles)
-if [ -d tools/prmtool ]; then check_install build/release; fi
+check_install build/release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON -DVRX_NO_SIMD=ON
 
