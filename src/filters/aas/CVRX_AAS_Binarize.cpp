@@ -9,6 +9,8 @@
 // (light ones raised by the white shift, dark ones lowered by the black
 // shift) and all others take the diffusion result.  The destination is
 // packed only when every row is decided, so a failure leaves it untouched.
+#include <algorithm>
+
 #include "filters/aas/AasClassSets.h"
 #include "filters/aas/CVRX_AAS.h"
 #include "filters/aas/DecisionMap.h"
@@ -33,6 +35,12 @@ uint8_t RegionDecision(uint8_t code, uint8_t level, uint8_t treatment, uint8_t t
     }
     if (treatment != kTreatThreshold) return kDecideDiffuse;
     return level >= threshold ? kDecideDiffuse : kDecideBlack;
+}
+
+// Final decision of a pixel that no region decided.
+uint8_t UndecidedPixel(uint8_t sets, uint8_t level, uint8_t diffused, uint8_t pageThreshold, const BaseParamBlock& p) {
+    if (!(sets & (kSetHighLight | kSetHighDark))) return diffused;
+    return ShiftedLevel(level, sets, p) < pageThreshold ? kDecideBlack : kDecideWhite;
 }
 }  // namespace
 
@@ -65,24 +73,26 @@ Result CVRX_AAS::DecideRows() {
         uint8_t* decisions = decisionMap.get() + y * rowBytes;
         const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
         const uint8_t* classes = ClassRow(y);
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint8_t level = gray[x];
-            const uint8_t diffused = diffusion.Step(x, toneCurve[level]);
-            const uint8_t region = ReadDecision(decisions, x);
-            uint8_t final = region;
-            if (region == kDecideDiffuse) {
-                final = diffused;
-            } else if (region == kUndecided) {
-                const uint8_t code = ClassInRow(classes, x);
-                if (!IsKnownClass(code)) return kInternal;
-                const uint8_t sets = SetsOf(code);
-                if (sets & (kSetHighLight | kSetHighDark)) {
-                    final = ShiftedLevel(level, sets, aasParams) < pageThreshold ? kDecideBlack : kDecideWhite;
-                } else {
+        // Four pixels per decision byte: read it once, write it once.
+        for (uint32_t x0 = 0; x0 < width; x0 += kDecisionsPerByte) {
+            const uint8_t regionByte = decisions[x0 / kDecisionsPerByte];
+            uint8_t finalByte = 0;
+            const uint32_t end = std::min(width, x0 + kDecisionsPerByte);
+            for (uint32_t x = x0; x < end; ++x) {
+                const uint8_t level = gray[x];
+                const uint8_t diffused = diffusion.Step(x, toneCurve[level]);
+                const uint8_t region = static_cast<uint8_t>((regionByte >> DecisionShift(x)) & kDecisionMask);
+                uint8_t final = region;
+                if (region == kDecideDiffuse) {
                     final = diffused;
+                } else if (region == kUndecided) {
+                    const uint8_t code = ClassInRow(classes, x);
+                    if (!IsKnownClass(code)) return kInternal;
+                    final = UndecidedPixel(SetsOf(code), level, diffused, pageThreshold, aasParams);
                 }
+                finalByte = static_cast<uint8_t>(finalByte | (final << DecisionShift(x)));
             }
-            WriteDecision(decisions, x, final);
+            decisions[x0 / kDecisionsPerByte] = finalByte;
         }
         diffusion.NextRow();
     }

@@ -7,7 +7,9 @@
 // is v limited to 0 .. 255 minus the output level, so it always lies in
 // −127 .. 127.  Three rows of width + 3 errors are kept; pixel x's error is
 // at entry x + 2, and entries 0, 1 and width + 2 stay 0 so that neighbours
-// past the edges, and rows above the page, contribute nothing.
+// past the edges, and rows above the page, contribute nothing.  The two
+// errors to the left on the current row are also carried in registers, so
+// a pixel waits only for the arithmetic of its left neighbour.
 #pragma once
 
 #include <algorithm>
@@ -35,12 +37,14 @@ public:
 
     // Decides pixel x of the current row from its tone level and stores its error.
     uint8_t Step(uint32_t x, uint8_t toneLevel) {
-        const int32_t gathered = current_[x] + 2 * current_[x + 1] + 2 * up_[x + 2] + up_[x + 1] + up_[x + 3] +
-                                 twoUp_[x + 2];
+        const int32_t above = 2 * up_[x + 2] + up_[x + 1] + up_[x + 3] + twoUp_[x + 2];
+        const int32_t gathered = leftTwo_ + 2 * leftOne_ + above;
         const int16_t v = static_cast<int16_t>(gathered / kWeightSum + toneLevel);
         const bool white = v >= kWhiteFrom;
         const int32_t error = white ? std::min<int32_t>(v, kWhite) - kWhite : std::max<int32_t>(v, kBlack);
         current_[x + kLeadPad] = static_cast<int8_t>(error);
+        leftTwo_ = leftOne_;
+        leftOne_ = error;
         return white ? kDecideWhite : kDecideBlack;
     }
 
@@ -50,12 +54,16 @@ public:
     void NextRow() {
         std::swap(twoUp_, up_);
         std::swap(up_, current_);
+        leftOne_ = 0;
+        leftTwo_ = 0;
     }
 
 private:
     int8_t* twoUp_;
     int8_t* up_;
     int8_t* current_;
+    int32_t leftOne_ = 0;  // error of pixel x - 1 of the current row
+    int32_t leftTwo_ = 0;  // of pixel x - 2
 };
 
 }  // namespace vrx
