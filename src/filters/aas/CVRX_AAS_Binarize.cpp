@@ -59,7 +59,7 @@ Result CVRX_AAS::DecideRegions() {
             for (uint32_t x = box.left; x <= box.right; ++x) {
                 const uint8_t code = ClassInRow(classes, x);
                 if (!IsKnownClass(code)) return kInternal;
-                OrDecision(decisions, x, RegionDecision(code, gray[x], treatment, threshold, aasParams));
+                OrTwoBit(decisions, x, RegionDecision(code, gray[x], treatment, threshold, aasParams));
             }
         }
     }
@@ -74,14 +74,14 @@ Result CVRX_AAS::DecideRows() {
         const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
         const uint8_t* classes = ClassRow(y);
         // Four pixels per decision byte: read it once, write it once.
-        for (uint32_t x0 = 0; x0 < width; x0 += kDecisionsPerByte) {
-            const uint8_t regionByte = decisions[x0 / kDecisionsPerByte];
+        for (uint32_t x0 = 0; x0 < width; x0 += kTwoBitValuesPerByte) {
+            const uint8_t regionByte = decisions[x0 / kTwoBitValuesPerByte];
             uint8_t finalByte = 0;
-            const uint32_t end = std::min(width, x0 + kDecisionsPerByte);
+            const uint32_t end = std::min(width, x0 + kTwoBitValuesPerByte);
             for (uint32_t x = x0; x < end; ++x) {
                 const uint8_t level = gray[x];
                 const uint8_t diffused = diffusion.Step(x, toneCurve[level]);
-                const uint8_t region = static_cast<uint8_t>((regionByte >> DecisionShift(x)) & kDecisionMask);
+                const uint8_t region = static_cast<uint8_t>((regionByte >> TwoBitShift(x)) & kTwoBitMask);
                 uint8_t final = region;
                 if (region == kDecideDiffuse) {
                     final = diffused;
@@ -90,9 +90,9 @@ Result CVRX_AAS::DecideRows() {
                     if (!IsKnownClass(code)) return kInternal;
                     final = UndecidedPixel(SetsOf(code), level, diffused, pageThreshold, aasParams);
                 }
-                finalByte = static_cast<uint8_t>(finalByte | (final << DecisionShift(x)));
+                finalByte = static_cast<uint8_t>(finalByte | (final << TwoBitShift(x)));
             }
-            decisions[x0 / kDecisionsPerByte] = finalByte;
+            decisions[x0 / kTwoBitValuesPerByte] = finalByte;
         }
         diffusion.NextRow();
     }

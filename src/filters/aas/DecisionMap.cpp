@@ -25,7 +25,7 @@ void PackWhiteRow(const uint8_t* decisions, uint32_t width, uint8_t* destination
     uint8_t last = 0;
     for (uint32_t i = 0; i < rest; ++i) {
         const uint32_t x = whole * kPixelsPerByte + i;
-        if (ReadDecision(decisions, x) == kDecideWhite) last = static_cast<uint8_t>(last | (kLeftmostBit >> i));
+        if (ReadTwoBit(decisions, x) == kDecideWhite) last = static_cast<uint8_t>(last | (kLeftmostBit >> i));
     }
     destination[whole] = last;
 }

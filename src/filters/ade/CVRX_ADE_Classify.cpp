@@ -176,7 +176,7 @@ void ClassifyRow(const RowInput& in, uint32_t width, const RowLimits& limits, ui
 }  // namespace
 
 Result CVRX_ADE::Classify() {
-    flagRowBytes = FlagRowBytes(width);
+    flagRowBytes = TwoBitRowBytes(width);
     if (!flags.Allocate(static_cast<size_t>(flagRowBytes) * height)) return kOutOfMemory;
     if (!window.Allocate(luma.get(), width, height)) return kOutOfMemory;
     WorkBuffer<uint8_t> codes;  // one row of flags, a byte each

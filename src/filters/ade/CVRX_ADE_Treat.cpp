@@ -140,8 +140,8 @@ VRX_PIXEL_LOOP void SmoothBackgroundSegment(const uint8_t* __restrict up, const 
 // (a few pixels more on each side; a run wrongly taken as holding detail is
 // still treated exactly, only more slowly).
 bool DetailNear(const uint8_t* packed, uint32_t rowBytes, size_t begin, size_t end) {
-    const size_t from = begin / kPixelsPerFlagByte > 0 ? begin / kPixelsPerFlagByte - 1 : 0;
-    const size_t to = std::min<size_t>(end / kPixelsPerFlagByte + 1, rowBytes);
+    const size_t from = begin / kTwoBitValuesPerByte > 0 ? begin / kTwoBitValuesPerByte - 1 : 0;
+    const size_t to = std::min<size_t>(end / kTwoBitValuesPerByte + 1, rowBytes);
     uint8_t any = 0;
     for (size_t b = from; b < to; ++b) any = static_cast<uint8_t>(any | packed[b]);
     return any != 0;

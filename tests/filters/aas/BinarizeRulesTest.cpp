@@ -57,15 +57,15 @@ TEST(ErrorDiffusion, QuarterGrayComesOutAQuarterWhite) {
 
 TEST(DecisionMap, OrCombinesAndWriteReplaces) {
     uint8_t row[2] = {};
-    OrDecision(row, 5, kDecideBlack);
-    OrDecision(row, 5, kDecideWhite);
-    EXPECT_EQ(ReadDecision(row, 5), kDecideDiffuse) << "black OR white";
-    OrDecision(row, 0, kDecideBlack);
-    OrDecision(row, 0, kDecideDiffuse);
-    EXPECT_EQ(ReadDecision(row, 0), kDecideDiffuse);
-    WriteDecision(row, 5, kDecideBlack);
-    EXPECT_EQ(ReadDecision(row, 5), kDecideBlack);
-    EXPECT_EQ(ReadDecision(row, 4), kUndecided);
+    OrTwoBit(row, 5, kDecideBlack);
+    OrTwoBit(row, 5, kDecideWhite);
+    EXPECT_EQ(ReadTwoBit(row, 5), kDecideDiffuse) << "black OR white";
+    OrTwoBit(row, 0, kDecideBlack);
+    OrTwoBit(row, 0, kDecideDiffuse);
+    EXPECT_EQ(ReadTwoBit(row, 0), kDecideDiffuse);
+    WriteTwoBit(row, 5, kDecideBlack);
+    EXPECT_EQ(ReadTwoBit(row, 5), kDecideBlack);
+    EXPECT_EQ(ReadTwoBit(row, 4), kUndecided);
     EXPECT_EQ(row[0], 0xC0) << "pixel 0 in the two high bits";
 }
 
@@ -73,7 +73,7 @@ TEST(DecisionMap, PackingWritesWholeBytesAndZeroesPastTheLastPixel) {
     constexpr uint32_t kWidth = 13;
     for (const uint8_t all : {kDecideBlack, kDecideWhite}) {
         uint8_t decisions[4] = {};
-        for (uint32_t x = 0; x < kWidth; ++x) WriteDecision(decisions, x, all);
+        for (uint32_t x = 0; x < kWidth; ++x) WriteTwoBit(decisions, x, all);
         uint8_t dst[3] = {0x5A, 0x5A, 0x5A};
         PackWhiteRow(decisions, kWidth, dst);
         const bool white = all == kDecideWhite;
@@ -84,7 +84,7 @@ TEST(DecisionMap, PackingWritesWholeBytesAndZeroesPastTheLastPixel) {
     // Only decision 2 is white; 1 and 3 are black.
     uint8_t decisions[2] = {};
     const uint8_t pattern[8] = {2, 1, 3, 2, 0, 2, 2, 1};
-    for (uint32_t x = 0; x < 8; ++x) WriteDecision(decisions, x, pattern[x]);
+    for (uint32_t x = 0; x < 8; ++x) WriteTwoBit(decisions, x, pattern[x]);
     uint8_t dst = 0;
     PackWhiteRow(decisions, 8, &dst);
     EXPECT_EQ(dst, 0x96);

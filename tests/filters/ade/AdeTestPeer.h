@@ -40,7 +40,7 @@ public:
     static int16_t* Cb(CVRX_ADE& a) { return a.cbPlane.get(); }
     static int16_t* Cr(CVRX_ADE& a) { return a.crPlane.get(); }
     static uint8_t Flag(const CVRX_ADE& a, uint32_t x, uint32_t y) {
-        return ReadFlag(a.flags.get() + static_cast<size_t>(y) * a.flagRowBytes, x);
+        return ReadTwoBit(a.flags.get() + static_cast<size_t>(y) * a.flagRowBytes, x);
     }
     static uint8_t* ToneTable(CVRX_ADE& a) { return a.toneTable; }
     static int32_t PageSharpenStrength(const CVRX_ADE& a) { return a.pageSharpenStrength; }
