@@ -2,11 +2,13 @@
 // the mode dispatch, failures, and sequences of pages on one object.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "CFTestPages.h"
+#include "FailureWalk.h"
 #include "filters/colorfilter/CVRX_CF.h"
-#include "platform/AllocationFault.h"
 
 namespace {
 
@@ -141,23 +143,25 @@ TEST(CFProcess, EveryFailedAllocationGives256AndLeavesNothingBehind) {
             TestPage expected = Dst(41, 29, bits, kUntouched);
             ASSERT_EQ(clean.Process(src.bytes.data(), expected.bytes.data(), ViewOf(src, expected), 90), kOk);
 
-            CVRX_CF cf;
-            Configure(cf, path.recordSelect, path.mode);
-            Result r = kOutOfMemory;
-            uint32_t nth = 1;
-            for (; r == kOutOfMemory; ++nth) {
-                TestPage dst = Dst(41, 29, bits, kUntouched);
-                platform::FailNthAllocation(nth);
-                r = cf.Process(src.bytes.data(), dst.bytes.data(), ViewOf(src, dst), 90);
-                platform::FailNthAllocation(0);
-                EXPECT_TRUE(HoldsNoBuffer(cf)) << path.what << ", " << nth;
-                if (r == kOutOfMemory)
-                    EXPECT_EQ(dst.bytes, std::vector<uint8_t>(dst.bytes.size(), kUntouched)) << path.what << ", " << nth;
-                else
-                    EXPECT_EQ(dst.bytes, expected.bytes) << path.what << ": the object stays usable";
-            }
-            EXPECT_EQ(r, kOk) << path.what;
-            EXPECT_GE(nth, 6u) << path.what << ": maps, luma, speck copy, colour copy, gray page";
+            std::unique_ptr<CVRX_CF> cf;
+            TestPage dst = Dst(41, 29, bits, kUntouched);
+            vrxtest::FailureWalk walk;
+            walk.what = std::string(path.what) + ", " + std::to_string(bits) + "-bit";
+            walk.create = [&] {
+                cf = std::make_unique<CVRX_CF>();
+                Configure(*cf, path.recordSelect, path.mode);
+            };
+            walk.process = [&] {
+                std::fill(dst.bytes.begin(), dst.bytes.end(), kUntouched);
+                const Result r = cf->Process(src.bytes.data(), dst.bytes.data(), ViewOf(src, dst), 90);
+                EXPECT_TRUE(HoldsNoBuffer(*cf)) << walk.what << ": every work buffer released";
+                return r;
+            };
+            walk.untouched = [&] { return dst.bytes == std::vector<uint8_t>(dst.bytes.size(), kUntouched); };
+            walk.correct = [&] { return dst.bytes == expected.bytes; };
+            walk.destroy = [&] { cf.reset(); };
+            walk.outOfMemory = kOutOfMemory;
+            EXPECT_GE(vrxtest::RunFailureWalk(walk), 5u) << walk.what << ": maps, luma, speck copy, colour copy, gray page";
         }
     }
 }
