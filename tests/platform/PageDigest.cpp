@@ -140,35 +140,36 @@ std::array<cftest::PresetWords, 10> ColorPresets() {
     return p;
 }
 
-cftest::Record3Words ColorRecord3() {
-    cftest::Record3Words r;
+// The fields both colour records share.
+template <class Words>
+Words ColorShared(uint16_t speckLimit, std::array<int16_t, 3> weights1) {
+    Words r;
     r.presets = ColorPresets();
     r.minChroma = 20;
     r.minLuma = 15;
-    r.speckLimit = 2;
+    r.speckLimit = speckLimit;
+    r.weights0 = {3, 6, 1};
+    r.weights1 = {weights1[0], weights1[1], weights1[2]};
+    return r;
+}
+
+cftest::Record3Words ColorRecord3() {
+    auto r = ColorShared<cftest::Record3Words>(2, {4, 5, 1});
     r.colorRatio = 15;
     r.fixedCut = 190;
     r.kneeGamma = 22;
     r.kneeA = 1;
     r.kneeB = 2;
     r.kneeC = 12;
-    r.weights0 = {3, 6, 1};
-    r.weights1 = {4, 5, 1};
     return r;
 }
 
 cftest::Record4Words ColorRecord4() {
-    cftest::Record4Words r;
-    r.presets = ColorPresets();
-    r.minChroma = 20;
-    r.minLuma = 15;
-    r.speckLimit = 1;
+    auto r = ColorShared<cftest::Record4Words>(1, {2, 7, 1});
     r.knee = 70;
     r.floor = 35;
     r.gamma1 = 7;
     r.gamma2 = 14;
-    r.weights0 = {3, 6, 1};
-    r.weights1 = {2, 7, 1};
     return r;
 }
 

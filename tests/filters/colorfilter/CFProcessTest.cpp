@@ -40,37 +40,37 @@ void SlicePresets(CFPreset (&presets)[kPresets]) {
     }
 }
 
-// An object as set-up would leave it, with working records: red (preset 0,
-// hues 300 to 390) and blue (preset 2, 60 to 140) presets, knee and floor
-// curves that change the coloured pixels.
+// The fields both records share: red (preset 0, hues 300 to 390) and blue
+// (preset 2, 60 to 140) presets among slices, the limits and the weights.
+template <class Record>
+void SharedFields(Record& r) {
+    SlicePresets(r.presets);
+    r.presets[0].hueFrom = 300;
+    r.presets[0].hueTo = 390;
+    r.presets[2].hueFrom = 60;
+    r.presets[2].hueTo = 140;
+    r.minChroma = 20;
+    r.minLuma = 10;
+    r.speckLimit = 1;
+    r.weights0 = {0.3, 0.6, 0.1};
+    r.weights1 = {0.2, 0.7, 0.1};
+}
+
+// An object as set-up would leave it, with working records whose knee and
+// floor curves change the coloured pixels.
 void Configure(CVRX_CF& cf, uint32_t recordSelect, uint32_t mode) {
-    SlicePresets(cf.record3.presets);
-    cf.record3.presets[0].hueFrom = 300;
-    cf.record3.presets[0].hueTo = 390;
-    cf.record3.presets[2].hueFrom = 60;
-    cf.record3.presets[2].hueTo = 140;
-    cf.record3.minChroma = 20;
-    cf.record3.minLuma = 10;
-    cf.record3.speckLimit = 1;
+    SharedFields(cf.record3);
     cf.record3.colorRatio = 0.5;
     cf.record3.fixedCut = 180;
     cf.record3.kneeGamma = 2.0;
     cf.record3.kneeA = 2;
     cf.record3.kneeB = 1;
     cf.record3.kneeC = 10;
-    const std::array<double, 3> weights = {0.3, 0.6, 0.1};
-    cf.record3.weights0 = weights;
-    cf.record3.weights1 = weights;
-    std::copy(cf.record3.presets, cf.record3.presets + kPresets, cf.record4.presets);
-    cf.record4.minChroma = 20;
-    cf.record4.minLuma = 10;
-    cf.record4.speckLimit = 1;
+    SharedFields(cf.record4);
     cf.record4.knee = 60;
     cf.record4.floor = 30;
     cf.record4.gamma1 = 0.8;
     cf.record4.gamma2 = 1.5;
-    cf.record4.weights0 = weights;
-    cf.record4.weights1 = {0.2, 0.7, 0.1};
     for (uint32_t i = 0; i < 256; ++i) cf.tables.tone[i] = static_cast<uint8_t>(i);
     cf.settings = CFSettings{};
     cf.settings.recordSelect = recordSelect;
