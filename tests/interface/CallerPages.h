@@ -1,12 +1,13 @@
 // Records and pages shared by the tests of what a process call may touch in
-// the caller's buffers: one parameter file holding an HD binarization
-// section, an ADE section and a colour-filter section, handles of every
-// family in every mode, and pages drawn like a scanned document.
+// the caller's buffers: one parameter file holding a section of every
+// family, handles of every family in every mode, and pages drawn like a
+// scanned document.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "../filters/aas/AasRecord.h"
 #include "../filters/ade/AdeRecord.h"
 #include "../filters/colorfilter/CFRecordFile.h"
 #include "../filters/hdbin/HDbinRecords.h"
@@ -17,6 +18,7 @@ namespace callertest {
 
 constexpr uint16_t kAdeSection = 0x4144;
 constexpr uint16_t kColorSection = 0x4346;
+constexpr uint16_t kAasSection = 0x4141;
 constexpr uint32_t kResolution = 300;
 
 // ADE tuned like a scan, so that classification, treatment and sharpening
@@ -54,22 +56,25 @@ inline void WriteBothSections() {
             .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(ScanLikeAde()))
             .Section(kColorSection, {{cftest::kRecord3Index, cftest::Record3(cftest::Record3Words())},
                                      {cftest::kRecord4Index, cftest::Record4(cftest::Record4Words())}})
+            .Section(kAasSection, {{static_cast<int>(vrx::kAasRecordIndex),
+                                    vrxtest::AasRecordBytes(vrxtest::AasRawRecord())}})
             .Build());
 }
 
 // One family and mode: the HD binarization in process mode 0 to 3 (speck
 // removal of both colours), ADE on 8- or 24-bit pages with classification,
-// or the colour filter to an 8-bit page (three hue ranges, record 3) or a
-// 1-bit page (one preset, record 4).
+// the colour filter to an 8-bit page (three hue ranges, record 3) or a
+// 1-bit page (one preset, record 4), or AAS.
 struct Filter {
-    enum Family { kBin, kAde, kColor } family;
+    enum Family { kBin, kAde, kColor, kAas } family;
     uint32_t mode;  // Bin: process mode; ADE: bits per pixel; colour filter: destination bits
 
     uint16_t SrcBits() const {
-        return family == kBin ? 8 : family == kColor ? 24 : static_cast<uint16_t>(mode);
+        return family == kBin || family == kAas ? 8 : family == kColor ? 24 : static_cast<uint16_t>(mode);
     }
-    uint16_t DstBits() const { return family == kBin ? 1 : static_cast<uint16_t>(mode); }
+    uint16_t DstBits() const { return family == kBin || family == kAas ? 1 : static_cast<uint16_t>(mode); }
     std::string Name() const {
+        if (family == kAas) return "AAS";
         const char* names[] = {"HD binarization mode ", "ADE ", "ColorFilter to "};
         return names[family] + std::to_string(mode) + (family == kBin ? "" : "-bit");
     }
@@ -77,7 +82,7 @@ struct Filter {
 
 inline const Filter kEveryFilter[] = {{Filter::kBin, 0},   {Filter::kBin, 1}, {Filter::kBin, 2},
                                       {Filter::kBin, 3},   {Filter::kAde, 8}, {Filter::kAde, 24},
-                                      {Filter::kColor, 8}, {Filter::kColor, 1}};
+                                      {Filter::kColor, 8}, {Filter::kColor, 1}, {Filter::kAas, 0}};
 
 // A live handle of `filter`, created from WriteBothSections' file.
 class Handle {
@@ -92,7 +97,7 @@ public:
         } else if (filter.family == Filter::kAde) {
             const uint32_t cfg[5] = {kAdeSection, kResolution, 1, 0, 0};
             created_ = VRXADENew2(cfg, nullptr, &handle_);
-        } else {
+        } else if (filter.family == Filter::kColor) {
             const uint32_t cfg[5] = {kColorSection, kResolution, 0, 0, 0};
             cftest::Settings settings;
             settings.recordSelect = filter.mode == 1 ? 1 : 0;
@@ -102,6 +107,9 @@ public:
             const auto block = settings.Block();
             const auto tables = cftest::IdentityTables();
             created_ = VRXColorFilterNew2(cfg, block.data(), tables.data(), nullptr, &handle_);
+        } else {
+            const uint32_t cfg[2] = {kAasSection, kResolution};
+            created_ = VRXAASNew2(cfg, nullptr, &handle_);
         }
     }
     ~Handle() {
@@ -110,8 +118,10 @@ public:
             VRXBinDelete2(handle_);
         else if (filter_.family == Filter::kAde)
             VRXADEDelete2(handle_);
-        else
+        else if (filter_.family == Filter::kColor)
             VRXColorFilterDelete2(handle_);
+        else
+            VRXAASDelete2(handle_);
     }
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
@@ -120,6 +130,7 @@ public:
     uint32_t Process(uint8_t* src, uint8_t* dst, const VRXImageDesc& desc) const {
         if (filter_.family == Filter::kBin) return VRXBinDo2(src, dst, &desc, handle_);
         if (filter_.family == Filter::kColor) return VRXColorFilterDo2(src, dst, &desc, 128, handle_);
+        if (filter_.family == Filter::kAas) return VRXAASDo2(src, dst, &desc, 0, 0, handle_);
         return VRXADEDo2(src, dst, &desc, 10, 20, 0, handle_);
     }
 

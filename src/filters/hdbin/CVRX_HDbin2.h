@@ -47,7 +47,9 @@ public:
     // Applies a caller's per-call changes to the settings; they stay for
     // the pages that follow.
     void ApplyOverride(const HDbinOverride& change);
-    // One page; the source is levelled in place.
+    // One page; the source is levelled in place.  The destination's pixel
+    // bytes are written only when the call succeeds, the bytes after them
+    // never.
     Result Process(uint8_t* src, uint8_t* dst, const PageView& page);
     // Frees the flag image; always kOk.
     Result Release();
@@ -73,13 +75,13 @@ public:
     uint32_t width = 0;
     uint32_t height = 0;
     size_t srcRowBytes = 0;
-    // The 1-bit page the stages write and its row length; during a process
-    // call the handle's own page (see Process), null after it.
-    size_t dstRowBytes = 0;
+    size_t dstRowBytes = 0;  // of dstPixels
     uint16_t srcBitCount = 0;
     uint16_t dstBitCount = 0;
     uint32_t resolution = 0;
     uint8_t* srcPixels = nullptr;
+    // The 1-bit page the stages write: during a process call the call's own
+    // page of pixel bytes only (see Process), null after it.
     uint8_t* dstPixels = nullptr;
     WorkBuffer<uint8_t> flagImage;
     int32_t defaultThreshold = 0;
