@@ -2,6 +2,7 @@
 // the mode dispatch, failures, and sequences of pages on one object.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,6 +316,40 @@ TEST(CFProcess, PagesOfDifferentSizesAreIndependent) {
         ASSERT_EQ(fresh.Process(small.bytes.data(), outFresh.bytes.data(), ViewOf(small, outFresh), 0), kOk);
         EXPECT_EQ(outSmall.bytes, outFresh.bytes) << path.what;
     }
+}
+
+TEST(CFProcess, ExtremeSettingsAndRecordsStayDefined) {
+    // Ranges, offsets and strengths at the ends of 32 bits, and records at
+    // the ends of their words: every page ends with a result, whatever it is.
+    const TestPage src = cftest::ColourPage(19, 13, 12);
+    const int32_t extremes[] = {INT32_MIN, -361, -1, 0, 359, 360, 720, INT32_MAX};
+    for (const uint32_t recordSelect : {0u, 1u})
+        for (const uint32_t mode : {64u, 3u, 1023u, 32767u}) {
+            CVRX_CF cf;
+            Configure(cf, recordSelect, mode);
+            for (uint32_t k = 0; k < kHueRanges; ++k) {
+                cf.settings.rangeFrom[k] = extremes[(k * 3) % 8];
+                cf.settings.rangeTo[k] = extremes[(k * 5 + 1) % 8];
+                cf.settings.rangeOffset[k] = extremes[(k + 7 * mode) % 8];
+                cf.settings.rangeStrength[k] = extremes[(k * 7 + mode) % 8];
+            }
+            cf.record3.fixedCut = 65535;
+            cf.record3.kneeA = 1;
+            cf.record3.kneeB = 65535;
+            cf.record3.kneeC = 65535;
+            cf.record3.kneeGamma = 3276.7;
+            cf.record3.colorRatio = 2.0;
+            cf.record4.knee = 65535;
+            cf.record4.floor = 65535;
+            cf.record4.gamma1 = -3276.8;
+            cf.record4.gamma2 = 3276.7;
+            for (CFPreset& p : cf.record4.presets) p.weightR = p.weightG = p.weightB = 327.67;
+            cf.record4.weights0 = {3276.7, -3276.8, 3276.7};
+            TestPage dst = Dst(19, 13, 8);
+            const Result r = cf.Process(src.bytes.data(), dst.bytes.data(), ViewOf(src, dst), INT32_MIN);
+            EXPECT_TRUE(r == kOk || r == kInvalid) << recordSelect << " " << mode;
+            EXPECT_TRUE(HoldsNoBuffer(cf));
+        }
 }
 
 }  // namespace
