@@ -58,13 +58,8 @@ namespace vrxfuzz {
 std::vector<std::vector<uint8_t>> Seeds() {
     std::vector<std::vector<uint8_t>> seeds;
     auto seed = [&](uint32_t recordSelect, uint32_t mode, uint8_t oneBit) {
-        cftest::Settings s;
-        s.recordSelect = recordSelect;
-        s.mode = mode;
-        s.from = {300, 60, 340, 200, 0};
-        s.to = {30, 140, 20, 230, 0};
-        s.offset = {10, -120, 40, 0, 0};
-        s.strength = {40, -30, 90, 20, 0};
+        cftest::Settings s = cftest::MixedRanges(recordSelect, mode);
+        s.offset[1] = -120;  // beyond the knee's reach
         const uint8_t exactRows = kRowSlackBias | (kRowSlackBias << 4);
         std::vector<uint8_t> input = {1, 0, 44, 1, 0, 1, 128, 0, 1, oneBit, 31, 17, 0, exactRows};
         const auto block = s.Block();

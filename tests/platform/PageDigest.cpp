@@ -316,14 +316,7 @@ bool AasCases() {
 // Runs `pages` colour pages on one handle; the digest covers every page.
 bool ColorCase(uint32_t recordSelect, uint32_t mode, uint16_t dstBits, uint32_t weightSelect, uint32_t byteOrder,
                int pages) {
-    cftest::Settings settings;
-    settings.recordSelect = recordSelect;
-    settings.mode = mode;
-    settings.from = {300, 60, 340, 200, 0};
-    settings.to = {30, 140, 20, 230, 0};
-    settings.offset = {10, -25, 40, 0, 0};
-    settings.strength = {40, -30, 90, 20, 0};
-    const auto block = settings.Block();
+    const auto block = cftest::MixedRanges(recordSelect, mode).Block();
     std::array<uint8_t, 768> tables = cftest::IdentityTables(0x77);
     for (int i = 0; i < 256; ++i) tables[256 + i] = static_cast<uint8_t>(i < 40 ? 0 : i > 230 ? 255 : (i - 40) * 255 / 190);
     const uint32_t cfg[5] = {kColorSection, 300, 0, weightSelect, byteOrder};

@@ -118,6 +118,20 @@ struct Settings {
     }
 };
 
+// Settings over four ranges that exercise every range rule: red wrapping
+// through 0, blue, a second red range overlapping the first through the
+// full turn, and a green band; offsets and strengths of both signs.
+inline Settings MixedRanges(uint32_t recordSelect, uint32_t mode) {
+    Settings s;
+    s.recordSelect = recordSelect;
+    s.mode = mode;
+    s.from = {300, 60, 340, 200, 0};
+    s.to = {30, 140, 20, 230, 0};
+    s.offset = {10, -25, 40, 0, 0};
+    s.strength = {40, -30, 90, 20, 0};
+    return s;
+}
+
 // A table block whose tone table is the identity and whose other two tables
 // hold `filler`.
 inline std::array<uint8_t, 768> IdentityTables(uint8_t filler = 0) {
