@@ -5,146 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cmath>
-#include <fstream>
 #include <thread>
 
 #include "ExitCodes.h"
-#include "FilterWorker.h"
-#include "ImageFile.h"
-#include "Reporter.h"
-#include "TqVRXText.h"
-
-#if __has_include("AutoSet.h")
-#include "AutoSet.h"
-#define VRX_HAVE_AUTOSET 1
-#endif
+#include "FileRunner.h"
 
 namespace vrxtool {
-
-namespace {
-
-class Failure : public std::runtime_error {
-public:
-    Failure(int exitCode, const std::string& what) : std::runtime_error(what), exitCode_(exitCode) {}
-    int exitCode() const { return exitCode_; }
-
-private:
-    int exitCode_;
-};
-
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
-
-std::string DescribeFailure(const FilterFailure& failure, const RunSettings& settings, uint32_t set,
-                            const Page& page) {
-    const char* family = FamilyName(settings.filter.family);
-    const std::string prm = settings.libraryFolder + "/TqVRX.prm";
-    const std::string code = " (result " + std::to_string(failure.code()) + ")";
-    if (failure.atCreate() && failure.code() == VRX_ERR_PARAM) {
-        if (!FileExists(prm)) return "TqVRX.prm not found beside the library, in " + settings.libraryFolder + code;
-        return "parameter set " + std::to_string(set) + " not found in " + prm + ", or its " + family +
-               " record is missing or invalid" + code;
-    }
-    if (!failure.atCreate() && failure.code() == VRX_ERR_PARAM)
-        return std::string("the ") + family + " does not accept this page: " + std::to_string(page.width) +
-               " x " + std::to_string(page.height) + ", " + std::to_string(page.bitCount) + "-bit, or a setting" +
-               " is invalid for it" + code;
-    return std::string(failure.atCreate() ? failure.what() : "the filter") + " failed: " +
-           VRXResultText(failure.code()) + code;
-}
-
-uint32_t ResolutionFor(const Page& page, const RunSettings& settings, const std::string& file, size_t index,
-                       Reporter& reporter) {
-    if (settings.dpi) return *settings.dpi;
-    if (page.dpi && *page.dpi >= 1) return static_cast<uint32_t>(std::lround(*page.dpi));
-    reporter.Note(file, "page " + std::to_string(index + 1) + " has no resolution; using " +
-                            std::to_string(kFallbackDpi) + " dpi (give --dpi to set it)");
-    return kFallbackDpi;
-}
-
-class BatchWorker {
-public:
-    BatchWorker(const LoadedLibrary& library, const RunSettings& settings, Reporter& reporter)
-        : settings_(settings), reporter_(reporter), filter_(library.api(), settings.filter),
-          autoFilter_(library.api(), autoOptions_) {}
-
-    // Returns the exit status of one file.
-    int Process(const FileJob& job) {
-        try {
-            Document doc;
-            try {
-                doc = ReadImageFile(job.input);
-            } catch (const ImageError& e) {
-                throw Failure(kExitInput, e.what());
-            }
-            for (const std::string& note : doc.notes) reporter_.Note(job.input, note);
-            pageCount_ = doc.pages.size();
-            std::vector<Page> results;
-            for (size_t i = 0; i < doc.pages.size(); ++i) results.push_back(FilterPage(doc.pages[i], job.input, i));
-            Write(job, results);
-            reporter_.FileDone(results.size());
-            return kExitOk;
-        } catch (const Failure& e) {
-            reporter_.Error(job.input, e.what());
-            reporter_.FileDone(0);
-            return e.exitCode();
-        }
-    }
-
-private:
-    Page FilterPage(const Page& input, const std::string& file, size_t index) {
-        const uint32_t dpi = ResolutionFor(input, settings_, file, index, reporter_);
-        PreparedPage prepared = PrepareForFamily(input, settings_.filter.family);
-        if (!prepared.note.empty()) reporter_.Note(file, "page " + std::to_string(index + 1) + ": " + prepared.note);
-        const std::string where = pageCount_ > 1 ? "page " + std::to_string(index + 1) + ": " : "";
-        uint32_t set = settings_.set.value_or(0);
-        FilterWorker* worker = &filter_;
-#ifdef VRX_HAVE_AUTOSET
-        if (!settings_.set) {
-            const vrxtools::BinChoice choice = vrxtools::ChooseBinSet(
-                prepared.page.pixels.data(), prepared.page.width, prepared.page.height, prepared.page.rowBytes, dpi);
-            set = choice.parameterSet;
-            autoOptions_ = settings_.filter;
-            autoOptions_.bin.edgeSensitivityDown += choice.edgeSensitivityDown;
-            worker = &autoFilter_;
-            reporter_.Note(file, "page " + std::to_string(index + 1) + ": chose parameter set " + std::to_string(set) +
-                                     ", edge sensitivity down " + std::to_string(choice.edgeSensitivityDown));
-        }
-#endif
-        try {
-            Page result = worker->Run(std::move(prepared.page), set, dpi);
-            result.dpi = dpi;
-            return result;
-        } catch (const FilterFailure& e) {
-            throw Failure(kExitProcessing, where + DescribeFailure(e, settings_, set, input));
-        }
-    }
-
-    void Write(const FileJob& job, const std::vector<Page>& pages) {
-        try {
-            const std::optional<FileFormat> format = OutputFormatFor(job.output);
-            if (pages.size() > 1 && format && !HoldsManyPages(*format)) {
-                for (size_t i = 0; i < pages.size(); ++i)
-                    WriteImageFile(PageFileName(job.output, i), {pages[i]});
-                return;
-            }
-            WriteImageFile(job.output, pages);
-        } catch (const ImageError& e) {
-            throw Failure(kExitOutput, job.output + ": " + e.what());
-        }
-    }
-
-    const RunSettings& settings_;
-    Reporter& reporter_;
-    FilterWorker filter_;
-    // With the page-adaptive choice each page brings its own override, so it
-    // runs through a worker whose options are set per page.
-    FilterOptions autoOptions_;
-    FilterWorker autoFilter_;
-    size_t pageCount_ = 0;
-};
-
-}  // namespace
 
 std::string PageFileName(const std::string& output, size_t pageIndex) {
     const size_t slash = output.find_last_of('/');
@@ -158,7 +24,7 @@ int RunBatch(const LoadedLibrary& library, const std::vector<FileJob>& jobs, con
     std::atomic<size_t> next{0};
     std::atomic<int> status{kExitOk};
     auto work = [&]() {
-        BatchWorker worker(library, settings, reporter);
+        FileRunner worker(library, settings, reporter);
         for (size_t i = next++; i < jobs.size(); i = next++) {
             const int result = worker.Process(jobs[i]);
             int seen = status.load();

@@ -51,6 +51,10 @@ public:
     // Whether the library exports this family's functions.
     static bool Available(const LibraryApi& api, Family family);
 
+    // Creates the handle for `set` at `dpi` now, so that a bad parameter set
+    // fails here rather than at the first page; throws FilterFailure.
+    void Open(uint32_t set, uint32_t dpi) { Handle(set, dpi); }
+
     // Filters a page already at the family's depth (PrepareForFamily) with
     // parameter set `set` at `dpi`; throws FilterFailure.
     Page Run(Page source, uint32_t set, uint32_t dpi);

@@ -103,12 +103,14 @@ std::vector<std::string> PrivateLibraryFolder::Places() {
     return places;
 }
 
-PrivateLibraryFolder::PrivateLibraryFolder(const std::string& libraryPath, const std::string& place) {
+PrivateLibraryFolder::PrivateLibraryFolder(const std::string& libraryPath, const std::string& place,
+                                           bool removeOnSignal)
+    : removeOnSignal_(removeOnSignal) {
     std::string pattern = place + "/vrx-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("cannot make a private folder in " + pattern + ": " + std::strerror(errno));
     folder_ = pattern;
-    Register(folder_);
+    if (removeOnSignal_) Register(folder_);
     library_ = folder_ + "/" + FileNameOf(libraryPath);
     std::error_code error;
     std::filesystem::copy_file(libraryPath, library_, error);
@@ -117,7 +119,7 @@ PrivateLibraryFolder::PrivateLibraryFolder(const std::string& libraryPath, const
         Unregister(folder_);
         throw std::runtime_error("cannot copy the library into " + folder_ + ": " + error.message());
     }
-    Register(library_);
+    if (removeOnSignal_) Register(library_);
     files_.push_back(library_);
 }
 
@@ -129,7 +131,7 @@ PrivateLibraryFolder::~PrivateLibraryFolder() {
 
 void PrivateLibraryFolder::Write(const std::string& fileName, const std::vector<unsigned char>& contents) {
     const std::string path = folder_ + "/" + fileName;
-    Register(path);
+    if (removeOnSignal_) Register(path);
     files_.push_back(path);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(contents.data()), static_cast<std::streamsize>(contents.size()));

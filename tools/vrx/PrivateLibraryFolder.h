@@ -22,8 +22,10 @@ namespace vrxtool {
 class PrivateLibraryFolder {
 public:
     // Makes the folder in `place` and copies `libraryPath` into it under its
-    // own file name; throws std::runtime_error.
-    PrivateLibraryFolder(const std::string& libraryPath, const std::string& place);
+    // own file name; throws std::runtime_error.  `removeOnSignal`: the
+    // folder is also removed on SIGINT, SIGTERM and SIGHUP (a host process
+    // with signal handling of its own, such as Python, passes false).
+    PrivateLibraryFolder(const std::string& libraryPath, const std::string& place, bool removeOnSignal = true);
     ~PrivateLibraryFolder();
     PrivateLibraryFolder(const PrivateLibraryFolder&) = delete;
     PrivateLibraryFolder& operator=(const PrivateLibraryFolder&) = delete;
@@ -43,6 +45,7 @@ private:
     std::string folder_;
     std::string library_;
     std::vector<std::string> files_;
+    bool removeOnSignal_;
 };
 
 }  // namespace vrxtool

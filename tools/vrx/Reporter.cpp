@@ -16,6 +16,9 @@ Reporter::Reporter(size_t totalFiles, bool quiet)
     : total_(totalFiles), quiet_(quiet), showProgress_(!quiet && isatty(STDERR_FILENO) == 1),
       start_(std::chrono::steady_clock::now()) {}
 
+Reporter::Reporter(ReportLog& log)
+    : total_(0), quiet_(false), showProgress_(false), start_(std::chrono::steady_clock::now()), log_(&log) {}
+
 Reporter::~Reporter() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (progressShown_) std::fputc('\n', stderr);
@@ -24,11 +27,13 @@ Reporter::~Reporter() {
 void Reporter::Note(const std::string& file, const std::string& text) {
     if (quiet_) return;
     std::lock_guard<std::mutex> lock(mutex_);
+    if (log_ != nullptr) return log_->notes.push_back(text);
     Line("vrx: " + file + ": note: " + text);
 }
 
 void Reporter::Error(const std::string& file, const std::string& text) {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (log_ != nullptr) return log_->errors.push_back(text);
     Line("vrx: " + file + ": error: " + text);
 }
 
@@ -36,6 +41,7 @@ void Reporter::FileDone(size_t pages) {
     std::lock_guard<std::mutex> lock(mutex_);
     ++filesDone_;
     pagesDone_ += pages;
+    if (log_ != nullptr) log_->pages += pages;
     if (showProgress_) DrawProgress();
 }
 

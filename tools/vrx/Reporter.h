@@ -8,12 +8,22 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace vrxtool {
+
+// What a reporter in log mode keeps instead of printing.
+struct ReportLog {
+    std::vector<std::string> notes;
+    std::vector<std::string> errors;
+    size_t pages = 0;
+};
 
 class Reporter {
 public:
     Reporter(size_t totalFiles, bool quiet);
+    // Log mode: notes, errors and pages go into `log`; nothing is printed.
+    explicit Reporter(ReportLog& log);
     ~Reporter();
 
     void Note(const std::string& file, const std::string& text);
@@ -33,6 +43,7 @@ private:
     size_t pagesDone_ = 0;
     bool progressShown_ = false;
     const std::chrono::steady_clock::time_point start_;
+    ReportLog* log_ = nullptr;
 };
 
 }  // namespace vrxtool
