@@ -22,4 +22,5 @@ need_packages() {
 
 # What building the library, its tools and the test suite needs.
 vrx_build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev binutils
-  libpng-dev libtiff-dev libjpeg-dev libcli11-dev pkg-config)
+  libpng-dev libtiff-dev libjpeg-dev libcli11-dev pkg-config
+  python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed)

@@ -53,6 +53,9 @@ check_install() {
   { printf 'P5\n64 48\n255\n'; head -c 3072 /dev/zero | tr '\0' '\334'; } >"$prefix/page.pgm"
   "$prefix/bin/vrx" bin "$prefix/page.pgm" -o "$prefix/page.tif" --quiet
   "$prefix/bin/vrx" info "$prefix/page.tif"
+  # the installed Python module filters the same page with the installed library
+  PYTHONPATH=$(dirname "$(find "$prefix" -type d -name tqvrx)") /usr/bin/python3 -c \
+    'import numpy, tqvrx; print("tqvrx:", tqvrx.Bin(1, 300).process(numpy.full((48, 64), 220, numpy.uint8)).shape)'
   cmake -S tests/install -B "$prefix/consumer-subdir" -G Ninja -DVRX_SOURCE_DIR="$PWD" -DVRX_BUILD_TOOLS=OFF >/dev/null
   cmake --build "$prefix/consumer-subdir" -j "$jobs" >/dev/null
   rm -rf "$prefix"
