@@ -50,7 +50,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 }
 
 std::string ChoiceNote(const vrxtools::BinChoice& c) {
-    return "set " + std::to_string(c.parameterSet) + ", ES " + std::to_string(100 - c.edgeSensitivityDown);
+    return "set " + std::to_string(c.parameterSet) + ", ES " + std::to_string(100 - c.edgeSensitivityDown) +
+           (c.noiseLevel > 1 ? ", noise " + std::to_string(c.noiseLevel) : "");
 }
 
 // The automatic choice, run as an integrator runs it.
@@ -128,40 +129,9 @@ int WritePictures(const std::vector<std::string>& folders, const std::string& ou
     return failures;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    CLI::App app{"Scores the library's binarizations on scans with ground truth"};
-    std::string data = VRX_QUALITY_DATA_DIR;
-    uint32_t dpi = kDefaultDpi;
-    std::vector<uint32_t> sets = {1, 2, 3};
-    std::vector<uint32_t> aasSets = {1, 2, 3};
-    bool noAuto = false;
-    unsigned threads = kDefaultThreads;
-    std::string pictures;
-    std::vector<std::string> extraPages;
-    app.add_option("--data", data, "folder holding dibco-dev/ and scans-dev/")->capture_default_str();
-    app.add_option("--dpi", dpi, "resolution given to the filters for the scored pages")->capture_default_str();
-    app.add_option("--sets", sets, "parameter sets of the HD binarization to score")->delimiter(',');
-    app.add_option("--aas-sets", aasSets, "parameter sets of the AAS filter to score (none: --aas-sets=)")->delimiter(',');
-    app.add_flag("--no-auto", noAuto, "leave out the automatic choice");
-    app.add_option("--threads", threads, "pages processed at once")->capture_default_str();
-    app.add_option("--pictures", pictures, "write input | output pictures of scans-dev and the --pages folders here");
-    app.add_option("--pages", extraPages, "further folders of pages (no truth) for the pictures");
-    CLI11_PARSE(app, argc, argv);
-
-    const std::string truthFolder = data + "/dibco-dev";
-    if (!IsFolder(truthFolder)) {
-        std::printf("skipped: no evaluation data at %s\n", truthFolder.c_str());
-        return 0;
-    }
-    std::vector<TruthPage> pages;
-    std::string error;
-    if (!LoadTruthPages(truthFolder, pages, error)) {
-        std::cerr << error << '\n';
-        return 1;
-    }
-
+// Otsu first: the table compares every other method with it.
+std::vector<Method> MethodsFor(const std::vector<uint32_t>& sets, const std::vector<uint32_t>& aasSets, bool withAuto,
+                               uint32_t dpi) {
     std::vector<Method> methods;
     methods.push_back({"Otsu", [](const GrayPage& p, InkMap& ink, std::string&) { ink = OtsuInk(p); return true; }});
     methods.push_back({"Sauvola 31, 0.2", [](const GrayPage& p, InkMap& ink, std::string&) {
@@ -180,16 +150,54 @@ int main(int argc, char** argv) {
                                ink = std::move(run.ink);
                                return run.result == VRX_OK;
                            }});
-    if (!noAuto)
+    if (withAuto)
         methods.push_back({"HD auto", [dpi](const GrayPage& p, InkMap& ink, std::string& note) {
                                return RunAuto(p, dpi, ink, note);
                            }});
+    return methods;
+}
 
-    const std::vector<PageResult> results = Evaluate(pages, methods, threads);
-    std::printf("%s", FormatTable(pages, methods, results, kOtsuMargin).c_str());
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Scores the library's binarizations on scans with ground truth"};
+    std::string data = VRX_QUALITY_DATA_DIR;
+    uint32_t dpi = kDefaultDpi;
+    std::vector<uint32_t> sets = {1, 2, 3};
+    std::vector<uint32_t> aasSets = {1, 2, 3};
+    bool noAuto = false;
+    unsigned threads = kDefaultThreads;
+    std::string pictures;
+    std::vector<std::string> extraPages;
+    app.add_option("--data", data, "folder holding dibco-dev/ and scans-dev/")->capture_default_str();
+    app.add_option("--dpi", dpi, "resolution given to the filters for the scored pages")->capture_default_str();
+    app.add_option("--sets", sets, "parameter sets of the HD binarization to score")->delimiter(',');
+    bool noAas = false;
+    app.add_option("--aas-sets", aasSets, "parameter sets of the AAS filter to score")->delimiter(',');
+    app.add_flag("--no-aas", noAas, "leave out the AAS filter");
+    app.add_flag("--no-auto", noAuto, "leave out the automatic choice");
+    app.add_option("--threads", threads, "pages processed at once")->capture_default_str();
+    app.add_option("--pictures", pictures, "write input | output pictures of scans-dev and the --pages folders here");
+    app.add_option("--pages", extraPages, "further folders of pages (no truth) for the pictures");
+    CLI11_PARSE(app, argc, argv);
+
+    const std::string truthFolder = data + "/dibco-dev";
     bool failed = false;
-    for (const PageResult& r : results)
-        for (bool ok : r.ok) failed = failed || !ok;
+    if (!IsFolder(truthFolder)) {
+        std::printf("skipped: no evaluation data at %s\n", truthFolder.c_str());
+    } else {
+        std::vector<TruthPage> pages;
+        std::string error;
+        if (!LoadTruthPages(truthFolder, pages, error)) {
+            std::cerr << error << '\n';
+            return 1;
+        }
+        const std::vector<Method> methods = MethodsFor(sets, noAas ? std::vector<uint32_t>{} : aasSets, !noAuto, dpi);
+        const std::vector<PageResult> results = Evaluate(pages, methods, threads);
+        std::printf("%s", FormatTable(pages, methods, results, kOtsuMargin).c_str());
+        for (const PageResult& r : results)
+            for (bool ok : r.ok) failed = failed || !ok;
+    }
 
     if (!pictures.empty()) {
         std::vector<std::string> folders = extraPages;

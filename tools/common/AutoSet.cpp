@@ -6,7 +6,10 @@
 // - ink level: median of the minima of the stroke cells, the tenth of cells
 //   with the largest range;
 // - noise: the range of the quietest cells (10th percentile), which lie on
-//   bare paper on any page that has some.
+//   bare paper on any page that has some;
+// - stroke width: the median length of the rows' runs of pixels darker than
+//   the middle between ink and paper (rules and shadows make few long runs,
+//   glyphs many short ones).
 #include "AutoSet.h"
 
 #include <algorithm>
@@ -20,11 +23,28 @@ constexpr uint32_t kCellsPerInch = 25;
 constexpr double kStrokeCellShare = 0.10;
 constexpr double kLowPercentile = 0.10, kHighPercentile = 0.90;
 
-// The default sets' edge variance is chosen for strokes this far below the paper.
+// The default sets' edge variance suits strokes this far below the paper:
+// set 2 (light or faded originals) is set 1 for strokes of lower contrast.
 constexpr double kReferenceContrast = 160.0;
+constexpr double kFadedReferenceContrast = 95.0;
+// Strokes below this contrast on clean paper count as light or faded.
+constexpr double kFadedContrast = 120.0;
 constexpr double kNeutralSensitivity = 100.0;  // the filter's initial edge sensitivity (percent)
 constexpr double kLowestSensitivity = 20.0, kHighestSensitivity = 300.0;
+// Specks up to this share of a square stroke's area are removed: heavy
+// strokes come with larger specks (bleed-through fragments, dirt), fine
+// print with small dots that must stay.
+constexpr double kSpeckShareOfStroke = 0.5;
+// The default sets' own speck area at 600 dpi (scaled by (dpi / 600)^2), the
+// filter's extra area per noise level at 600 dpi, and the highest level used.
+constexpr double kSetSpeckArea600 = 24.0;
+constexpr double kSpeckStep600 = 10.0;
+constexpr int32_t kHighestNoiseLevel = 21;
+constexpr double kAreaDpi = 600.0;
+constexpr uint32_t kLongestRun = 255;  // longer dark runs are counted as this long
+
 constexpr uint32_t kStandardSet = 1;
+constexpr uint32_t kFadedSet = 2;
 constexpr uint32_t kRoughPaperSet = 3;  // stained, textured or shaded paper
 // Gray-level range within a cell of bare paper above which the paper counts
 // as rough: stains, bleed-through, fibres and shading give even the quietest
@@ -38,10 +58,36 @@ double Percentile(std::vector<uint8_t> values, double share) {
     return values[at];
 }
 
+// The noise level whose extra speck area brings the set's own up to the
+// specks that the page's strokes allow.
+int32_t NoiseLevelFor(const PageStatistics& stats) {
+    if (stats.dpi == 0) return 1;
+    const double scale = (double(stats.dpi) / kAreaDpi) * (double(stats.dpi) / kAreaDpi);
+    const double wanted = kSpeckShareOfStroke * stats.strokeWidth * stats.strokeWidth;
+    const double extra = wanted - kSetSpeckArea600 * scale;
+    if (extra <= 0.0) return 1;
+    const double levels = std::ceil(extra / (kSpeckStep600 * scale));
+    return static_cast<int32_t>(std::min<double>(kHighestNoiseLevel, 1.0 + levels));
+}
+
+// The index at which the counts' running sum first reaches half their total.
+double MedianIndex(const std::vector<uint64_t>& counts) {
+    uint64_t total = 0;
+    for (uint64_t n : counts) total += n;
+    if (total == 0) return 0.0;
+    uint64_t sum = 0;
+    for (size_t i = 0; i < counts.size(); ++i) {
+        sum += counts[i];
+        if (2 * sum >= total) return double(i);
+    }
+    return double(counts.size() - 1);
+}
+
 }  // namespace
 
 PageStatistics MeasurePage(const uint8_t* gray, uint32_t width, uint32_t height, uint32_t rowBytes, uint32_t dpi) {
     PageStatistics s;
+    s.dpi = dpi;
     const uint32_t cell = std::max<uint32_t>(1, dpi / kCellsPerInch);
     const uint32_t across = width / cell, down = height / cell;
     if (gray == nullptr || across == 0 || down == 0) return s;
@@ -72,21 +118,43 @@ PageStatistics MeasurePage(const uint8_t* gray, uint32_t width, uint32_t height,
     s.strokeContrast = s.paperLevel - s.inkLevel;
     const double middle = (s.paperLevel + s.inkLevel) / 2.0;
     uint64_t dark = 0;
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < width; ++x) dark += gray[size_t(y) * rowBytes + x] < middle ? 1 : 0;
+    std::vector<uint64_t> runLengths(kLongestRun + 1, 0);
+    for (uint32_t y = 0; y < height; ++y) {
+        uint32_t run = 0;
+        for (uint32_t x = 0; x <= width; ++x) {
+            const bool isDark = x < width && gray[size_t(y) * rowBytes + x] < middle;
+            if (isDark) {
+                ++dark;
+                ++run;
+            } else if (run > 0) {
+                ++runLengths[std::min(run, kLongestRun)];
+                run = 0;
+            }
+        }
+    }
     s.darkShare = double(dark) / (double(width) * double(height));
+    s.strokeWidth = MedianIndex(runLengths);
     return s;
 }
 
 BinChoice ChooseBinSet(const PageStatistics& stats) {
     BinChoice c;
-    c.parameterSet = stats.noise > kRoughPaperNoise ? kRoughPaperSet : kStandardSet;
-    if (stats.strokeContrast <= 0.0) return c;
+    if (stats.strokeContrast <= 0.0) return c;  // nothing measured: set 1 as it stands
+    double reference = kReferenceContrast;
+    if (stats.noise > kRoughPaperNoise) {
+        c.parameterSet = kRoughPaperSet;
+    } else if (stats.strokeContrast < kFadedContrast) {
+        c.parameterSet = kFadedSet;
+        reference = kFadedReferenceContrast;
+    } else {
+        c.parameterSet = kStandardSet;
+    }
     // A window across a stroke edge has a variance proportional to the square
     // of the stroke's contrast, so the edge limit follows that square.
-    const double ratio = stats.strokeContrast / kReferenceContrast;
+    const double ratio = stats.strokeContrast / reference;
     const double sensitivity = std::clamp(kNeutralSensitivity * ratio * ratio, kLowestSensitivity, kHighestSensitivity);
     c.edgeSensitivityDown = static_cast<int32_t>(kNeutralSensitivity - std::lround(sensitivity));
+    c.noiseLevel = NoiseLevelFor(stats);
     return c;
 }
 
@@ -95,7 +163,7 @@ VRXBinOverride BinOverrideFor(const BinChoice& choice) {
     o.length = sizeof(VRXBinOverride);
     o.edgeSensitivityDown = choice.edgeSensitivityDown;
     o.thresholdBGDown = 0;
-    o.noiseLevel = 1;
+    o.noiseLevel = choice.noiseLevel;
     o.levelBackground = 1;
     return o;
 }

@@ -44,6 +44,8 @@ TEST(AutoSetStatistics, PaperInkAndContrastOfAPlainPage) {
     EXPECT_LE(s.noise, 4);
     // Strokes cover an eighth of the page (3 of 12 columns on half of the rows).
     EXPECT_NEAR(s.darkShare, 0.125, 0.01);
+    EXPECT_EQ(s.strokeWidth, 3);
+    EXPECT_EQ(s.dpi, kDpi);
 }
 
 TEST(AutoSetStatistics, ShadingWidensThePaperSpreadNotTheContrastOfStrokes) {
@@ -61,47 +63,63 @@ TEST(AutoSetStatistics, PageSmallerThanACellHasNoStatistics) {
     EXPECT_EQ(vrxtools::MeasurePage(nullptr, 100, 100, 100, kDpi).paperLevel, 0);
 }
 
-TEST(AutoSetChoice, SensitivityFollowsTheSquareOfTheStrokeContrast) {
+TEST(AutoSetChoice, SetAndSensitivityFollowContrastAndPaper) {
     struct Case {
-        double contrast;
-        int32_t down;  // 100 minus the sensitivity
+        double contrast, noise;
+        uint32_t set;
+        int32_t down;  // 100 minus the sensitivity, which follows (contrast / reference)^2
     };
     const Case cases[] = {
-        {160, 0},    // the sets' reference contrast
-        {80, 75},    // half the contrast: a quarter of the edge limit
-        {240, -125}, // 1.5 times: 225 %
-        {40, 80},    // faint: held at the lowest sensitivity, 20 %
-        {0, 0},      // nothing measured: the set as it stands
+        {160, 12, 1, 0},     // set 1's reference contrast
+        {240, 12, 1, -125},  // 1.5 times: 225 %
+        {119, 12, 2, -57},   // faint on clean paper: set 2, reference 95
+        {95, 12, 2, 0},
+        {40, 12, 2, 80},     // held at the lowest sensitivity, 20 %
+        {80, 40, 3, 75},     // rough paper: set 3 whatever the contrast, reference 160
+        {0, 40, 1, 0},       // nothing measured: set 1 as it stands
     };
     for (const Case& c : cases) {
         vrxtools::PageStatistics s;
         s.strokeContrast = c.contrast;
+        s.noise = c.noise;
         const vrxtools::BinChoice choice = vrxtools::ChooseBinSet(s);
-        EXPECT_EQ(choice.edgeSensitivityDown, c.down) << "contrast " << c.contrast;
-        EXPECT_GE(choice.parameterSet, 1u);
-        EXPECT_LE(choice.parameterSet, 3u);
+        EXPECT_EQ(choice.parameterSet, c.set) << "contrast " << c.contrast << ", noise " << c.noise;
+        EXPECT_EQ(choice.edgeSensitivityDown, c.down) << "contrast " << c.contrast << ", noise " << c.noise;
     }
 }
 
-TEST(AutoSetChoice, RoughPaperTakesTheSetForDegradedBackgrounds) {
-    vrxtools::PageStatistics s;
-    s.strokeContrast = 160;
-    s.noise = 12;  // clean paper, sensor noise
-    EXPECT_EQ(vrxtools::ChooseBinSet(s).parameterSet, 1u);
-    s.noise = 40;  // stains, bleed-through, fibres
-    EXPECT_EQ(vrxtools::ChooseBinSet(s).parameterSet, 3u);
-    EXPECT_EQ(vrxtools::ChooseBinSet(s).edgeSensitivityDown, 0);
+TEST(AutoSetChoice, SpeckAreaGrowsWithTheStrokeWidth) {
+    struct Case {
+        double strokeWidth;
+        uint32_t dpi;
+        int32_t noiseLevel;
+    };
+    const Case cases[] = {
+        {3, 300, 1},    // fine print: half its stroke square (4.5) is below the sets' own 6 pixels
+        {10, 300, 19},  // heavy strokes: 50 pixels, 44 more in steps of 2.5
+        {10, 600, 4},   // the same strokes at 600 dpi: 50 pixels, 26 more in steps of 10
+        {40, 300, 21},  // held at the highest level
+        {10, 0, 1},     // no resolution: the sets' own area
+    };
+    for (const Case& c : cases) {
+        vrxtools::PageStatistics s;
+        s.strokeContrast = 160;
+        s.strokeWidth = c.strokeWidth;
+        s.dpi = c.dpi;
+        EXPECT_EQ(vrxtools::ChooseBinSet(s).noiseLevel, c.noiseLevel) << "width " << c.strokeWidth << " at " << c.dpi;
+    }
 }
 
-TEST(AutoSetChoice, OverrideCarriesOnlyTheSensitivity) {
+TEST(AutoSetChoice, OverrideCarriesTheSensitivityAndTheNoiseLevel) {
     vrxtools::BinChoice c;
     c.parameterSet = 2;
     c.edgeSensitivityDown = -40;
+    c.noiseLevel = 5;
     const VRXBinOverride o = vrxtools::BinOverrideFor(c);
     EXPECT_EQ(o.length, 20u);
     EXPECT_EQ(o.edgeSensitivityDown, -40);
     EXPECT_EQ(o.thresholdBGDown, 0);
-    EXPECT_EQ(o.noiseLevel, 1);
+    EXPECT_EQ(o.noiseLevel, 5);
     EXPECT_EQ(o.levelBackground, 1u);
 }
 
