@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The one test command: installs what is missing (as root, with apt-get),
 # builds the library and its tests, runs the whole suite, then runs it again
-# under AddressSanitizer and UndefinedBehaviorSanitizer (built with the portable
-# loops only, so that both the vectorised and the portable code are tested),
+# under AddressSanitizer and UndefinedBehaviorSanitizer (the tests that force
+# each processor level run the portable loops, the SSE2 paths and the AVX2
+# loops there too),
 # and finally builds the Windows DLL with its tests and runs them under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,7 +64,7 @@ check_install() {
 }
 check_install build/release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON -DVRX_NO_SIMD=ON
+  run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON
 
 # Windows x64 DLL: cross-built with mingw-w64 and its suite run under wine
 # (prefix inside the build folder).  Its exports are compared with the release

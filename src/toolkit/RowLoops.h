@@ -1,23 +1,42 @@
-// Build variants of integer loops over the pixels of a row.
+// Integer loops over the pixels of a row, run at the processor's level.
 //
-// The compiler vectorises these loops.  Where the toolchain can choose a
-// variant when the library is loaded (ELF targets with GCC or Clang on
-// x86-64), they are also built for AVX2, whose wider registers and 32-bit
-// multiplies suit them; the generic variant serves every other processor
-// (and is the only one built with VRX_NO_SIMD).  Integer arithmetic gives the
-// same results in every variant.  Clang does not clone templates, so the
-// attribute goes on plain functions only.
+// A pixel loop is written once as a plain function (VRX_PIXEL_LOOP) and
+// called through RunPixelLoop<Loop>(arguments): where AVX2 loops are built,
+// the call runs a copy of the loop compiled for AVX2 when the active level
+// is kAvx2, and the plain build otherwise.  The compiler vectorises both;
+// integer arithmetic gives the same results in each.  The choice is one
+// branch per call on the level detected at load (core/CpuLevel.h), so it
+// works in every binary format, the Windows DLL included.
 #pragma once
 
-// Hand-written SSE2 paths: SSE2 is part of every x86-64 target.  VRX_NO_SIMD
-// selects the portable loops, which give the same results.
-#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && !defined(VRX_NO_SIMD)
-#define VRX_SSE2 1
-#include <emmintrin.h>
+#include <utility>
+
+#include "core/CpuLevel.h"
+
+// The loop is inlined into each build of its caller.
+#if defined(__GNUC__) || defined(__clang__)
+#define VRX_PIXEL_LOOP inline __attribute__((always_inline))
+#else
+#define VRX_PIXEL_LOOP inline
 #endif
 
-#if defined(__x86_64__) && defined(__ELF__) && (defined(__GNUC__) || defined(__clang__)) && !defined(VRX_NO_SIMD)
-#define VRX_PIXEL_LOOP __attribute__((target_clones("avx2", "default")))
-#else
-#define VRX_PIXEL_LOOP
+namespace vrx {
+
+namespace row_loops_detail {
+#ifdef VRX_AVX2_LOOPS
+template <auto Loop, class... Args>
+VRX_TARGET_AVX2 decltype(auto) RunAvx2(Args&&... args) {
+    return Loop(std::forward<Args>(args)...);
+}
 #endif
+}  // namespace row_loops_detail
+
+template <auto Loop, class... Args>
+inline decltype(auto) RunPixelLoop(Args&&... args) {
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) return row_loops_detail::RunAvx2<Loop>(std::forward<Args>(args)...);
+#endif
+    return Loop(std::forward<Args>(args)...);
+}
+
+}  // namespace vrx

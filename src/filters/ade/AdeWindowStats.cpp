@@ -103,7 +103,7 @@ void AdeWindowStats::ComputeRow(uint32_t y) {
         r.half = half;
     }
     const Rows& r3 = rows_[1];
-    Window3Row(r3.bottom, r3.top, r3.bottomSq, r3.topSq, width_, sum3_.get(), variance3_.get());
+    RunPixelLoop<Window3Row>(r3.bottom, r3.top, r3.bottomSq, r3.topSq, width_, sum3_.get(), variance3_.get());
 }
 
 }  // namespace vrx

@@ -164,11 +164,11 @@ VRX_PIXEL_LOOP void MarkColoured(const int16_t* __restrict cbRow, const int16_t*
 
 // Flags of one row, packed four to a byte.
 void ClassifyRow(const RowInput& in, uint32_t width, const RowLimits& limits, uint8_t* codes, uint8_t* flagRow) {
-    WindowTests(in.row, in.sum3, in.variance3, in.window5, in.window7, width, limits, codes);
+    RunPixelLoop<WindowTests>(in.row, in.sum3, in.variance3, in.window5, in.window7, width, limits, codes);
     const LineLimits& lines = limits.lines;
-    InteriorDetail(in.up, in.row, in.down, width, static_cast<int16_t>(lines.contrast),
+    RunPixelLoop<InteriorDetail>(in.up, in.row, in.down, width, static_cast<int16_t>(lines.contrast),
                    static_cast<int16_t>(lines.alongMin), static_cast<int16_t>(lines.alongMax), codes);
-    if (in.cb != nullptr && width > 2) MarkColoured(in.cb, in.cr, 1, width - 1, limits.neutralCb, limits.neutralCr, codes);
+    if (in.cb != nullptr && width > 2) RunPixelLoop<MarkColoured>(in.cb, in.cr, 1, width - 1, limits.neutralCb, limits.neutralCr, codes);
     codes[0] = PixelFlag(in, width, limits, 0);
     if (width > 1) codes[width - 1] = PixelFlag(in, width, limits, width - 1);
     PackFlagRow(codes, width, flagRow);

@@ -75,7 +75,7 @@ void SplitRow(const uint8_t* __restrict in, uint32_t width, SplitWeights w, uint
             green[k] = pixel[kGreenByte];
             blue[k] = pixel[kBlueByte<kBlueFirst>];
         }
-        SplitChunk(red, green, blue, n, w, lumaRow + begin, cbRow + begin, crRow + begin);
+        RunPixelLoop<SplitChunk>(red, green, blue, n, w, lumaRow + begin, cbRow + begin, crRow + begin);
     }
 }
 
@@ -122,7 +122,7 @@ void RebuildRow(const uint8_t* __restrict lumaRow, const int16_t* __restrict cbR
     uint8_t red[kChunk], green[kChunk], blue[kChunk];
     for (size_t begin = 0; begin < width; begin += kChunk) {
         const size_t n = std::min<size_t>(kChunk, width - begin);
-        RebuildChunk(lumaRow + begin, cbRow + begin, crRow + begin, n, f, red, green, blue);
+        RunPixelLoop<RebuildChunk>(lumaRow + begin, cbRow + begin, crRow + begin, n, f, red, green, blue);
         uint8_t* pixel = out + kBytesPerColourPixel * begin;
         for (size_t k = 0; k < n; ++k, pixel += kBytesPerColourPixel) {
             pixel[kRedByte<kBlueFirst>] = red[k];

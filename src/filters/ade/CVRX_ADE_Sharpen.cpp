@@ -45,7 +45,7 @@ VRX_PIXEL_LOOP void SharpenRow4(const RowWindow& w, uint32_t width, int32_t stre
 }
 
 template <bool kOuterCorners>
-inline void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
+VRX_PIXEL_LOOP void SharpenRow8or12(const RowWindow& w, uint32_t width, int32_t strength, uint8_t* out) {
     const uint8_t* up2 = w.row[0];
     const uint8_t* up = w.row[1];
     const uint8_t* mid = w.row[2];
@@ -99,9 +99,9 @@ Result CVRX_ADE::Sharpen() {
         RowWindow w{};
         for (int64_t d = -r; d <= r; ++d) w.row[d + r] = copyOf(static_cast<int64_t>(y) + d);
         uint8_t* out = luma.get() + static_cast<size_t>(y) * width;
-        if (kernel == 0) SharpenRow4(w, width, pageSharpenStrength, out);
-        else if (kernel == 1) SharpenRow8(w, width, pageSharpenStrength, out);
-        else SharpenRow12(w, width, pageSharpenStrength, out);
+        if (kernel == 0) RunPixelLoop<SharpenRow4>(w, width, pageSharpenStrength, out);
+        else if (kernel == 1) RunPixelLoop<SharpenRow8>(w, width, pageSharpenStrength, out);
+        else RunPixelLoop<SharpenRow12>(w, width, pageSharpenStrength, out);
     }
     return kOk;
 }

@@ -207,9 +207,9 @@ Result CVRX_ADE::Treat() {
             const size_t begin = r * kSegment;
             const size_t end = std::min<size_t>(begin + kSegment, width);
             if (runsUp[r] | runsMid[r] | runsDown[r])
-                TreatSegment(up, mid, down, fUp, fMid, fDown, begin, end, reduced, offset, darkening, out);
+                RunPixelLoop<TreatSegment>(up, mid, down, fUp, fMid, fDown, begin, end, reduced, offset, darkening, out);
             else
-                SmoothBackgroundSegment(up, mid, down, begin, end, reduced, out);
+                RunPixelLoop<SmoothBackgroundSegment>(up, mid, down, begin, end, reduced, out);
         }
         if (!colourPage || std::memchr(fMid + kPad, kColouredDetail, width) == nullptr) continue;
         for (uint32_t x = 0; x < width; ++x) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "core/CpuLevel.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
@@ -55,7 +56,7 @@ uint32_t EachGroup(uint32_t x, uint32_t right, Group&& group) {
     return x;
 }
 
-// The portable build has no group path.
+// The portable loops have no group path.
 constexpr auto kNoGroups = [](uint32_t x, uint32_t) { return x; };
 
 #ifdef VRX_SSE2
@@ -88,38 +89,42 @@ inline __m128i Load16(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cas
 void SetLightBitsFlat(uint8_t* out, const uint8_t* gray, uint32_t left, uint32_t right, uint8_t level) {
     const auto light = [=](uint32_t x) { return gray[x] >= level; };
 #ifdef VRX_SSE2
-    const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
-    const auto group = [=](uint32_t x) { StoreGroup(out + x / kBitsPerByte, Load16(gray + x), levels); };
-    PackRun(out, left, right, light, [&](uint32_t x, uint32_t last) { return EachGroup(x, last, group); });
-#else
-    PackRun(out, left, right, light, kNoGroups);
+    if (UsesSse2Paths()) {
+        const __m128i levels = _mm_set1_epi8(static_cast<char>(level));
+        const auto group = [=](uint32_t x) { StoreGroup(out + x / kBitsPerByte, Load16(gray + x), levels); };
+        PackRun(out, left, right, light, [&](uint32_t x, uint32_t last) { return EachGroup(x, last, group); });
+        return;
+    }
 #endif
+    PackRun(out, left, right, light, kNoGroups);
 }
 
 void SetLightBitsEdge(uint8_t* out, const uint8_t* gray, const uint8_t* flags, uint32_t left, uint32_t right,
                       const LightLevels& levels) {
     const auto light = [&](uint32_t x) { return gray[x] >= levels.byFlag[flags[x] & kFlagBits]; };
 #ifdef VRX_SSE2
-    // Flag bit 1 picks an edge level over the flat one, bit 0 the light side
-    // over the dark side (flag 1 takes the flat level like flag 0).
-    constexpr uint8_t kEdgeBit = 2, kSideBit = 1;
-    const __m128i flatLevel = _mm_set1_epi8(static_cast<char>(levels.byFlag[0]));
-    const __m128i darkLevel = _mm_set1_epi8(static_cast<char>(levels.byFlag[kEdgeBit]));
-    const __m128i sideDiff = _mm_xor_si128(darkLevel, _mm_set1_epi8(static_cast<char>(levels.byFlag[kFlagBits])));
-    const __m128i edgeBit = _mm_set1_epi8(static_cast<char>(kEdgeBit));
-    const __m128i sideBit = _mm_set1_epi8(static_cast<char>(kSideBit));
-    const auto group = [&](uint32_t x) {
-        const __m128i f = Load16(flags + x);
-        const __m128i isEdge = _mm_cmpeq_epi8(_mm_and_si128(f, edgeBit), edgeBit);
-        const __m128i isLight = _mm_cmpeq_epi8(_mm_and_si128(f, sideBit), sideBit);
-        const __m128i edgeLevel = _mm_xor_si128(darkLevel, _mm_and_si128(isLight, sideDiff));
-        const __m128i level = _mm_xor_si128(flatLevel, _mm_and_si128(isEdge, _mm_xor_si128(flatLevel, edgeLevel)));
-        StoreGroup(out + x / kBitsPerByte, Load16(gray + x), level);
-    };
-    PackRun(out, left, right, light, [&](uint32_t x, uint32_t last) { return EachGroup(x, last, group); });
-#else
-    PackRun(out, left, right, light, kNoGroups);
+    if (UsesSse2Paths()) {
+        // Flag bit 1 picks an edge level over the flat one, bit 0 the light side
+        // over the dark side (flag 1 takes the flat level like flag 0).
+        constexpr uint8_t kEdgeBit = 2, kSideBit = 1;
+        const __m128i flatLevel = _mm_set1_epi8(static_cast<char>(levels.byFlag[0]));
+        const __m128i darkLevel = _mm_set1_epi8(static_cast<char>(levels.byFlag[kEdgeBit]));
+        const __m128i sideDiff = _mm_xor_si128(darkLevel, _mm_set1_epi8(static_cast<char>(levels.byFlag[kFlagBits])));
+        const __m128i edgeBit = _mm_set1_epi8(static_cast<char>(kEdgeBit));
+        const __m128i sideBit = _mm_set1_epi8(static_cast<char>(kSideBit));
+        const auto group = [&](uint32_t x) {
+            const __m128i f = Load16(flags + x);
+            const __m128i isEdge = _mm_cmpeq_epi8(_mm_and_si128(f, edgeBit), edgeBit);
+            const __m128i isLight = _mm_cmpeq_epi8(_mm_and_si128(f, sideBit), sideBit);
+            const __m128i edgeLevel = _mm_xor_si128(darkLevel, _mm_and_si128(isLight, sideDiff));
+            const __m128i level = _mm_xor_si128(flatLevel, _mm_and_si128(isEdge, _mm_xor_si128(flatLevel, edgeLevel)));
+            StoreGroup(out + x / kBitsPerByte, Load16(gray + x), level);
+        };
+        PackRun(out, left, right, light, [&](uint32_t x, uint32_t last) { return EachGroup(x, last, group); });
+        return;
+    }
 #endif
+    PackRun(out, left, right, light, kNoGroups);
 }
 
 }  // namespace vrx

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "core/CpuLevel.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
@@ -47,9 +48,8 @@ inline void Summarise(const uint8_t* const* rows, int32_t c, int32_t count, int1
     }
 }
 
-// hi and lo of the eight centres whose windows start at column summary 0.
-inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
 #ifdef VRX_SSE2
+inline void WindowExtremesSse2(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
     __m128i largest = _mm_setzero_si128();
     __m128i least = _mm_set1_epi16(kLargestGray);
     for (int32_t k = 0; k < BusyRunExtremes::kSpan; ++k) {
@@ -61,7 +61,10 @@ inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* 
     }
     _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), largest);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), least);
-#else
+}
+#endif
+
+inline void PortableWindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
     constexpr uint32_t kHighHalfShift = 16;
     for (int32_t l = 0; l < kLanes; ++l) {
         hi[l] = 0;
@@ -74,7 +77,17 @@ inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* 
                 (uint32_t{static_cast<uint16_t>(fewest[k + l])} * kColumnScale[k]) >> kHighHalfShift);
             lo[l] = std::min(lo[l], weighted);
         }
+}
+
+// hi and lo of the eight centres whose windows start at column summary 0.
+inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
+#ifdef VRX_SSE2
+    if (UsesSse2Paths()) {
+        WindowExtremesSse2(most, fewest, hi, lo);
+        return;
+    }
 #endif
+    PortableWindowExtremes(most, fewest, hi, lo);
 }
 }  // namespace
 

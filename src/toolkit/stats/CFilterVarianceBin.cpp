@@ -75,7 +75,7 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
     const int16_t limit = static_cast<int16_t>(threshold);
     return pass.ForEachRow(true, [&](uint32_t y) {
         const RowInputs row{RowAt(source, stride, y), pass.Variances(), pass.MeanSums()};
-        Decide(row, width, pass.BusyLimit(), pass.MeanPixels(), whiteShift, blackShift, limit, light.get());
+        RunPixelLoop<Decide>(row, width, pass.BusyLimit(), pass.MeanPixels(), whiteShift, blackShift, limit, light.get());
         PackRow(light.get(), width, RowAt(destination, dstStride, y));
     });
 }

@@ -131,7 +131,7 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
         // Interior columns of an interior row have the whole window.
         const int32_t interiorFirst = interiorRow ? kReach : w;
         const int32_t interiorEnd = interiorRow ? w - kReach : w;
-        MarkBusy(pass.Variances(), pass.BusyLimit(), width, flagRow);
+        RunPixelLoop<MarkBusy>(pass.Variances(), pass.BusyLimit(), width, flagRow);
         for (int32_t x = NextBusy(flagRow, 0, w); x < w;) {
             const int32_t end = RunEnd(flagRow, x, w);
             int32_t first = std::max(x, interiorFirst);
@@ -150,13 +150,13 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
 
 void CFilterVarianceFlag::RowSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out,
                                   uint32_t side) const {
-    BoxSums(top, bottom, out, side, width);
+    RunPixelLoop<BoxSums>(top, bottom, out, side, width);
 }
 
 void CFilterVarianceFlag::RowVariances(const uint32_t* sumTop, const uint32_t* sumBottom,
                                        const uint32_t* squareTop, const uint32_t* squareBottom,
                                        uint32_t* sumOut, uint32_t* varianceOut, uint32_t side) const {
-    BoxVariances(sumTop, sumBottom, squareTop, squareBottom, side, width, sumOut, varianceOut);
+    RunPixelLoop<BoxVariances>(sumTop, sumBottom, squareTop, squareBottom, side, width, sumOut, varianceOut);
 }
 
 }  // namespace vrx

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/CpuLevel.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
@@ -47,18 +48,20 @@ inline void AddRow(const uint32_t* above, const uint8_t* s, uint32_t cells, uint
     row[0] = 0;
     uint32_t j = 1;
 #ifdef VRX_SSE2
-    constexpr uint32_t kLanes = 4;
-    __m128i carry = _mm_setzero_si128();
-    for (; j + kLanes <= cells; j += kLanes) {
-        __m128i sums = FourTerms<kSquares>(s + j - 1);
-        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
-        sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
-        sums = _mm_add_epi32(sums, carry);
-        carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i cellsAbove = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), _mm_add_epi32(sums, cellsAbove));
+    if (UsesSse2Paths()) {
+        constexpr uint32_t kLanes = 4;
+        __m128i carry = _mm_setzero_si128();
+        for (; j + kLanes <= cells; j += kLanes) {
+            __m128i sums = FourTerms<kSquares>(s + j - 1);
+            sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 4));
+            sums = _mm_add_epi32(sums, _mm_slli_si128(sums, 8));
+            sums = _mm_add_epi32(sums, carry);
+            carry = _mm_shuffle_epi32(sums, _MM_SHUFFLE(3, 3, 3, 3));
+            const __m128i cellsAbove = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + j));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + j), _mm_add_epi32(sums, cellsAbove));
+        }
+        running = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
     }
-    running = static_cast<uint32_t>(_mm_cvtsi128_si32(carry));
 #endif
     for (; j < cells; ++j) {
         running += Term<kSquares>(s[j - 1]);

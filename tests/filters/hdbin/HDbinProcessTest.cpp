@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "HDbinRecords.h"
+#include "core/CpuLevel.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "interface/PageViewOf.h"
 #include "platform/AllocationFault.h"
@@ -195,6 +197,34 @@ TEST_F(HDbinProcess, EveryModeKeepsRowPaddingBytes) {
             for (uint32_t b = 3; b < p.dstRowBytes; ++b)
                 EXPECT_EQ(p.dst[y * p.dstRowBytes + b], 0xA5) << "mode " << mode;
         EXPECT_EQ(p.LightIn(0, 0, p.width, p.height), p.width * p.height) << "200 >= ThresholdBG 110";
+    }
+}
+
+
+// Every processor level the machine offers gives the portable loops' bytes,
+// in every mode, on a page whose width leaves a ragged tail for the wide
+// loops.
+TEST_F(HDbinProcess, EveryCpuLevelGivesThePortableBytes) {
+    const vrx::CpuLevel highest = vrx::HighestCpuLevel();
+    for (uint32_t mode : {0u, 1u, 2u, 3u}) {
+        vrxtest::WriteBesideLibrary("TqVRX.ini", "TqVRX.HDBIN2.ProcessMode=" + std::to_string(mode) +
+                                                     "\nTqVRX.HDBIN2.NoiseReductionMode=3\n");
+        std::vector<uint8_t> portable;
+        for (vrx::CpuLevel level = vrx::CpuLevel::kPortable; level <= highest;
+             level = static_cast<vrx::CpuLevel>(static_cast<int>(level) + 1)) {
+            ASSERT_EQ(vrx::ForceCpuLevel(level), level);
+            CVRX_HDbin2 fresh;
+            const uint32_t cfg[2] = {kSection, 300};
+            ASSERT_EQ(fresh.Init(cfg), vrx::kOk);
+            Page p(237, 131, 255, 5, 1);
+            DrawDocument(p, 11 + mode);
+            ASSERT_EQ(fresh.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(p.Desc())), vrx::kOk);
+            if (level == vrx::CpuLevel::kPortable)
+                portable = p.dst;
+            else
+                EXPECT_EQ(p.dst, portable) << "mode " << mode << ", level " << static_cast<int>(level);
+        }
+        vrx::ForceCpuLevel(highest);
     }
 }
 
