@@ -23,33 +23,7 @@ namespace {
 constexpr uint32_t kResolution = 300;
 constexpr uint16_t kAdeSection = 1;
 
-// Records holding what the internal benchmarks set on the objects.
-vrxtest::AdeFields AdeScanRecord() {
-    vrxtest::AdeFields f;
-    f.varianceThreshold = 60;
-    f.lineThreshold = 80;
-    f.alongLineMin = -60;
-    f.alongLineMax = 60;
-    f.neutralCb = 12;
-    f.neutralCr = 12;
-    f.smoothingLevel = vrxtest::FlatTable(10);
-    f.cbFactor = 130;
-    f.crFactor = 130;
-    f.darkening = 30;
-    f.neighbourOffset = 10;
-    f.bgCbTolerance = 8;
-    f.bgCrTolerance = 8;
-    f.colourBgGammaRef = 200;
-    f.whiteMargin = 6;
-    f.meanLimit = 160;
-    f.whiteMin = 180;
-    f.gammaFactor = 110;
-    f.colourBgGammaFactor = 120;
-    f.sharpenStrength = vrxtest::FlatTable(300);
-    f.sharpenKernel = vrxtest::FlatTable(1);
-    return f;
-}
-
+// The HD binarization record holding what its internal benchmark sets.
 hdbintest::MainValues HDbinScanRecord() {
     hdbintest::MainValues v;
     v.edgeVariance = 300;
@@ -65,7 +39,7 @@ hdbintest::MainValues HDbinScanRecord() {
 void WriteFiles() {
     vrxtest::WriteParamFile(
         vrxtest::ParamFileBuilder()
-            .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(AdeScanRecord()))
+            .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(vrxtest::ScanLikeAdeFields()))
             .Section(hdbintest::kSection,
                      {{static_cast<int>(vrx::kHDbinMainRecordIndex), hdbintest::MainRecord(HDbinScanRecord()).bytes()},
                       {static_cast<int>(vrx::kHDbinCurveRecordIndex),

@@ -21,39 +21,13 @@ constexpr uint16_t kColorSection = 0x4346;
 constexpr uint16_t kAasSection = 0x4141;
 constexpr uint32_t kResolution = 300;
 
-// ADE tuned like a scan, so that classification, treatment and sharpening
-// all change pixels.
-inline vrxtest::AdeFields ScanLikeAde() {
-    vrxtest::AdeFields f;
-    f.varianceThreshold = 60;
-    f.lineThreshold = 80;
-    f.alongLineMin = -60;
-    f.alongLineMax = 60;
-    f.neutralCb = 12;
-    f.neutralCr = 12;
-    f.smoothingLevel = vrxtest::FlatTable(10);
-    f.cbFactor = 130;
-    f.crFactor = 130;
-    f.darkening = 30;
-    f.neighbourOffset = 10;
-    f.bgCbTolerance = 8;
-    f.bgCrTolerance = 8;
-    f.whiteMargin = 6;
-    f.meanLimit = 160;
-    f.whiteMin = 180;
-    f.gammaFactor = 110;
-    f.sharpenStrength = vrxtest::FlatTable(300);
-    f.sharpenKernel = vrxtest::FlatTable(1);
-    return f;
-}
-
 inline void WriteBothSections() {
     hdbintest::MainValues main;
     vrxtest::WriteParamFile(
         vrxtest::ParamFileBuilder()
             .Section(hdbintest::kSection, {{9, hdbintest::MainRecord(main).bytes()},
                                            {5, hdbintest::CurveRecord(hdbintest::CurveValues{}).bytes()}})
-            .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(ScanLikeAde()))
+            .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(vrxtest::ScanLikeAdeFields()))
             .Section(kColorSection, {{cftest::kRecord3Index, cftest::Record3(cftest::Record3Words())},
                                      {cftest::kRecord4Index, cftest::Record4(cftest::Record4Words())}})
             .Section(kAasSection, {{static_cast<int>(vrx::kAasRecordIndex),

@@ -43,6 +43,34 @@ struct AdeFields : vrx::ADEParamRaw {
     }
 };
 
+// ADE tuned like a scan (the values of AdeScanParams.h, as stored), so that
+// classification, treatment and sharpening all change pixels.
+inline AdeFields ScanLikeAdeFields() {
+    AdeFields f;
+    f.varianceThreshold = 60;
+    f.lineThreshold = 80;
+    f.alongLineMin = -60;
+    f.alongLineMax = 60;
+    f.neutralCb = 12;
+    f.neutralCr = 12;
+    f.smoothingLevel = FlatTable(10);
+    f.cbFactor = 130;
+    f.crFactor = 130;
+    f.darkening = 30;
+    f.neighbourOffset = 10;
+    f.bgCbTolerance = 8;
+    f.bgCrTolerance = 8;
+    f.colourBgGammaRef = 200;
+    f.whiteMargin = 6;
+    f.meanLimit = 160;
+    f.whiteMin = 180;
+    f.gammaFactor = 110;
+    f.colourBgGammaFactor = 120;
+    f.sharpenStrength = FlatTable(300);
+    f.sharpenKernel = FlatTable(1);
+    return f;
+}
+
 inline const int kAdeFieldCount = static_cast<int>(vrx::FieldsOf<vrx::ADEParamFields>().size());
 constexpr int kAdeRecordIndex = static_cast<int>(vrx::kAdeRecordIndex);
 
