@@ -1,18 +1,19 @@
 // An ordinary heap array of plain values that grows as values are appended.
 //
-// It grows by doubling its capacity; a growth that cannot be had leaves the
-// block, and so every value already appended, as it was.  The platform's
-// allocation-fault countdown also counts growths, so tests can refuse one.
+// It grows by doubling its capacity into a new counted heap block; a growth
+// that cannot be had leaves the old block, and so every value already
+// appended, as it was.  Growths go through the allocation-fault hook, so
+// tests can refuse one and see that nothing leaks.
 // The region list of the page analysis is one: every traced outline, in
 // tracing order.
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "filters/base/RegionRecord.h"
-#include "platform/AllocationFault.h"
+#include "platform/CountedHeap.h"
 
 namespace vrx {
 
@@ -38,7 +39,7 @@ public:
     }
 
     void Release() {
-        std::free(values_);
+        CountedFree(values_);
         values_ = nullptr;
         count_ = 0;
         capacity_ = 0;
@@ -52,16 +53,17 @@ public:
     T* end() const { return values_ + count_; }
 
 private:
-    static_assert(std::is_trivially_copyable_v<T>, "values move by realloc");
+    static_assert(std::is_trivially_copyable_v<T>, "values move by copying their bytes");
     static constexpr uint32_t kFirstCapacity = 16;
     static constexpr uint32_t kMaxCapacity = UINT32_MAX / 2;
 
     bool Grow() {
         if (capacity_ > kMaxCapacity) return false;
         const uint32_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
-        if (platform::ConsumeAllocationFault()) return false;
-        void* grown = std::realloc(values_, static_cast<size_t>(capacity) * sizeof(T));
+        void* grown = CountedAllocate(static_cast<size_t>(capacity) * sizeof(T));
         if (grown == nullptr) return false;
+        if (count_ != 0) std::memcpy(grown, values_, static_cast<size_t>(count_) * sizeof(T));
+        CountedFree(values_);
         values_ = static_cast<T*>(grown);
         capacity_ = capacity;
         return true;

@@ -240,7 +240,13 @@ TEST(ClassifyPixels, InvalidWindowFailsBeforeReadingPixels) {
 TEST(ClassifyPixels, EachBufferFailureReportsOutOfMemory) {
     const GrayPage page = Textured(10, 8, 1);
     uint32_t nth = 1;
+    const int64_t live = platform::LiveAllocations();
     for (;; ++nth) {
+        // Nothing the object took outlives it, whichever allocation failed.
+        struct LeakCheck {
+            int64_t before;
+            ~LeakCheck() { EXPECT_EQ(platform::LiveAllocations(), before); }
+        } leakCheck{live};
         CVRX_Base base;
         base.baseParams = ClassParams(0);
         PutPage(base, page);

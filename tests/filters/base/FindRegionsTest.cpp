@@ -247,7 +247,13 @@ TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
     const Drawing d = Draw({row.c_str(), std::string(row.size(), '.').c_str()});
     uint32_t nth = 1;
     bool secondGrowthRefused = false;
+    const int64_t live = platform::LiveAllocations();
     for (;; ++nth) {
+        // Nothing the object took outlives it, whichever allocation failed.
+        struct LeakCheck {
+            int64_t before;
+            ~LeakCheck() { EXPECT_EQ(platform::LiveAllocations(), before); }
+        } leakCheck{live};
         CVRX_Base base;
         Prepare(base, d);
         platform::FailNthAllocation(nth);
