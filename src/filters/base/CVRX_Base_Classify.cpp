@@ -28,6 +28,9 @@ enum VarianceWindow : int16_t { kWindow3 = 0, kWindow5 = 1, kWindow7 = 2 };
 // Variance limits scaled to N^2 times a variance, all modulo 2^32.
 struct ClassLimits {
     uint32_t area = 0;  // N of the selected window
+    // All ones for the selected window, else zero: N * p picked without a
+    // multiply by a variable.
+    uint32_t select3 = 0, select5 = 0, select7 = 0;
     uint32_t detail = 0;
     uint32_t high3 = 0, high5 = 0, high7 = 0;
     uint32_t low3 = 0, low5 = 0, low7 = 0;
@@ -106,17 +109,24 @@ void RowCodes(const uint8_t* gray, const uint32_t* sum3, const uint32_t* sum5, c
     const ClassLimits l = lim;
     for (uint32_t x = 0; x < width; ++x) {
         const uint32_t p = gray[x];
-        const bool detailed = devSelected[x] >= l.detail;
-        const bool flat = (dev7[x] < l.low7) | (dev5[x] < l.low5) | (dev3[x] < l.low3);
-        const bool medium = (dev7[x] < l.high7) | (dev5[x] < l.high5) | (dev3[x] < l.high3);
-        const bool darkerThan3 = kArea3 * p < sum3[x];
-        const bool darkerThanAll = darkerThan3 & (kArea5 * p < sum5[x]) & (kArea7 * p < sum7[x]);
-        const uint32_t lift = detailed ? kClassDetailOffset : 0;
+        const uint32_t p3 = kArea3 * p, p5 = kArea5 * p, p7 = kArea7 * p;
+        const uint32_t pSelected = (p3 & l.select3) | (p5 & l.select5) | (p7 & l.select7);
+        // Each test as 0 or 1, each case as a mask of all zeros or all ones.
+        const uint32_t detailed = devSelected[x] >= l.detail;
+        const uint32_t flat = (dev7[x] < l.low7) | (dev5[x] < l.low5) | (dev3[x] < l.low3);
+        const uint32_t medium = (dev7[x] < l.high7) | (dev5[x] < l.high5) | (dev3[x] < l.high3);
+        const uint32_t darkerThan3 = p3 < sum3[x];
+        const uint32_t darkerThanAll = darkerThan3 & (p5 < sum5[x]) & (p7 < sum7[x]);
+        const uint32_t darkOrLine = darkerThanAll | (codes[x] != 0);
+        const uint32_t lift = (0u - detailed) & kClassDetailOffset;
         const uint32_t flatCode =
-            detailed ? (l.area * p < sumSelected[x] ? kClassFlatDetailDark : kClassFlatDetailLight) : kClassFlat;
-        const uint32_t mediumCode = (darkerThan3 ? kClassMediumDark : kClassMediumLight) + lift;
-        const uint32_t highCode = ((darkerThanAll | (codes[x] != 0)) ? kClassHighDark : kClassHighLight) + lift;
-        codes[x] = static_cast<uint8_t>(flat ? flatCode : (medium ? mediumCode : highCode));
+            kClassFlat + ((0u - detailed) & (kClassFlatDetailLight - kClassFlat + (pSelected < sumSelected[x])));
+        const uint32_t mediumCode = kClassMediumLight + darkerThan3 + lift;
+        const uint32_t highCode = kClassHighLight + darkOrLine + lift;
+        const uint32_t isFlat = 0u - flat;
+        const uint32_t isMedium = ~isFlat & (0u - medium);
+        const uint32_t isHigh = ~isFlat & ~(0u - medium);
+        codes[x] = static_cast<uint8_t>((isFlat & flatCode) | (isMedium & mediumCode) | (isHigh & highCode));
     }
 }
 
@@ -174,6 +184,10 @@ Result CVRX_Base::ClassifyPixels() {
         case kWindow7: lim.area = kArea7, activeDev = dev7.get(), sumSelected = sum7.get(); break;
         default: return kInvalid;
     }
+    constexpr uint32_t kAllOnes = 0xFFFFFFFFu;
+    lim.select3 = lim.area == kArea3 ? kAllOnes : 0;
+    lim.select5 = lim.area == kArea5 ? kAllOnes : 0;
+    lim.select7 = lim.area == kArea7 ? kAllOnes : 0;
     lim.detail = baseParams.detailVariance * (lim.area * lim.area);
     lim.high3 = baseParams.highVariance * (kArea3 * kArea3);
     lim.high5 = baseParams.highVariance * (kArea5 * kArea5);

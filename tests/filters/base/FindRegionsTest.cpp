@@ -229,6 +229,25 @@ TEST(GroupRegions, SameLabelsAsVisitingEveryPair) {
     }
 }
 
+TEST(ContourTrace, StepsThatNeverReachTheSeedStopAtTheBound) {
+    // No input found makes the tracing rule miss its seed; the bound is
+    // checked with a step operation that shuttles between two other points.
+    static uint32_t steps;
+    steps = 0;
+    CVRX_Base base;
+    base.scanRect = ScanRect{0, 0, 3, 3};
+    base.step = 1;
+    base.stepOps = [](const CVRX_Base&, TraceState& t) {
+        ++steps;
+        t.x = t.x == 1 ? 2 : 1;
+    };
+    TraceState t;
+    t.x = 1;
+    t.y = 2;
+    EXPECT_FALSE(TraceBackToSeed(base, 0, 0, t, [](uint32_t, uint32_t) {}));
+    EXPECT_EQ(steps, 8u * 16u) << "eight directions at each of the 16 grid points";
+}
+
 TEST(FindRegions, EmptyWorkingRectangleVisitsNothing) {
     CVRX_Base base;
     const Drawing d = Draw({"####", "####", "####"});
