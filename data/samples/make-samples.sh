@@ -60,7 +60,7 @@ im -size "$size" xc:'rgb(240,236,225)' \
    -fill 'rgb(255,238,80)' -draw "rectangle 40,$a1 560,$b1" \
    -fill 'rgb(150,232,150)' -draw "rectangle 180,$a5 720,$b5" "$work/marks.png"
 im -size "$size" xc:none -stroke 'rgb(200,40,40)' -strokewidth 6 -fill none -draw 'circle 660,420 660,345' \
-   -stroke none -fill 'rgb(200,40,40)' -font DejaVu-Sans-Bold -pointsize 10 -annotate -12x-12+600,445 'PAID' \
+   -stroke none -fill 'rgb(200,40,40)' -font DejaVu-Sans-Bold -pointsize 10 -annotate -12x-12+600+445 'PAID' \
    -channel A -evaluate multiply 0.8 +channel "$work/stamp.png"
 im -size "$size" xc:none -stroke 'rgb(30,50,170)' -strokewidth 4 -fill none \
    -draw "bezier 60,$((${size#*x} - 60)) 160,$((${size#*x} - 140)) 240,$((${size#*x} - 10)) 360,$((${size#*x} - 90))" \
@@ -74,9 +74,9 @@ im -size 760x520 xc:'rgb(248,246,240)' -stroke 'rgb(215,60,60)' -strokewidth 3 -
    -draw 'rectangle 30,40 730,130' -draw 'rectangle 30,170 730,260' -draw 'rectangle 30,300 370,390' \
    -draw 'rectangle 400,300 730,390' -draw 'line 30,470 730,470' \
    -stroke none -fill 'rgb(215,60,60)' -font DejaVu-Sans -pointsize 6 \
-   -annotate +40,65 'NAME' -annotate +40,195 'ADDRESS' -annotate +40,325 'DATE' -annotate +410,325 'AMOUNT' \
-   -annotate +40,500 'SIGNATURE' \
+   -annotate +40+65 'NAME' -annotate +40+195 'ADDRESS' -annotate +40+325 'DATE' -annotate +410+325 'AMOUNT' \
+   -annotate +40+500 'SIGNATURE' \
    -fill black -font DejaVu-Sans-Mono -pointsize 11 \
-   -annotate +60,115 'Jane Smith' -annotate +60,245 '12 Mill Lane, Oxford' -annotate +60,375 '03/07/2026' \
-   -annotate +430,375 '1,250.00' \
+   -annotate +60+115 'Jane Smith' -annotate +60+245 '12 Mill Lane, Oxford' -annotate +60+375 '03/07/2026' \
+   -annotate +430+375 '1,250.00' \
    -blur 0x0.7 -type TrueColor -depth 8 form-colour.png
