@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <type_traits>
 
 #include "core/LittleEndian.h"
 
@@ -29,7 +31,6 @@ struct CFSettings {
 };
 
 constexpr size_t kSettingsBytes = 88;
-constexpr size_t kSettingsWords = kSettingsBytes / sizeof(uint32_t);
 static_assert(sizeof(CFSettings) == kSettingsBytes, "the settings block is 88 bytes");
 static_assert(offsetof(CFSettings, mode) == 4, "settings layout");
 static_assert(offsetof(CFSettings, rangeFrom) == 8, "settings layout");
@@ -47,20 +48,34 @@ constexpr size_t kTablesBytes = 768;
 static_assert(sizeof(CFTables) == kTablesBytes, "the table block is 768 bytes");
 static_assert(offsetof(CFTables, tone) == 256, "the tone table is bytes 256 to 511");
 
+// Calls word(field) for each 32-bit word of the settings block, in block
+// order; the one list the block is read and written by.
+template <class Settings, class Word>
+void EachSettingsWord(Settings& s, Word&& word) {
+    word(s.recordSelect);
+    word(s.mode);
+    for (auto* range : {&s.rangeFrom, &s.rangeTo, &s.rangeOffset, &s.rangeStrength})
+        for (auto& v : *range) word(v);
+}
+
 // The settings block as the caller stored it (little-endian words).
 inline CFSettings SettingsFromBlock(const uint8_t* block) {
-    uint32_t words[kSettingsWords];
-    for (size_t i = 0; i < kSettingsWords; ++i) words[i] = LoadLE32(block + i * sizeof(uint32_t));
     CFSettings s{};
-    s.recordSelect = words[0];
-    s.mode = words[1];
-    for (uint32_t k = 0; k < kHueRanges; ++k) {
-        s.rangeFrom[k] = static_cast<int32_t>(words[2 + k]);
-        s.rangeTo[k] = static_cast<int32_t>(words[2 + kHueRanges + k]);
-        s.rangeOffset[k] = static_cast<int32_t>(words[2 + 2 * kHueRanges + k]);
-        s.rangeStrength[k] = static_cast<int32_t>(words[2 + 3 * kHueRanges + k]);
-    }
+    size_t at = 0;
+    EachSettingsWord(s, [&](auto& field) {
+        field = static_cast<std::remove_reference_t<decltype(field)>>(LoadLE32(block + at));
+        at += sizeof(uint32_t);
+    });
     return s;
+}
+
+// The block a caller passes for `s`.
+inline void BlockFromSettings(const CFSettings& s, uint8_t* block) {
+    size_t at = 0;
+    EachSettingsWord(s, [&](const auto& field) {
+        StoreLE32(block + at, static_cast<uint32_t>(field));
+        at += sizeof(uint32_t);
+    });
 }
 
 inline CFTables TablesFromBlock(const uint8_t* block) {

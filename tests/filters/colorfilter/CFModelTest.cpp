@@ -1,6 +1,10 @@
 // The colour model and the page's hue ranges.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "filters/colorfilter/CFBlocks.h"
 #include "filters/colorfilter/CFColourModel.h"
 #include "filters/colorfilter/CFHueRanges.h"
 
@@ -158,6 +162,38 @@ TEST(CFHueRanges, MaskMeansUseTheFixedForms) {
     EXPECT_EQ(MaskMean(v, 0b00111), 100.0 / 3.0);
     EXPECT_EQ(MaskMean(v, 0b01111), 101.0 * 0.25);
     EXPECT_EQ(MaskMean(v, 0b11111), 103.0 / 5.0);
+}
+
+TEST(CFBlocks, SettingsWordsAtTheirOffsetsLittleEndian) {
+    uint8_t block[kSettingsBytes] = {};
+    auto put = [&](size_t offset, uint32_t v) {
+        for (int b = 0; b < 4; ++b) block[offset + b] = static_cast<uint8_t>(v >> (8 * b));
+    };
+    put(0, 7);
+    put(4, 32767);
+    put(8, static_cast<uint32_t>(-30));
+    put(24, 400);
+    put(28, 90);
+    put(48, static_cast<uint32_t>(-100));
+    put(68, 0x01020304);
+    put(84, static_cast<uint32_t>(INT32_MIN));
+    const CFSettings s = SettingsFromBlock(block);
+    EXPECT_EQ(s.recordSelect, 7u);
+    EXPECT_EQ(s.mode, 32767u);
+    EXPECT_EQ(s.rangeFrom[0], -30);
+    EXPECT_EQ(s.rangeFrom[4], 400);
+    EXPECT_EQ(s.rangeTo[0], 90);
+    EXPECT_EQ(s.rangeOffset[0], -100);
+    EXPECT_EQ(s.rangeStrength[0], 0x01020304);
+    EXPECT_EQ(s.rangeStrength[4], INT32_MIN);
+    uint8_t back[kSettingsBytes];
+    BlockFromSettings(s, back);
+    EXPECT_EQ(std::vector<uint8_t>(back, back + kSettingsBytes), std::vector<uint8_t>(block, block + kSettingsBytes));
+
+    uint8_t tables[kTablesBytes];
+    for (size_t i = 0; i < kTablesBytes; ++i) tables[i] = static_cast<uint8_t>(i / 3);
+    EXPECT_EQ(TablesFromBlock(tables).tone[0], 256 / 3);
+    EXPECT_EQ(TablesFromBlock(tables).tone[255], 511 / 3);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ParamFileWriter.h"
+#include "filters/colorfilter/CFBlocks.h"
 #include "filters/colorfilter/CFRecords.h"
 #include "params/RecordWriter.h"
 
@@ -95,25 +96,24 @@ inline Bytes ParamFile(uint16_t section, const Record3Words& r3, const Record4Wo
     return vrxtest::ParamFileBuilder().Section(section, {{kRecord3Index, Record3(r3)}, {kRecord4Index, Record4(r4)}}).Build();
 }
 
-// The caller's settings block: 22 little-endian words.
+// The caller's settings block, written as the library reads it.
 struct Settings {
     uint32_t recordSelect = 0;
     uint32_t mode = 0;
     std::array<int32_t, 5> from{}, to{}, offset{}, strength{};
 
-    std::array<uint8_t, 88> Block() const {
-        std::array<uint32_t, 22> words{};
-        words[0] = recordSelect;
-        words[1] = mode;
-        for (int k = 0; k < 5; ++k) {
-            words[2 + k] = static_cast<uint32_t>(from[k]);
-            words[7 + k] = static_cast<uint32_t>(to[k]);
-            words[12 + k] = static_cast<uint32_t>(offset[k]);
-            words[17 + k] = static_cast<uint32_t>(strength[k]);
+    std::array<uint8_t, vrx::kSettingsBytes> Block() const {
+        vrx::CFSettings s{};
+        s.recordSelect = recordSelect;
+        s.mode = mode;
+        for (size_t k = 0; k < vrx::kHueRanges; ++k) {
+            s.rangeFrom[k] = from[k];
+            s.rangeTo[k] = to[k];
+            s.rangeOffset[k] = offset[k];
+            s.rangeStrength[k] = strength[k];
         }
-        std::array<uint8_t, 88> bytes{};
-        for (int i = 0; i < 22; ++i)
-            for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<uint8_t>(words[i] >> (8 * b));
+        std::array<uint8_t, vrx::kSettingsBytes> bytes{};
+        vrx::BlockFromSettings(s, bytes.data());
         return bytes;
     }
 };
