@@ -7,8 +7,10 @@
 #include <type_traits>
 
 #include "filters/aas/AASParamRecord.h"
+#include "filters/aas/AasRecordCheck.h"
 #include "filters/ade/ADEParamRecord.h"
 #include "filters/colorfilter/CFRecords.h"
+#include "filters/hdbin/CVRX_ParamHDbin2.h"
 #include "filters/hdbin/HDbinParamRecord.h"
 #include "params/RecordReader.h"
 
@@ -28,12 +30,18 @@ private:
 };
 
 template <template <template <class> class> class Fields>
-Result DecodeOne(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedValue>& values) {
-    Fields<Decoded> record;
+Result DecodeOne(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedValue>& values,
+                 Fields<Decoded>& record) {
     const Result result = RecordReader(file, resolution).Read(record);
     DecodedLister lister(values);
     Visit(lister, record);
     return result;
+}
+
+template <template <template <class> class> class Fields>
+Result DecodeOne(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedValue>& values) {
+    Fields<Decoded> record;
+    return DecodeOne<Fields>(file, resolution, values, record);
 }
 
 template <template <template <class> class> class... Fields>
@@ -44,9 +52,24 @@ Result DecodeAll(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedV
     return result;
 }
 
+// A record whose filter checks the decoded values at set-up and refuses the
+// record (result 512) when `Accepted` is false.
+template <template <template <class> class> class Fields, bool (*Accepted)(const Fields<Decoded>&)>
+Result DecodeChecked(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedValue>& values) {
+    values.clear();
+    Fields<Decoded> record;
+    const Result result = DecodeOne<Fields>(file, resolution, values, record);
+    return result == kOk && !Accepted(record) ? kInvalid : result;
+}
+
 template <template <template <class> class> class... Fields>
 RecordKind Kind(uint32_t index, const char* block, const char* title) {
     return RecordKind{index, block, title, FieldsOf<Fields...>(), &DecodeAll<Fields...>};
+}
+
+template <template <template <class> class> class Fields, bool (*Accepted)(const Fields<Decoded>&)>
+RecordKind CheckedKind(uint32_t index, const char* block, const char* title) {
+    return RecordKind{index, block, title, FieldsOf<Fields>(), &DecodeChecked<Fields, Accepted>};
 }
 }  // namespace
 
@@ -58,9 +81,10 @@ const std::vector<RecordKind>& RecordCatalogue() {
         Kind<CFPresetFields, CFRecord4Fields>(kCFRecord4Index, "color-multi",
                                               "colour filter, settings word 0 not 0: presets, floor curve"),
         Kind<HDbinCurveFields>(kHDbinCurveRecordIndex, "hdbin-curve", "HD binarization: tone curve"),
-        Kind<AASParamFields>(kAasRecordIndex, "aas", "AAS: page analysis, then group decisions and thresholds"),
-        Kind<HDbinMainFields>(kHDbinMainRecordIndex, "hdbin",
-                              "HD binarization: variance windows, region thresholds, specks"),
+        CheckedKind<AASParamFields, AasRecordAccepted>(kAasRecordIndex, "aas",
+                                                       "AAS: page analysis, then group decisions and thresholds"),
+        CheckedKind<HDbinMainFields, MainRecordInRange>(kHDbinMainRecordIndex, "hdbin",
+                                                        "HD binarization: variance windows, region thresholds, specks"),
     };
     return kinds;
 }

@@ -21,7 +21,8 @@ struct DecodedValue {
 };
 
 // Reads the record at the file's position at `resolution`, as the filter's
-// decoder does, into one value per field in declaration order.
+// decoder does, into one value per field in declaration order.  kInvalid
+// (with the values listed) when the filter's own checks refuse them.
 using DecodeAt = Result (*)(CVRX_ParamBase& file, uint32_t resolution, std::vector<DecodedValue>& values);
 
 struct RecordKind {

@@ -1,5 +1,7 @@
 // Compilation: values checked field by field against the declaration, records
-// encoded by it, sections laid out by the chain writer.
+// encoded by it, sections laid out by the chain writer, and the compiled
+// records read back by the library's reader and put to the filters' own
+// checks.
 #include "Compiler.h"
 
 #include <algorithm>
@@ -162,6 +164,43 @@ std::optional<Bytes> CompileBlock(const SourceSet& set, const SourceBlock& block
     if (!ok) return std::nullopt;
     return kind.encode(values);
 }
+// The resolutions at which a record's values change their course: every key
+// of its tables (between two keys every value is linear, so an ordering that
+// holds at both holds between them), or one resolution when it has none.
+std::vector<uint32_t> Resolutions(const RecordKind& kind, const RecordValues& values) {
+    constexpr uint32_t kAnyResolution = 300;
+    std::vector<uint32_t> at;
+    for (size_t i = 0; i < kind.fields.size(); ++i)
+        if (kind.fields[i].shape == Shape::kTable)
+            for (int64_t key : values[i].keys) at.push_back(static_cast<uint32_t>(key));
+    if (at.empty()) at.push_back(kAnyResolution);
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    return at;
+}
+
+// Runs the filters' own checks of the decoded values, which a create call
+// applies, on the compiled records; a refusal is a warning at its block (the
+// file itself is sound, but that family cannot use the set).
+void CheckWithFilters(const Source& source, const std::vector<SectionRecords>& sections, const Bytes& file,
+                      Diagnostics& d) {
+    for (size_t s = 0; s < sections.size(); ++s) {
+        const SourceSet& set = source.sets[s];
+        for (size_t r = 0; r < sections[s].records.size(); ++r) {
+            const RecordKind& kind = *FindKind(sections[s].records[r].first);
+            const auto values = kind.decode(sections[s].records[r].second, 0);
+            for (uint32_t dpi : Resolutions(kind, *values)) {
+                const auto decoded = kind.decodeAt(file, sections[s].id, dpi);
+                if (decoded && !decoded->refused) continue;
+                d.Warn(set.blocks[r].line, "[" + kind.block + "] of set " + std::to_string(set.id) +
+                                                 ": the filter's own checks refuse these values at " +
+                                                 std::to_string(dpi) + " dpi (its create call would give 512)");
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::optional<Bytes> Compile(const Source& source, Diagnostics& d) {
@@ -192,6 +231,7 @@ std::optional<Bytes> Compile(const Source& source, Diagnostics& d) {
         else
             d.Report(set.line, "set " + std::to_string(set.id) + where);
     }
+    if (d.empty() && layout.misplaced.empty()) CheckWithFilters(source, sections, layout.file, d);
     if (layout.misplaced.empty() && !layout.fits)
         d.Report(0, "the file would be " + std::to_string(layout.file.size()) +
                         " bytes with its comments; it must end within the first 64 KiB (65536 bytes)");

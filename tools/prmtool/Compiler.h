@@ -4,7 +4,9 @@
 // be given (reserved ones may be left out and are then 0), in natural units,
 // exactly representable at the field's scale, within its range and its word;
 // a table is exactly five key:value entries with ascending resolution keys,
-// and a row of shared keys repeats the keys of the table it shares.  Sets are
+// and a row of shared keys repeats the keys of the table it shares.  A record
+// that its filter's own set-up checks refuse at one of its tables'
+// resolutions gives a warning at its block.  Sets are
 // laid out in file order, the notes block after them.  Every problem is
 // reported with its line; nothing is written while there is one.
 #pragma once

@@ -104,7 +104,7 @@ bool Dump(const Bytes& file, const DumpOptions& options, std::ostream& out, Diag
     for (const ChainSection& section : chain) {
         recordsEnd = std::max<size_t>(recordsEnd, section.headerOffset + kHeaderBytes);
         if (!seenIds.insert(section.id).second) {
-            d.Report(0, "warning: a second set " + std::to_string(section.id) + " at offset " +
+            d.Warn(0, "a second set " + std::to_string(section.id) + " at offset " +
                             std::to_string(section.headerOffset) + " is left out: the library reaches only the first");
             continue;
         }
@@ -141,13 +141,15 @@ bool Dump(const Bytes& file, const DumpOptions& options, std::ostream& out, Diag
         for (const auto& [present, values] : sections[s].records) {
             PrintRecord(p, id, *present.kind, values);
             if (!options.dpi) continue;
+            const std::string at = std::to_string(*options.dpi) + " dpi";
             const auto decoded = present.kind->decodeAt(file, id, *options.dpi);
             if (!decoded) {
-                p.Comment("the library's decoder refuses this record at " + std::to_string(*options.dpi) + " dpi");
+                p.Comment("the library cannot read this record at " + at);
                 continue;
             }
-            p.Comment("decoded at " + std::to_string(*options.dpi) + " dpi:");
-            for (const auto& [name, value] : *decoded) p.Comment("  " + name + " = " + value);
+            p.Comment("decoded at " + at + ":");
+            for (const auto& [name, value] : decoded->fields) p.Comment("  " + name + " = " + value);
+            if (decoded->refused) p.Comment("the filter refuses these values at " + at + ": its create call gives 512");
         }
     }
     p.Before(kEndAnchor);

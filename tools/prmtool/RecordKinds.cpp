@@ -115,15 +115,15 @@ RecordKind Adapt(const vrx::RecordKind& library) {
             return std::nullopt;
         return FromRaw(fields, raw);
     };
-    kind.decodeAt = [&library](const Bytes& file, uint16_t setId,
-                               uint32_t dpi) -> std::optional<std::vector<DecodedField>> {
+    kind.decodeAt = [&library](const Bytes& file, uint16_t setId, uint32_t dpi) -> std::optional<DecodedRecord> {
         MemoryParamFile reader(file);
         std::vector<vrx::DecodedValue> decoded;
-        if (reader.Open() != vrx::kOk || reader.SeekRecord(setId, library.index) != vrx::kOk ||
-            library.decodeAt(reader, dpi, decoded) != vrx::kOk)
-            return std::nullopt;
-        std::vector<DecodedField> out;
-        for (const vrx::DecodedValue& v : decoded) out.emplace_back(v.name, DecodedText(v));
+        if (reader.Open() != vrx::kOk || reader.SeekRecord(setId, library.index) != vrx::kOk) return std::nullopt;
+        const vrx::Result result = library.decodeAt(reader, dpi, decoded);
+        if (result != vrx::kOk && result != vrx::kInvalid) return std::nullopt;
+        DecodedRecord out;
+        out.refused = result == vrx::kInvalid;
+        for (const vrx::DecodedValue& v : decoded) out.fields.emplace_back(v.name, DecodedText(v));
         return out;
     };
     return kind;

@@ -49,6 +49,11 @@ using RecordValues = std::vector<FieldValue>;
 // One decoded value at a resolution, as the filter sees it.
 using DecodedField = std::pair<std::string, std::string>;
 
+struct DecodedRecord {
+    std::vector<DecodedField> fields;
+    bool refused = false;  // the filter's own checks refuse the values (create gives 512)
+};
+
 struct RecordKind {
     std::string block;  // name of its block in the text form
     uint32_t index = 0; // record index in a section
@@ -61,8 +66,7 @@ struct RecordKind {
     std::function<std::optional<RecordValues>(const Bytes& file, size_t offset)> decode;
     // The values the library's decoder reads from section `setId` of the
     // file at `dpi`, or nothing when its read fails.
-    std::function<std::optional<std::vector<DecodedField>>(const Bytes& file, uint16_t setId, uint32_t dpi)>
-        decodeAt;
+    std::function<std::optional<DecodedRecord>(const Bytes& file, uint16_t setId, uint32_t dpi)> decodeAt;
 };
 
 // Every record kind, by record index.

@@ -50,7 +50,7 @@ int Compile(const std::string& source, const std::string& output) {
         std::cerr << output << ": cannot be written\n";
         return kInvalidInput;
     }
-    return kSuccess;
+    return Finish(d, true);  // with its warnings
 }
 
 int Dump(const std::string& path, const prm::DumpOptions& options) {

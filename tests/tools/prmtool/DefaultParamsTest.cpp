@@ -110,15 +110,16 @@ TEST(DefaultParameterFile, TheLibraryReadsTheSourcesValuesAtEveryResolution) {
                 ASSERT_TRUE(kind && declared);
                 const auto decoded = kind->decodeAt(file, static_cast<uint16_t>(set.id), dpi);
                 ASSERT_TRUE(decoded);
-                ASSERT_EQ(decoded->size(), declared->fields.size());
+                EXPECT_FALSE(decoded->refused);
+                ASSERT_EQ(decoded->fields.size(), declared->fields.size());
                 Table lastTable;
                 for (size_t i = 0; i < declared->fields.size(); ++i) {
                     const vrx::FieldDesc& f = declared->fields[i];
                     std::string value = "0";  // a reserved field left out
                     for (const prm::SourceField& given : block.fields)
                         if (given.name == f.name) value = given.value;
-                    EXPECT_EQ((*decoded)[i].first, f.name);
-                    EXPECT_EQ(std::stod((*decoded)[i].second), Expected(f, value, lastTable, dpi)) << f.name;
+                    EXPECT_EQ(decoded->fields[i].first, f.name);
+                    EXPECT_EQ(std::stod(decoded->fields[i].second), Expected(f, value, lastTable, dpi)) << f.name;
                     if (vrx::HasKeys(f.encoding)) lastTable = ParseTable(value, static_cast<int64_t>(f.divisor));
                     ++checked;
                 }

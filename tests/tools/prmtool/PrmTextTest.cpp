@@ -272,6 +272,38 @@ TEST(PrmErrors, EachMistakeIsReportedWithItsLineAndField) {
     }
 }
 
+// A block with every field 0 (tables on the usual keys), `field` replaced.
+std::string ZeroBlock(const RecordKind& kind, const std::string& field, const std::string& value) {
+    std::string text = "[" + kind.block + "]\n";
+    for (const FieldKind& f : kind.fields) {
+        if (f.reserved) continue;
+        text += f.name + " = " +
+                (f.name == field ? value : f.shape == Shape::kWord ? "0" : "150:0 200:0 300:0 400:0 600:0") + "\n";
+    }
+    return text;
+}
+
+TEST(PrmWarnings, ARecordItsFilterRefusesIsNamedAtItsBlock) {
+    // The AAS filter refuses share bands out of order; where the third band
+    // rises above the fourth only from 300 dpi, it is refused from there.
+    const RecordKind* aas = prm::FindKind("aas");
+    ASSERT_NE(aas, nullptr);
+    std::istringstream accepted("[set 2]\n" + ZeroBlock(*aas, "highShare3", "150:0 200:0 300:0 400:0 600:0"));
+    prm::Diagnostics clean("s");
+    EXPECT_TRUE(prm::CompileText(accepted, clean));
+    EXPECT_TRUE(clean.problems().empty());
+
+    std::istringstream refused("[set 2]\n" + ZeroBlock(*aas, "highShare3", "150:0 200:0 300:0.1 400:0.1 600:0.1"));
+    prm::Diagnostics d("s");
+    EXPECT_TRUE(prm::CompileText(refused, d)) << "still a sound file";
+    EXPECT_TRUE(d.empty());
+    ASSERT_EQ(d.problems().size(), 1u);
+    EXPECT_TRUE(d.problems()[0].warning);
+    EXPECT_EQ(d.problems()[0].line, 2);
+    EXPECT_NE(d.problems()[0].message.find("refuse these values at 300 dpi"), std::string::npos)
+        << d.problems()[0].message;
+}
+
 TEST(PrmErrors, SetHeadersAndSetIds) {
     const std::string block = BlockText(prm::Catalogue().front(), false);
     const int blockLines = static_cast<int>(std::count(block.begin(), block.end(), '\n'));
