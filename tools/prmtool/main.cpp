@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
     CLI::App* fields = app.add_subcommand("fields", "list the fields of every record block, or of one");
     fields->add_option("RECORD", record, "block name (such as ade) or record index");
 
+    bool listKeys = false;
     CLI::App* checkIni = app.add_subcommand("check-ini", "report the lines of a settings file the library ignores");
-    checkIni->add_option("FILE", ini, "settings file, such as TqVRX.ini")->required();
+    checkIni->add_option("FILE", ini, "settings file, such as TqVRX.ini");
+    checkIni->add_flag("--keys", listKeys, "list the keys the HD binarization reads instead");
 
     try {
         app.parse(argc, argv);
@@ -109,6 +111,14 @@ int main(int argc, char** argv) {
     if (*fields) return prm::PrintFields(std::cout, record) ? kSuccess : (std::cerr << "unknown record '" << record
                                                                                      << "'; see prmtool fields\n",
                                                                            kUsage);
+    if (*checkIni && listKeys) {
+        prm::PrintIniKeys(std::cout);
+        return kSuccess;
+    }
+    if (*checkIni && ini.empty()) {
+        std::cerr << "check-ini: FILE is required (or --keys)\n";
+        return kUsage;
+    }
     if (*checkIni) return CheckIni(ini);
     return kUsage;
 }
