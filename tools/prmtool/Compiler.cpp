@@ -118,9 +118,10 @@ private:
     Diagnostics& d_;
 };
 
-// The record of one block, or nothing after reporting why.
+// The record of one block, or nothing after reporting why.  Reserved fields
+// the block writes out are noted, so that a dump writes them too.
 std::optional<Bytes> CompileBlock(const SourceSet& set, const SourceBlock& block, const RecordKind& kind,
-                                  Diagnostics& d) {
+                                  Diagnostics& d, Notes& notes) {
     bool ok = true;
     for (const SourceField& field : block.fields) {
         const bool known = std::any_of(kind.fields.begin(), kind.fields.end(),
@@ -142,6 +143,7 @@ std::optional<Bytes> CompileBlock(const SourceSet& set, const SourceBlock& block
         if (given == block.fields.end()) {
             if (!f.reserved) missing.push_back(Quoted(f.name));
         } else {
+            if (f.reserved) notes.shown.insert(FieldAnchor(set.id, kind.block, f.name));
             FieldReader reader(f, *given, d);
             switch (f.shape) {
                 case Shape::kWord: ok = reader.Word(values[i]) && ok; break;
@@ -204,6 +206,7 @@ void CheckWithFilters(const Source& source, const std::vector<SectionRecords>& s
 }  // namespace
 
 std::optional<Bytes> Compile(const Source& source, Diagnostics& d) {
+    Notes notes = source.notes;
     std::vector<SectionRecords> sections;
     for (const SourceSet& set : source.sets) {
         SectionRecords section;
@@ -214,13 +217,14 @@ std::optional<Bytes> Compile(const Source& source, Diagnostics& d) {
                 d.Report(block.line, "unknown block [" + block.name + "]; the record blocks are " + KnownBlocks());
                 continue;
             }
-            if (auto bytes = CompileBlock(set, block, *kind, d)) section.records.emplace_back(kind->index, *bytes);
+            if (auto bytes = CompileBlock(set, block, *kind, d, notes))
+                section.records.emplace_back(kind->index, *bytes);
         }
         sections.push_back(std::move(section));
     }
     if (!d.empty()) return std::nullopt;
 
-    const Layout layout = LayOut(sections, EncodeNotes(source.notes));
+    const Layout layout = LayOut(sections, EncodeNotes(notes));
     for (const Misplaced& m : layout.misplaced) {
         const SourceSet& set = source.sets[m.section];
         const std::string where = " would start at offset " + std::to_string(m.offset) +

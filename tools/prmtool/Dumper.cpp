@@ -55,21 +55,23 @@ private:
     const std::optional<Notes>& notes_;
 };
 
-void PrintRecord(Printer& p, uint16_t setId, const RecordKind& kind, const RecordValues& values) {
+void PrintRecord(Printer& p, uint16_t setId, const RecordKind& kind, const RecordValues& values,
+                 const std::optional<Notes>& notes) {
     p.Line(BlockAnchor(setId, kind.block), "[" + kind.block + "]");
     const FieldValue* lastTable = nullptr;
     for (size_t i = 0; i < kind.fields.size(); ++i) {
         const FieldKind& f = kind.fields[i];
         const FieldValue& v = values[i];
         if (f.shape == Shape::kTable) lastTable = &v;
-        if (f.reserved && v.values[0] == 0) continue;
+        const std::string anchor = FieldAnchor(setId, kind.block, f.name);
+        if (f.reserved && v.values[0] == 0 && !(notes && notes->shown.count(anchor) > 0)) continue;
         std::string text;
         switch (f.shape) {
             case Shape::kWord: text = FormatNatural(v.values[0], f.divisor); break;
             case Shape::kTable: text = TableText(f, v, v); break;
             case Shape::kSharedKeys: text = TableText(f, v, lastTable != nullptr ? *lastTable : FieldValue{}); break;
         }
-        p.Line(FieldAnchor(setId, kind.block, f.name), f.name + " = " + text);
+        p.Line(anchor, f.name + " = " + text);
     }
 }
 
@@ -139,7 +141,7 @@ bool Dump(const Bytes& file, const DumpOptions& options, std::ostream& out, Diag
         }
         p.Line(SetAnchor(id), header + "]");
         for (const auto& [present, values] : sections[s].records) {
-            PrintRecord(p, id, *present.kind, values);
+            PrintRecord(p, id, *present.kind, values, notes);
             if (!options.dpi) continue;
             const std::string at = std::to_string(*options.dpi) + " dpi";
             const auto decoded = present.kind->decodeAt(file, id, *options.dpi);

@@ -2,10 +2,10 @@
 //
 // Sets in chain order, each record block of a known kind in the order of the
 // records in the file, fields in declaration order, one space around '=',
-// values in canonical natural units; reserved fields only when they are not
-// 0.  The notes block, when the file has one, puts titles, comments and blank
-// lines back where they were, so that a source in this layout compiles and
-// dumps to itself.  With a resolution, each block is followed by comment
+// values in canonical natural units; reserved fields only when they are not 0
+// or the source wrote them out.  The notes block, when the file has one, puts
+// titles, comments and blank lines back where they were, so that a source in
+// this layout compiles and dumps to itself.  With a resolution, each block is followed by comment
 // lines with what the library's decoder reads at that resolution.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The notes block: tag, length, then one note per line, "T id<TAB>title",
-// "B anchor<TAB>line" (in file order) or "A anchor<TAB>text".
+// "B anchor<TAB>line" (in file order), "A anchor<TAB>text" or "S anchor<TAB>".
 #include "Notes.h"
 
 #include <cstdlib>
@@ -17,6 +17,7 @@ constexpr size_t kLengthBytes = 4;
 constexpr char kTitle = 'T';
 constexpr char kBefore = 'B';
 constexpr char kAfter = 'A';
+constexpr char kShown = 'S';
 
 void Line(std::string& text, char kind, const std::string& key, const std::string& value) {
     text += kind;
@@ -34,6 +35,7 @@ Bytes EncodeNotes(const Notes& notes) {
     for (const auto& [anchor, lines] : notes.before)
         for (const std::string& line : lines) Line(text, kBefore, anchor, line);
     for (const auto& [anchor, suffix] : notes.after) Line(text, kAfter, anchor, suffix);
+    for (const std::string& anchor : notes.shown) Line(text, kShown, anchor, std::string());
 
     Bytes block(kTag, kTag + kTagBytes);
     block.resize(kTagBytes + kLengthBytes);
@@ -69,6 +71,7 @@ std::optional<Notes> DecodeNotes(const Bytes& file, size_t offset) {
             }
             case kBefore: notes.before[key].push_back(value); break;
             case kAfter: notes.after[key] = value; break;
+            case kShown: notes.shown.insert(key); break;
             default: return std::nullopt;
         }
     }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,9 +24,10 @@ struct Notes {
     std::map<uint32_t, std::string> titles;                    // set id -> title
     std::map<std::string, std::vector<std::string>> before;    // anchor -> whole lines before it
     std::map<std::string, std::string> after;                  // anchor -> text after its value
+    std::set<std::string> shown;  // reserved fields written out although 0
 
     bool operator==(const Notes& other) const {
-        return titles == other.titles && before == other.before && after == other.after;
+        return titles == other.titles && before == other.before && after == other.after && shown == other.shown;
     }
 };
 

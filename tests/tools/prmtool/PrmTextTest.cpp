@@ -37,8 +37,8 @@ int64_t Spread(const FieldKind& f, size_t step) {
 std::string Value(const FieldKind& f, int64_t stored) { return prm::FormatNatural(stored, f.divisor); }
 
 // A block giving every field of `kind` values that differ from field to
-// field, tables with keys of their own; reserved fields are left out when
-// `withReserved` is false.
+// field, tables with keys of their own; reserved fields (some of them 0) are
+// left out when `withReserved` is false.
 std::string BlockText(const RecordKind& kind, bool withReserved) {
     std::string text = "[" + kind.block + "]\n";
     std::string lastKeys[prm::kTableEntries];
@@ -47,9 +47,7 @@ std::string BlockText(const RecordKind& kind, bool withReserved) {
         if (f.reserved && !withReserved) continue;
         text += f.name + " = ";
         if (f.shape == Shape::kWord) {
-            // A reserved word of 0 is left out of a dump; give it another.
-            const int64_t stored = Spread(f, i);
-            text += Value(f, f.reserved && stored == 0 ? 1 : stored) + "\n";
+            text += Value(f, Spread(f, i)) + "\n";
             continue;
         }
         for (size_t e = 0; e < prm::kTableEntries; ++e) {
