@@ -26,6 +26,7 @@ struct RunSettings {
     unsigned jobs = 1;
     bool quiet = false;
     std::string libraryFolder;    // where the library reads TqVRX.prm, for messages
+    std::string paramsShownAs;    // the --params file, when the run brought one
 };
 
 constexpr uint32_t kFallbackDpi = 300;

@@ -10,6 +10,7 @@
 #include "ExitCodes.h"
 #include "FilterWorker.h"
 #include "ImageFile.h"
+#include "ParamDiagnosis.h"
 #include "Reporter.h"
 #include "TqVRXText.h"
 
@@ -31,18 +32,15 @@ private:
     int exitCode_;
 };
 
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
-
 std::string DescribeFailure(const FilterFailure& failure, const RunSettings& settings, uint32_t set,
                             const Page& page) {
     const char* family = FamilyName(settings.filter.family);
     const std::string prm = settings.libraryFolder + "/TqVRX.prm";
     const std::string code = " (result " + std::to_string(failure.code()) + ")";
-    if (failure.atCreate() && failure.code() == VRX_ERR_PARAM) {
-        if (!FileExists(prm)) return "TqVRX.prm not found beside the library, in " + settings.libraryFolder + code;
-        return "parameter set " + std::to_string(set) + " not found in " + prm + ", or its " + family +
-               " record is missing or invalid" + code;
-    }
+    if (failure.atCreate() && failure.code() == VRX_ERR_PARAM)
+        return DiagnoseParameterFailure(prm, settings.paramsShownAs.empty() ? prm : settings.paramsShownAs, set,
+                                        settings.filter) +
+               code;
     if (!failure.atCreate() && failure.code() == VRX_ERR_PARAM)
         return std::string("the ") + family + " does not accept this page: " + std::to_string(page.width) +
                " x " + std::to_string(page.height) + ", " + std::to_string(page.bitCount) + "-bit, or a setting" +

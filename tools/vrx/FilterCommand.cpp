@@ -310,6 +310,7 @@ LoadedFilter LoadFilter(const FilterCommand& c, const std::string& installed, bo
     settings.set = ParseSet(c);
     if (c.dpi != 0) settings.dpi = c.dpi;
     settings.libraryFolder = library.Folder();
+    settings.paramsShownAs = c.params;
     if (!FilterWorker::Available(library.api(), c.filter.family))
         throw SetupError(std::string("this build of the library has no ") + FamilyName(c.filter.family) + " (" +
                          CreateCallName(c.filter.family) + " is not exported)");

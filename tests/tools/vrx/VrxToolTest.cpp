@@ -402,6 +402,12 @@ TEST_F(VrxTool, EachKindOfFailureHasItsExitStatus) {
     WritePnmByHand(Path("in.pgm"), DocumentPage(40, 30, 8, 1));
     std::ofstream(Path("bad.txt")) << "[set 1]\n[hdbin]\nnoSuchField = 3\n";
     const std::string in = Path("in.pgm"), prm = ParamFile();
+    // The test set with its AAS record slot pointing nowhere, as prmtool
+    // writes a block that a set does not have.
+    vrxtest::Bytes noAas = TestParamFile();
+    constexpr size_t kAasSlot = 6 + 2 * 8;
+    noAas[kAasSlot] = noAas[kAasSlot + 1] = 0xFF;
+    std::ofstream(Path("noaas.prm"), std::ios::binary).write(reinterpret_cast<const char*>(noAas.data()), noAas.size());
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -421,6 +427,8 @@ TEST_F(VrxTool, EachKindOfFailureHasItsExitStatus) {
         {{"bin", Path("missing.pgm"), "-o", Path("x.pbm"), "--params", prm}, vrxtool::kExitInput, "missing.pgm"},
         {{"bin", in, "-o", Path("x.pbm"), "--params", prm, "--set", "7"}, vrxtool::kExitProcessing,
          "parameter set 7 not found in"},
+        {{"aas", in, "-o", Path("x.pbm"), "--params", Path("noaas.prm")}, vrxtool::kExitProcessing,
+         "parameter set 1 in " + Path("noaas.prm") + " has no [aas] block"},
         {{"ade", in, "-o", Path("x.pbm"), "--params", prm}, vrxtool::kExitOutput, "cannot hold a 8-bit page"},
         {{"--version"}, vrxtool::kExitOk, ""},
     };
