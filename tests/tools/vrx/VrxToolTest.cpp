@@ -246,6 +246,119 @@ TEST_F(VrxTool, EveryFilterWithTheDefaultParametersGivesTheInterfaceBytes) {
         ExpectSamePixels(ReadImageFile(Path(family + ".png")).pages.at(0), expected, family);
     }
 }
+// One create-and-process call of the C interface with the default
+// parameter file, as a test case spells it out.
+struct InterfaceCall {
+    std::string family;
+    std::array<uint32_t, 5> cfg{1, 300, 1, 0, 0};
+    int32_t a0 = 0, a1 = 0, a2 = 0;
+    uint16_t dstBits = 1;
+    vrxtool::ColorSettingsBlock settings{};
+    std::array<uint8_t, 256> tone{};
+};
+
+Page CallInterface(const InterfaceCall& call, Page src) {
+    const vrxtool::LibraryApi& api = DefaultInterface(VRX_DEFAULT_PARAM_FILE);
+    Page dst = Page::Blank(src.width, src.height, call.dstBits);
+    const VRXImageDesc desc = Describe(src, dst);
+    VRXHandle h = nullptr;
+    uint32_t rc = VRX_OK;
+    if (call.family == "aas") {
+        if ((rc = api.aasNew2(call.cfg.data(), nullptr, &h)) == VRX_OK)
+            rc = api.aasDo2(src.pixels.data(), dst.pixels.data(), &desc, call.a0, call.a1, h);
+        api.aasDelete2(h);
+    } else if (call.family == "ade") {
+        if ((rc = api.adeNew2(call.cfg.data(), nullptr, &h)) == VRX_OK)
+            rc = api.adeDo2(src.pixels.data(), dst.pixels.data(), &desc, call.a0, call.a1, call.a2, h);
+        api.adeDelete2(h);
+    } else {
+        uint8_t table[768] = {};
+        std::copy(call.tone.begin(), call.tone.end(), table + 256);
+        if ((rc = api.colorNew2(call.cfg.data(), &call.settings, table, nullptr, &h)) == VRX_OK)
+            rc = api.colorDo2(src.pixels.data(), dst.pixels.data(), &desc, call.a0, h);
+        api.colorDelete2(h);
+    }
+    EXPECT_EQ(rc, VRX_OK);
+    return dst;
+}
+
+TEST_F(VrxTool, FilterArgumentsReachTheInterface) {
+    Page colour = DocumentPage(240, 160, 24, 31);
+    colour.dpi = 300;
+    vrxtool::WritePng(Path("in.png"), colour);
+    std::ofstream tone(Path("tone.txt"));
+    tone << "# an inverted ramp\n";
+    for (int i = 0; i < 256; ++i) tone << 255 - i << (i % 16 == 15 ? "\n" : " ");
+    tone.close();
+    std::array<uint8_t, 256> identity{}, inverted{};
+    for (int i = 0; i < 256; ++i) {
+        identity[i] = static_cast<uint8_t>(i);
+        inverted[i] = static_cast<uint8_t>(255 - i);
+    }
+    struct Case {
+        std::vector<std::string> args;
+        InterfaceCall call;
+    };
+    std::vector<Case> cases;
+    {
+        InterfaceCall c{"aas"};
+        c.a0 = 20;
+        c.a1 = -30;
+        cases.push_back({{"aas", "--brightness", "20", "--contrast=-30"}, c});
+    }
+    {
+        InterfaceCall c{"ade"};
+        c.cfg = {1, 300, 0, 0, 1};
+        c.a0 = -15;
+        c.a1 = 25;
+        c.a2 = 1;
+        c.dstBits = 24;
+        cases.push_back({{"ade", "--brightness=-15", "--contrast", "25", "--gamma", "--no-classify", "--bgr"}, c});
+    }
+    {
+        InterfaceCall c{"color"};
+        c.cfg = {1, 300, 0, 1, 1};
+        c.settings.recordSelect = 1;
+        c.settings.mode = 31;  // the ranges
+        c.settings.rangeFrom = {0, 300};
+        c.settings.rangeTo = {40, 360};
+        c.settings.rangeOffset = {-10, 5};
+        c.settings.rangeStrength = {50, 20};
+        c.tone = inverted;
+        c.a0 = 100;
+        cases.push_back({{"color", "--record", "4", "--ranges", "0-40,300-360", "--offsets=-10,5", "--strengths",
+                          "50,20", "--depth", "1", "--threshold", "100", "--tone", Path("tone.txt"), "--weights", "1",
+                          "--bgr"},
+                         c});
+    }
+    {
+        InterfaceCall c{"color"};
+        c.cfg = {1, 300, 0, 0, 0};
+        c.settings.mode = 32767;  // outside the ranges
+        c.settings.rangeFrom = {100};
+        c.settings.rangeTo = {200};
+        c.tone = identity;
+        c.a0 = 128;
+        c.dstBits = 8;
+        cases.push_back({{"color", "--mode", "outside", "--ranges", "100-200"}, c});
+        c.settings = {};
+        c.settings.mode = 8;  // one preset colour
+        cases.push_back({{"color", "--mode", "8"}, c});
+    }
+    for (const Case& c : cases) {
+        std::string line;
+        for (const std::string& a : c.args) line += a + " ";
+        SCOPED_TRACE(line);
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {Path("in.png"), "-o", Path("out.png"), "--params", VRX_DEFAULT_PARAM_FILE, "-q"});
+        const VrxRun run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.errors;
+        const Page source = c.call.family == "aas" ? vrxtool::ToGray(colour) : colour;
+        Page expected = CallInterface(c.call, source);
+        if (expected.bitCount == 1) expected = Widened(expected);
+        ExpectSamePixels(ReadImageFile(Path("out.png")).pages.at(0), expected, line);
+    }
+}
 #endif
 
 TEST_F(VrxTool, BinOptionsReachTheInterface) {
