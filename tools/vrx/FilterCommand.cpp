@@ -27,6 +27,7 @@ constexpr uint32_t kColorModeAll = 1023;
 constexpr uint32_t kColorModeOutside = 32767;
 constexpr uint32_t kColorModeRanges = 31;  // any mode that is not a preset or the two above
 constexpr int32_t kFullCircle = 360;
+constexpr int32_t kWhiteLevel = 255;
 
 std::vector<std::string> SplitList(const std::string& text) {
     std::vector<std::string> items;
@@ -76,7 +77,7 @@ std::array<uint8_t, kToneEntries> ReadToneTable(const std::string& path) {
         std::istringstream words(line);
         for (std::string word; words >> word;) {
             const int32_t v = ParseInt(word, "--tone " + path);
-            if (v < 0 || v > 255 || count >= kToneEntries)
+            if (v < 0 || v > kWhiteLevel || count >= kToneEntries)
                 throw UsageError("--tone " + path + ": needs 256 levels of 0 to 255");
             tone[count++] = static_cast<uint8_t>(v);
         }
@@ -87,7 +88,7 @@ std::array<uint8_t, kToneEntries> ReadToneTable(const std::string& path) {
 
 void FinishColorOptions(FilterCommand& c) {
     ColorOptions& color = c.filter.color;
-    color.settings.recordSelect = c.colorRecord == 3 ? 0 : 1;
+    color.settings.recordSelect = c.colorRecord == kColorRecordCut ? 0 : 1;
     ParseRanges(c.ranges, color.settings);
     ParseValues(c.offsets, color.settings.rangeOffset, "--offsets");
     ParseValues(c.strengths, color.settings.rangeStrength, "--strengths");
@@ -188,7 +189,7 @@ CLI::App* AddColor(CLI::App& app, FilterCommand& c) {
                     "or a mode number (1, 2, 4, ..., 64: one preset colour); default: ranges if given, else all");
     sub->add_option("--record", c.colorRecord, "parameter record: 3 (cut levels and knee curve) or 4 (floor curve)")
         ->capture_default_str()
-        ->check(CLI::IsMember({3u, 4u}));
+        ->check(CLI::IsMember({kColorRecordCut, kColorRecordFloor}));
     sub->add_option("--ranges", c.ranges, "up to five hue ranges in degrees, FROM-TO,... (FROM > TO wraps through 0)");
     sub->add_option("--offsets", c.offsets, "per range: offset of its cut level or knee, in percent (A,B,...)");
     sub->add_option("--strengths", c.strengths, "per range: strength of its own conversion (A,B,...)");
@@ -197,7 +198,7 @@ CLI::App* AddColor(CLI::App& app, FilterCommand& c) {
         ->capture_default_str()->check(CLI::IsMember({1, 8}));
     sub->add_option("--threshold", color.threshold, "level from which a pixel is white in 1-bit output")
         ->capture_default_str()
-        ->check(CLI::Range(0, 255));
+        ->check(CLI::Range(0, kWhiteLevel));
     sub->add_option("--weights", color.weightSelect, "ordinary gray weights: 0 or 1 (cfg[3])")
         ->capture_default_str()
         ->check(CLI::IsMember({0u, 1u}));

@@ -24,6 +24,9 @@ class App;
 namespace vrxtool {
 
 constexpr uint32_t kDefaultSet = 1;
+// The colour filter's two parameter records, as --record names them.
+constexpr uint32_t kColorRecordCut = 3;    // cut levels and knee curve
+constexpr uint32_t kColorRecordFloor = 4;  // floor curves
 
 // A bad command line: option, value or combination.
 class UsageError : public std::runtime_error {
@@ -47,7 +50,7 @@ struct FilterCommand {
     // Colour filter, before conversion into the settings block.
     std::string colorMode;
     std::string ranges, offsets, strengths, toneFile;
-    uint32_t colorRecord = 3;
+    uint32_t colorRecord = kColorRecordCut;
     std::string binMode;
 };
 
