@@ -245,6 +245,11 @@ TEST_F(VrxTool, EveryFilterWithTheDefaultParametersGivesTheInterfaceBytes) {
         if (expected.bitCount == 1) expected = Widened(expected);
         ExpectSamePixels(ReadImageFile(Path(family + ".png")).pages.at(0), expected, family);
     }
+    // The text form of the same file, compiled on the fly, gives the same page.
+    const VrxRun text = Run({"bin", Path("sample.png"), "-o", Path("text.png"), "--params", VRX_DEFAULT_PARAM_SOURCE});
+    ASSERT_EQ(text.status, 0) << text.errors;
+    ExpectSamePixels(ReadImageFile(Path("text.png")).pages.at(0), ReadImageFile(Path("bin.png")).pages.at(0),
+                     "--params with the text form");
 }
 // One create-and-process call of the C interface with the default
 // parameter file, as a test case spells it out.
