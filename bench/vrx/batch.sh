@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Batch throughput of `vrx bin`: COPIES copies of a synthetic A4 300 dpi page
 # (8-bit PNG), binarized into CCITT G4 TIFFs with --jobs 1 and --jobs
-# `nproc`, decoding and encoding included; prints pages per second.
+# `nproc`, decoding and encoding included; prints pages per second, the CPU
+# time a page costs, and the machine's load (other work on it slows the
+# parallel run).
 #
 #   bench/vrx/batch.sh [--bin DIR] [--copies N] [--params FILE]
 #
@@ -26,11 +28,13 @@ mkdir "$work/in"
 for i in $(seq 1 "$copies"); do cp "$work/page.png" "$work/in/page-$i.png"; done
 
 cores=$(nproc)
+TIMEFORMAT='%R %U %S'
 for jobs in 1 "$cores"; do
   rm -rf "$work/out"
-  start=$(date +%s.%N)
-  "$bin/vrx" bin "$work"/in/*.png --out-dir "$work/out" --format tif --jobs "$jobs" --quiet "${params[@]}"
-  end=$(date +%s.%N)
-  awk -v n="$copies" -v j="$jobs" -v s="$start" -v e="$end" \
-    'BEGIN { printf "vrx bin --jobs %d: %d pages in %.2f s, %.2f pages/s\n", j, n, e - s, n / (e - s) }'
+  { time "$bin/vrx" bin "$work"/in/*.png --out-dir "$work/out" --format tif --jobs "$jobs" --quiet "${params[@]}"; } \
+    2>"$work/time"
+  read -r real user sys <"$work/time"
+  awk -v n="$copies" -v j="$jobs" -v r="$real" -v c="$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" \
+    'BEGIN { printf "vrx bin --jobs %d: %d pages in %.2f s, %.2f pages/s (%.0f ms of CPU a page)\n", j, n, r, n / r, 1000 * c / n }'
 done
+echo "load average: $(cut -d' ' -f1-3 /proc/loadavg) on $cores cores"
