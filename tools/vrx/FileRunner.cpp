@@ -96,9 +96,12 @@ Page FileRunner::FilterPage(const Page& input, const std::string& file, size_t i
         set = choice.parameterSet;
         autoOptions_ = settings_.filter;
         autoOptions_.bin.edgeSensitivityDown += choice.edgeSensitivityDown;
+        // A noise level given on the command line stands; otherwise the choice's.
+        if (autoOptions_.bin.noiseLevel <= 1) autoOptions_.bin.noiseLevel = choice.noiseLevel;
         worker = &autoFilter_;
         reporter_.Note(file, "page " + std::to_string(index + 1) + ": chose parameter set " + std::to_string(set) +
-                                 ", edge sensitivity down " + std::to_string(choice.edgeSensitivityDown));
+                                 ", edge sensitivity down " + std::to_string(choice.edgeSensitivityDown) +
+                                 ", noise level " + std::to_string(autoOptions_.bin.noiseLevel));
     }
 #endif
     try {

@@ -11,6 +11,7 @@
 
 #include <jpeglib.h>
 
+#include "AutoSet.h"
 #include "ExitCodes.h"
 #include "FilterOptions.h"
 #include "FilterWorker.h"
@@ -363,6 +364,29 @@ TEST_F(VrxTool, FilterArgumentsReachTheInterface) {
         if (expected.bitCount == 1) expected = Widened(expected);
         ExpectSamePixels(ReadImageFile(Path("out.png")).pages.at(0), expected, line);
     }
+}
+TEST_F(VrxTool, AutomaticSetChoiceIsThatOfTheSharedChooser) {
+    Page page = vrxtool::ToGray(DocumentPage(400, 300, 24, 41));
+    page.dpi = 300;
+    vrxtool::WritePng(Path("in.png"), page);
+    const VrxRun run = Run({"bin", Path("in.png"), "-o", Path("auto.png"), "--set", "auto", "--params",
+                            VRX_DEFAULT_PARAM_FILE});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    const vrxtools::BinChoice choice = vrxtools::ChooseBinSet(page.pixels.data(), page.width, page.height,
+                                                              page.rowBytes, 300);
+    EXPECT_NE(run.errors.find("chose parameter set " + std::to_string(choice.parameterSet)), std::string::npos)
+        << run.errors;
+    const vrxtool::LibraryApi& api = DefaultInterface(VRX_DEFAULT_PARAM_FILE);
+    Page dst = Page::Blank(page.width, page.height, 1);
+    const uint32_t cfg[2] = {choice.parameterSet, 300};
+    const VRXBinOverride record = vrxtools::BinOverrideFor(choice);
+    const VRXImageDesc desc = Describe(page, dst);
+    VRXHandle h = nullptr;
+    Page src = page;
+    ASSERT_EQ(api.binNew2(cfg, nullptr, &h), VRX_OK);
+    EXPECT_EQ(api.binDo2Ex(src.pixels.data(), dst.pixels.data(), &desc, &record, h), VRX_OK);
+    api.binDelete2(h);
+    ExpectSamePixels(ReadImageFile(Path("auto.png")).pages.at(0), Widened(dst), "--set auto");
 }
 #endif
 
