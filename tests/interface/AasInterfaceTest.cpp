@@ -112,6 +112,22 @@ TEST_F(AasInterface, EachRecordCheckGives512AndLeavesADeletableHandle) {
     Create(equal);
 }
 
+TEST_F(AasInterface, HandleWhoseRecordWasRefusedStillProcessesSafely) {
+    // The refused record stays in the handle, and the analysis runs on the
+    // block it never handed on (all zero): the whole page is detailed.
+    AASParamRaw raw = AasRawRecord();
+    raw.corePercent = 150;
+    raw.backgroundMeanLimit = 0;
+    WriteParamFile(AasParamFile(raw));
+    ASSERT_EQ(VRXAASNew2(cfg, nullptr, &handle), VRX_ERR_PARAM);
+    AasPages pages(120, 90, 0, 2);
+    pages.src = vrxtest::DocumentPage(120, 90, pages.srcRowBytes, 4);
+    EXPECT_EQ(Run(pages), VRX_OK);
+    for (uint32_t y = 0; y < 90; ++y)
+        for (size_t i = 15; i < pages.dstRowBytes; ++i)
+            EXPECT_EQ(pages.dst[y * pages.dstRowBytes + i], vrxtest::kUntouched);
+}
+
 TEST_F(AasInterface, UnusableParameterFilesGive512) {
     vrxtest::RemoveBesideLibrary("TqVRX.prm");
     VRXHandle h = nullptr;

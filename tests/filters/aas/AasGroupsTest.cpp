@@ -80,6 +80,22 @@ TEST(AasGroups, CoreBoxesKeepTheMiddleOfEachSide) {
     }
 }
 
+TEST(AasGroups, CoreBoxesStayOnThePageWhateverTheShare) {
+    // A share above 100 % (which set-up refuses) would grow the core of a
+    // region at the page's right edge past it.
+    AasPages pages(40, 30, 200);
+    AASParamRecord r = WholeCores();
+    r.corePercent = 150;
+    AasStage s(pages, r);
+    s.Keep({Box(30, 10, 39, 19, 1)});
+    ASSERT_EQ(s.aas.ClassifyGroups(), kOk);
+    const RegionRecord core = s.aas.coreBoxes[0];
+    EXPECT_EQ(core.left, 28u) << "dx = -2";
+    EXPECT_EQ(core.right, 39u);
+    EXPECT_EQ(core.top, 8u);
+    EXPECT_EQ(core.bottom, 21u);
+}
+
 TEST(AasGroups, OverlapOfTwoGroupsCountsForTheLaterWithLabelsAndForBothWithout) {
     AasPages pages(40, 20, 200);
     AasStage s(pages, WholeCores());
