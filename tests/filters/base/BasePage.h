@@ -69,7 +69,7 @@ struct Drawing {
     std::vector<uint8_t> codes;
 };
 
-inline Drawing Draw(std::initializer_list<const char*> rows) {
+inline Drawing Draw(const std::vector<std::string>& rows) {
     struct Ink {
         char c;
         uint8_t gray;
@@ -77,16 +77,19 @@ inline Drawing Draw(std::initializer_list<const char*> rows) {
     };
     static const Ink kInks[] = {{'.', 200, 5}, {':', 128, 5}, {'#', 40, 7},  {'+', 230, 6}, {'o', 210, 8},
                                 {'k', 0, 5},   {'w', 255, 5}, {'g', 100, 5}, {'d', 50, 4}};
-    Drawing d{GrayPage(static_cast<uint32_t>(std::string(*rows.begin()).size()), static_cast<uint32_t>(rows.size()), 0),
-              {}};
-    for (const char* row : rows)
+    Drawing d{GrayPage(static_cast<uint32_t>(rows.front().size()), static_cast<uint32_t>(rows.size()), 0), {}};
+    for (uint32_t y = 0; y < d.page.height; ++y)
         for (uint32_t x = 0; x < d.page.width; ++x)
             for (const Ink& ink : kInks)
-                if (row[x] == ink.c) {
-                    d.page.at(x, static_cast<uint32_t>(d.codes.size() / d.page.width)) = ink.gray;
+                if (rows[y][x] == ink.c) {
+                    d.page.at(x, y) = ink.gray;
                     d.codes.push_back(ink.code);
                 }
     return d;
+}
+
+inline Drawing Draw(std::initializer_list<const char*> rows) {
+    return Draw(std::vector<std::string>(rows.begin(), rows.end()));
 }
 
 // Puts the drawing's page and class map into `base`, with the whole page as

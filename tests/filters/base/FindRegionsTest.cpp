@@ -48,24 +48,15 @@ Result Scan(CVRX_Base& base) {
     return base.ScanForRegions();
 }
 
-// A diagonal band, one row per `inks` offset: row y holds inks[i] at x = y + i.
+// A diagonal band: row y holds inks[i] at x = y + i.
 Drawing Band(const std::string& inks, uint32_t rows, char paper) {
     std::vector<std::string> lines;
     for (uint32_t y = 0; y < rows; ++y) {
         std::string line(rows + inks.size() - 1, paper);
-        for (size_t i = 0; i < inks.size(); ++i) line[y + i] = inks[i];
+        line.replace(y, inks.size(), inks);
         lines.push_back(line);
     }
-    std::vector<const char*> ptrs;
-    for (const std::string& l : lines) ptrs.push_back(l.c_str());
-    Drawing d = Draw({ptrs[0]});
-    for (size_t y = 1; y < ptrs.size(); ++y) {
-        const Drawing row = Draw({ptrs[y]});
-        d.page.bytes.insert(d.page.bytes.end(), row.page.bytes.begin(), row.page.bytes.end());
-        d.codes.insert(d.codes.end(), row.codes.begin(), row.codes.end());
-        ++d.page.height;
-    }
-    return d;
+    return Draw(lines);
 }
 
 TEST(FindRegions, PageWithoutDetailHasNoRecord) {
