@@ -89,8 +89,9 @@ GrayPage SideBySide(const std::vector<GrayPage>& parts) {
     return out;
 }
 
-// For each page of the folders: NAME.png = input | automatic choice, and
-// NAME.sets.png = set 1 | set 2 | set 3 (the sets asked for).
+// For each page of the folders: NAME.png = input | automatic choice,
+// NAME.sets.png = set 1 | set 2 | set 3 (the sets asked for), and the two
+// baselines alone, NAME.otsu.png and NAME.sauvola.png.
 int WritePictures(const std::vector<std::string>& folders, const std::string& outFolder,
                   const std::vector<uint32_t>& sets) {
     mkdir(outFolder.c_str(), 0755);
@@ -119,6 +120,8 @@ int WritePictures(const std::vector<std::string>& folders, const std::string& ou
                         st.noise, st.darkShare);
             const std::string base = outFolder + "/" + file.substr(0, file.rfind('.'));
             WriteGrayPng(base + ".png", SideBySide({page, GrayOfInk(ink)}));
+            WriteGrayPng(base + ".otsu.png", GrayOfInk(OtsuInk(page)));
+            WriteGrayPng(base + ".sauvola.png", GrayOfInk(SauvolaInk(page, 31, 0.2)));
             std::vector<GrayPage> bySet;
             for (uint32_t set : sets) {
                 LibraryRun run = RunHDbin(page, set, dpi, nullptr);

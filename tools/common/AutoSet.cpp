@@ -31,15 +31,11 @@ constexpr double kFadedReferenceContrast = 95.0;
 constexpr double kFadedContrast = 120.0;
 constexpr double kNeutralSensitivity = 100.0;  // the filter's initial edge sensitivity (percent)
 constexpr double kLowestSensitivity = 20.0, kHighestSensitivity = 300.0;
-// Specks up to this share of a square stroke's area are removed: heavy
-// strokes come with larger specks (bleed-through fragments, dirt), fine
-// print with small dots that must stay.
-constexpr double kSpeckShareOfStroke = 0.5;
 // The default sets' own speck area at 600 dpi (scaled by (dpi / 600)^2), the
 // filter's extra area per noise level at 600 dpi, and the highest level used.
 constexpr double kSetSpeckArea600 = 24.0;
 constexpr double kSpeckStep600 = 10.0;
-constexpr int32_t kHighestNoiseLevel = 21;
+constexpr int32_t kHighestNoiseLevel = 41;
 constexpr double kAreaDpi = 600.0;
 constexpr uint32_t kLongestRun = 255;  // longer dark runs are counted as this long
 
@@ -58,12 +54,14 @@ double Percentile(std::vector<uint8_t> values, double share) {
     return values[at];
 }
 
-// The noise level whose extra speck area brings the set's own up to the
-// specks that the page's strokes allow.
+// The noise level whose extra speck area brings the set's own up to the area
+// of a square as wide as the page's strokes: heavy strokes come with larger
+// specks (bleed-through fragments, dirt), fine print with small dots that
+// must stay.
 int32_t NoiseLevelFor(const PageStatistics& stats) {
     if (stats.dpi == 0) return 1;
     const double scale = (double(stats.dpi) / kAreaDpi) * (double(stats.dpi) / kAreaDpi);
-    const double wanted = kSpeckShareOfStroke * stats.strokeWidth * stats.strokeWidth;
+    const double wanted = stats.strokeWidth * stats.strokeWidth;
     const double extra = wanted - kSetSpeckArea600 * scale;
     if (extra <= 0.0) return 1;
     const double levels = std::ceil(extra / (kSpeckStep600 * scale));
