@@ -34,6 +34,7 @@ constexpr double kLowestSensitivity = 20.0, kHighestSensitivity = 300.0;
 // The default sets' own speck area at 600 dpi (scaled by (dpi / 600)^2), the
 // filter's extra area per noise level at 600 dpi, and the highest level used.
 constexpr double kSetSpeckArea600 = 24.0;
+constexpr double kSpeckShareOfStrokeSquare = 0.5;
 constexpr double kSpeckStep600 = 10.0;
 constexpr int32_t kHighestNoiseLevel = 41;
 constexpr double kAreaDpi = 600.0;
@@ -54,14 +55,14 @@ double Percentile(std::vector<uint8_t> values, double share) {
     return values[at];
 }
 
-// The noise level whose extra speck area brings the set's own up to the area
-// of a square as wide as the page's strokes: heavy strokes come with larger
-// specks (bleed-through fragments, dirt), fine print with small dots that
-// must stay.
+// The noise level whose extra speck area brings the set's own up to half the
+// area of a square as wide as the page's strokes: heavy strokes come with
+// larger specks (bleed-through fragments, dirt), print with dots about that
+// square's size (the dot of an i, a full stop) that must stay.
 int32_t NoiseLevelFor(const PageStatistics& stats) {
     if (stats.dpi == 0) return 1;
     const double scale = (double(stats.dpi) / kAreaDpi) * (double(stats.dpi) / kAreaDpi);
-    const double wanted = stats.strokeWidth * stats.strokeWidth;
+    const double wanted = kSpeckShareOfStrokeSquare * stats.strokeWidth * stats.strokeWidth;
     const double extra = wanted - kSetSpeckArea600 * scale;
     if (extra <= 0.0) return 1;
     const double levels = std::ceil(extra / (kSpeckStep600 * scale));

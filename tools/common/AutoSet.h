@@ -3,7 +3,7 @@
 // paper (stains, bleed-through, fibres), set 2 for faint strokes on clean
 // paper, set 1 otherwise; the edge sensitivity scaled by the square of the
 // darkest strokes' contrast over the set's reference contrast; specks up to
-// a stroke's square removed.  For integrators: measure the 8-bit gray
+// half a stroke's square removed.  For integrators: measure the 8-bit gray
 // page, create the handle with `parameterSet` as cfg[0], and pass
 // `BinOverrideFor(choice)` to VRXBinDo2Ex on a fresh handle (the override's
 // changes stay in the handle).  The rules assume the default parameter file

@@ -95,10 +95,10 @@ TEST(AutoSetChoice, SpeckAreaGrowsWithTheStrokeWidth) {
         int32_t noiseLevel;
     };
     const Case cases[] = {
-        {2, 300, 1},    // fine print: its stroke square (4) is below the sets' own 6 pixels
-        {3, 300, 3},    // 9 pixels: 3 more, in steps of 2.5
-        {10, 300, 39},  // heavy strokes: 100 pixels, 94 more
-        {10, 600, 9},   // the same strokes at 600 dpi: 100 pixels, 76 more in steps of 10
+        {3, 300, 1},    // fine print: half its stroke square (4.5) is below the sets' own 6 pixels
+        {4, 300, 2},    // 8 pixels: 2 more, in steps of 2.5
+        {10, 300, 19},  // heavy strokes: 50 pixels, 44 more
+        {10, 600, 4},   // the same strokes at 600 dpi: 50 pixels, 26 more in steps of 10
         {40, 300, 41},  // held at the highest level
         {10, 0, 1},     // no resolution: the sets' own area
     };
