@@ -5,8 +5,8 @@
 // the same members with their names, meanings and ranges:
 //
 //   template <template <class> class F> struct CurveFields {
-//       F<Plain<uint16_t>> curveX1;
-//       F<Scaled16<100>> curveGamma;
+//       F<Plain<uint16_t>> curveX1{};    // {}: decoded records start at zero
+//       F<Scaled16<100>> curveGamma{};
 //   };
 //   template <class V, template <class> class... F> void Visit(V& v, CurveFields<F>&... r) {
 //       v(Field("curveX1", "input level of the first knot", 0, 255), r.curveX1...);
