@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VRXHandle handle = nullptr;
     VRXADENew2(cfg, nullptr, &handle);
     if (handle == nullptr) return 0;
-    Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true);
-    Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false);
+    Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true, g.srcWide);
+    Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false, g.dstWide);
     const VRXImageDesc desc = DescOf(g, src, dst);
     VRXADEDo2(src.data(), dst.data(), &desc, brightness, contrast, gammaSwitch, handle);
     src.CheckPadding();

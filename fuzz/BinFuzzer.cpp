@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RemoveBesideLibrary("TqVRX.ini");
     if (handle == nullptr) return 0;
     for (int page = 0; page < 2; ++page) {
-        Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true);
-        Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false);
+        Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true, g.srcWide);
+        Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false, g.dstWide);
         const VRXImageDesc desc = DescOf(g, src, dst);
         if (page == 0)
             VRXBinDo2(src.data(), dst.data(), &desc, handle);

@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     VRXColorFilterNew2(cfg, settings.data(), tables.data(), nullptr, &handle);
     if (handle == nullptr) return 0;
     for (int page = 0; page < 2; ++page) {
-        Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true);
-        Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false);
+        Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true, g.srcWide);
+        Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false, g.dstWide);
         const VRXImageDesc desc = DescOf(g, src, dst);
         VRXColorFilterDo2(src.data(), dst.data(), &desc, a0, handle);
         src.CheckPadding();

@@ -1,8 +1,8 @@
 // Pieces shared by the fuzz targets: a little-endian byte reader over the
-// input, page geometry taken from it (row lengths too short for a row and
-// unsupported depths included), caller-style page buffers that end at the
-// last row's pixels with sentinel padding, and files written beside the
-// library.
+// input, page geometry taken from it (row lengths too short for a row,
+// unsupported depths and, on Linux, rows 2^31 bytes and more apart
+// included), caller-style page buffers that end at the last row's pixels
+// with sentinel padding, and files written beside the library.
 #pragma once
 
 #include <algorithm>
@@ -11,8 +11,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "TqVRX.h"
 
@@ -59,7 +65,15 @@ struct Geometry {
     uint16_t dstBits = 8;
     int srcSlack = 0;
     int dstSlack = 0;
+    bool srcWide = false;  // rows 2^31 + the pixels + slack bytes apart
+    bool dstWide = false;
 };
+
+// Depth choices: below 192 the usual depths; 192 to 223 the usual depths
+// with wide rows (bit 0: source, bit 1: destination, neither: both); from
+// 224 on odd depths.
+constexpr uint8_t kWideRowsFrom = 192;
+constexpr uint8_t kOddDepthsFrom = 224;
 
 // Four bytes: width, height, depth choice, row slack (two nibbles).
 // `usual` lists the depth pair (source, destination) the family accepts.
@@ -69,13 +83,61 @@ inline Geometry ReadGeometry(ByteReader& in, uint16_t usualSrc, uint16_t usualDs
     g.width = in.U8() % kMaxSide;
     g.height = in.U8() % kMaxSide;
     const uint8_t depth = in.U8();
-    g.srcBits = depth < 224 ? usualSrc : kOddDepths[depth % 6];
-    g.dstBits = depth < 224 ? usualDst : kOddDepths[(depth / 6) % 6];
+    g.srcBits = depth < kOddDepthsFrom ? usualSrc : kOddDepths[depth % 6];
+    g.dstBits = depth < kOddDepthsFrom ? usualDst : kOddDepths[(depth / 6) % 6];
+    if (depth >= kWideRowsFrom && depth < kOddDepthsFrom) {
+        const bool neither = (depth & 3) == 0;
+        g.srcWide = neither || (depth & 1) != 0;
+        g.dstWide = neither || (depth & 2) != 0;
+    }
     const uint8_t slack = in.U8();
     g.srcSlack = static_cast<int>(slack & 0xF) - kRowSlackBias;
     g.dstSlack = static_cast<int>(slack >> 4) - kRowSlackBias;
     return g;
 }
+
+#if !defined(_WIN32)
+// Rows far apart in one reserved address range: only the memory pages that
+// hold some row's pixels are backed, so any other byte faults; the last
+// row's pixels end where an inaccessible page begins.
+class SparseRows {
+public:
+    SparseRows(uint32_t rows, size_t rowBytes, size_t pixelBytes) : rowBytes_(rowBytes), pixelBytes_(pixelBytes) {
+        page_ = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        const size_t span = static_cast<size_t>(rows - 1) * rowBytes + pixelBytes;
+        const size_t spanPages = (span + page_ - 1) / page_ * page_;
+        reserved_ = spanPages + page_;
+        void* base = mmap(nullptr, reserved_, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (base == MAP_FAILED) std::abort();
+        reservation_ = static_cast<uint8_t*>(base);
+        pixels_ = reservation_ + spanPages - span;
+        for (uint32_t y = 0; y < rows; ++y) {
+            uint8_t* first = RoundDown(Row(y));
+            if (mprotect(first, BackedEnd(y) - first, PROT_READ | PROT_WRITE) != 0) std::abort();
+            std::fill(Row(y), BackedEnd(y), kGuard);
+        }
+    }
+    ~SparseRows() { munmap(reservation_, reserved_); }
+    SparseRows(const SparseRows&) = delete;
+    SparseRows& operator=(const SparseRows&) = delete;
+
+    uint8_t* Row(uint32_t y) const { return pixels_ + static_cast<size_t>(y) * rowBytes_; }
+    // The end of the backed memory after row y's pixels.
+    uint8_t* BackedEnd(uint32_t y) const { return RoundUp(Row(y) + pixelBytes_); }
+
+private:
+    uint8_t* RoundDown(uint8_t* p) const {
+        return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(p) / page_ * page_);
+    }
+    uint8_t* RoundUp(uint8_t* p) const { return RoundDown(p + page_ - 1); }
+
+    size_t rowBytes_, pixelBytes_, page_ = 0, reserved_ = 0;
+    uint8_t* reservation_ = nullptr;
+    uint8_t* pixels_ = nullptr;
+};
+#endif
+
+constexpr int64_t kWideRowBytes = int64_t{1} << 31;
 
 // A caller's page: the buffer ends right after the last row's pixels, so
 // that a sanitizer sees any byte written or read beyond them, and the bytes
@@ -86,33 +148,63 @@ struct Page {
     size_t pixelBytes = 0;  // of one row, as the descriptor claims them
     uint32_t rows = 0;
     uint8_t spare = 0;  // stands in for an empty buffer, which is still a valid pointer
-    uint8_t* data() { return bytes.empty() ? &spare : bytes.data(); }
+#if !defined(_WIN32)
+    std::unique_ptr<SparseRows> sparse;  // wide rows
+#endif
 
-    // Aborts when a padding byte no longer holds the sentinel.
-    void CheckPadding() const {
+    uint8_t* Row(uint32_t y) {
+#if !defined(_WIN32)
+        if (sparse) return sparse->Row(y);
+#endif
+        return bytes.data() + static_cast<size_t>(y) * rowBytes;
+    }
+    uint8_t* data() {
+#if !defined(_WIN32)
+        if (sparse) return sparse->Row(0);
+#endif
+        return bytes.empty() ? &spare : bytes.data();
+    }
+
+    // Aborts when a padding byte no longer holds the sentinel (of wide
+    // rows, those in the memory pages of the row's pixels).
+    void CheckPadding() {
         if (rowBytes <= pixelBytes) return;
-        for (uint32_t y = 0; y + 1 < rows; ++y)
-            for (size_t b = pixelBytes; b < rowBytes; ++b)
-                if (bytes[static_cast<size_t>(y) * rowBytes + b] != kGuard) {
-                    std::fprintf(stderr, "padding byte %zu of row %u was changed\n", b, y);
+        for (uint32_t y = 0; y + 1 < rows; ++y) {
+            const uint8_t* end = Row(y) + rowBytes;
+#if !defined(_WIN32)
+            if (sparse) end = sparse->BackedEnd(y);
+#endif
+            for (const uint8_t* b = Row(y) + pixelBytes; b < end; ++b)
+                if (*b != kGuard) {
+                    std::fprintf(stderr, "padding byte %td of row %u was changed\n", b - Row(y), y);
                     std::abort();
                 }
+        }
     }
 };
 
-inline Page MakePage(uint32_t width, uint32_t height, uint16_t bits, int slack, bool fill) {
+// `wide` puts the rows 2^31 bytes further apart (Linux; elsewhere ignored).
+inline Page MakePage(uint32_t width, uint32_t height, uint16_t bits, int slack, bool fill, bool wide = false) {
     Page p;
     const int64_t pixelBytes = (static_cast<int64_t>(width) * bits + 7) / 8;
-    p.rowBytes = static_cast<uint32_t>(std::max<int64_t>(0, pixelBytes + slack));
+#if defined(_WIN32)
+    wide = false;
+#endif
+    const int64_t extra = wide && height != 0 ? kWideRowBytes : 0;
+    p.rowBytes = static_cast<uint32_t>(std::max<int64_t>(0, pixelBytes + slack + extra));
     p.pixelBytes = static_cast<size_t>(pixelBytes);
     p.rows = height;
-    if (height != 0) p.bytes.assign(static_cast<size_t>(p.rowBytes) * (height - 1) + p.pixelBytes, kGuard);
+#if !defined(_WIN32)
+    if (extra != 0) p.sparse = std::make_unique<SparseRows>(height, p.rowBytes, p.pixelBytes);
+#endif
+    if (height != 0 && extra == 0)
+        p.bytes.assign(static_cast<size_t>(p.rowBytes) * (height - 1) + p.pixelBytes, kGuard);
     uint32_t state = width * 2654435761u + height;
     if (fill)
-        for (uint32_t y = 0; y < height; ++y)
-            for (size_t b = 0; b < p.pixelBytes; ++b)
-                p.bytes[static_cast<size_t>(y) * p.rowBytes + b] =
-                    static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+        for (uint32_t y = 0; y < height; ++y) {
+            uint8_t* row = p.Row(y);
+            for (size_t b = 0; b < p.pixelBytes; ++b) row[b] = static_cast<uint8_t>((state = state * 1103515245u + 12345u) >> 24);
+        }
     return p;
 }
 
