@@ -3,7 +3,7 @@
 # builds the library and its tests, runs the whole suite, then runs it again
 # under AddressSanitizer and UndefinedBehaviorSanitizer (the tests that force
 # each processor level run the portable loops, the SSE2 paths and the AVX2
-# loops there too),
+# loops there too), runs the thread test under ThreadSanitizer,
 # and finally builds the Windows DLL with its tests and runs them under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -65,6 +65,15 @@ check_install() {
 check_install build/release
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_SANITIZE=ON -DVRX_WERROR=ON
+
+# ThreadSanitizer: the library with its vector code and the test that uses
+# handles of every family on eight threads at once, built alone; any report
+# fails the stage.
+echo "== ThreadSanitizer"
+cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_TSAN=ON -DVRX_WERROR=ON \
+  -DVRX_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target threaded_handles_test
+TSAN_OPTIONS=halt_on_error=1:exitcode=66 build/tsan/bin/threaded_handles_test
 
 # Windows x64 DLL: cross-built with mingw-w64 and its suite run under wine
 # (prefix inside the build folder).  Its exports are compared with the release
