@@ -34,7 +34,9 @@ bool LoadTruthPages(const std::string& folder, std::vector<TruthPage>& pages, st
     std::vector<std::string> names;
     while (dirent* entry = readdir(dir)) {
         const std::string file = entry->d_name;
-        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".png") == 0) names.push_back(file.substr(0, file.size() - 4));
+        const std::string png = ".png";
+        if (file.size() > png.size() && file.compare(file.size() - png.size(), png.size(), png) == 0)
+            names.push_back(file.substr(0, file.size() - png.size()));
     }
     closedir(dir);
     std::sort(names.begin(), names.end());

@@ -71,8 +71,9 @@ Scores ScoreAgainst(const InkMap& truth, const InkMap& result) {
             if (t != r) drdSum += DrdOfPixel(truth, x, y, r, weights);
         }
     Scores s;
-    const double precision = truePositive + falsePositive ? double(truePositive) / double(truePositive + falsePositive) : 0.0;
-    const double recall = truePositive + falseNegative ? double(truePositive) / double(truePositive + falseNegative) : 0.0;
+    const uint64_t found = truePositive + falsePositive, truthInk = truePositive + falseNegative;
+    const double precision = found ? double(truePositive) / double(found) : 0.0;
+    const double recall = truthInk ? double(truePositive) / double(truthInk) : 0.0;
     s.fMeasure = precision + recall > 0.0 ? 200.0 * precision * recall / (precision + recall) : 0.0;
     const double pixels = double(truth.width) * double(truth.height);
     const double wrong = double(falsePositive + falseNegative);
