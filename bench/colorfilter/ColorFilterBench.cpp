@@ -5,13 +5,12 @@
 // an 8-bit and a 1-bit page; record 3 with its cut level and knee curve.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
 #include "../../tests/filters/colorfilter/CFRecordFile.h"
 #include "../toolkit/SyntheticPage.h"
+#include "StampedPage.h"
 #include "FilesBesideLibrary.h"
 #include "TqVRX.h"
 
@@ -20,34 +19,6 @@ namespace {
 constexpr uint32_t kWidth = vrx::bench::kA4Width;
 constexpr uint32_t kHeight = vrx::bench::kA4Height;
 constexpr uint16_t kSection = 1;
-
-// A stamp: two rings and a bar across, centred at (cx, cy).
-bool Stamp(uint32_t x, uint32_t y, double cx, double cy) {
-    const double d = std::hypot(x - cx, y - cy);
-    return (d > 230 && d < 242) || (d > 190 && d < 198) || (std::fabs(y - cy) < 20 && d < 190);
-}
-
-// The toolkit's text page, tinted cream, with the stamps and strokes drawn in.
-std::vector<uint8_t> MakePage() {
-    const vrx::bench::SyntheticPage& text = vrx::bench::TextPage();
-    std::vector<uint8_t> page(static_cast<size_t>(kWidth) * kHeight * 3);
-    for (uint32_t y = 0; y < kHeight; ++y)
-        for (uint32_t x = 0; x < kWidth; ++x) {
-            const size_t i = static_cast<size_t>(y) * kWidth + x;
-            const int32_t gray = text.levelled[i];
-            const int32_t n = gray & 7;  // the page's own noise, reused for the inks
-            int32_t r = gray + 4, g = gray, b = gray - 18;
-            const bool red = Stamp(x, y, 1800, 2900) || ((x + 2 * y) % 97 < 3 && y > 3100 && y < 3300);
-            const bool blue = Stamp(x, y, 700, 600) || ((3 * x + y) % 89 < 3 && y > 2000 && y < 2150);
-            if (red) r = 200 + n, g = 40 + n, b = 50 + n;
-            if (blue) r = 40 + n, g = 60 + n, b = 180 + n;
-            uint8_t* p = page.data() + i * 3;
-            p[0] = static_cast<uint8_t>(std::clamp(r, 0, 255));
-            p[1] = static_cast<uint8_t>(std::clamp(g, 0, 255));
-            p[2] = static_cast<uint8_t>(std::clamp(b, 0, 255));
-        }
-    return page;
-}
 
 // A record-3 parameter file: red, blue and green presets among slices, the
 // cut level automatic from 2 % coloured pixels, a knee curve for the rest.
@@ -71,7 +42,8 @@ vrxtest::Bytes ParamFile() {
 void BM_ColorFilter(benchmark::State& state) {
     const bool ranges = state.range(0) != 0;
     const uint16_t bits = static_cast<uint16_t>(state.range(1));
-    static const std::vector<uint8_t> src = MakePage();
+    static const std::vector<uint8_t> src =
+        vrx::bench::StampedPage(vrx::bench::TextPage().levelled, kWidth, kHeight);
     const uint32_t dstRowBytes = (kWidth * bits + 7) / 8;
     std::vector<uint8_t> dst(static_cast<size_t>(dstRowBytes) * kHeight);
     const VRXImageDesc desc{kWidth, kHeight, kWidth * 3, 24, kWidth, kHeight, dstRowBytes, bits};
