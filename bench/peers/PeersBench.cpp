@@ -106,24 +106,28 @@ Pix* ToPix8(const GrayPage& page) {
 
 // ---- our library ---------------------------------------------------------
 
+// A private copy of the library with the default parameter file and a
+// settings file giving the HD binarization's process mode (read when a
+// handle is created; one copy per mode, each written once).
 struct Library {
     vrxtool::PrivateLibraryFolder folder;
     std::unique_ptr<vrxtool::LoadedLibrary> loaded;
-    Library() : folder(VRX_LIBRARY_PATH, vrxtool::PrivateLibraryFolder::Places().front()) {
+    explicit Library(uint32_t processMode)
+        : folder(VRX_LIBRARY_PATH, vrxtool::PrivateLibraryFolder::Places().front()) {
         std::ifstream in(VRX_DEFAULT_PARAM_FILE, std::ios::binary);
         folder.Write("TqVRX.prm", std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {}));
+        const std::string text = "TqVRX.HDBIN2.ProcessMode=" + std::to_string(processMode) + "\n";
+        folder.Write("TqVRX.ini", std::vector<unsigned char>(text.begin(), text.end()));
         loaded = std::make_unique<vrxtool::LoadedLibrary>(folder.libraryPath());
     }
     const vrxtool::LibraryApi& api() const { return loaded->api(); }
-    void ProcessMode(uint32_t mode) {
-        const std::string text = "TqVRX.HDBIN2.ProcessMode=" + std::to_string(mode) + "\n";
-        folder.Write("TqVRX.ini", std::vector<unsigned char>(text.begin(), text.end()));
-    }
 };
 
-Library& Lib() {
-    static Library library;
-    return library;
+// The copy whose HD binarization runs in `processMode` (0 or 3); the other
+// families run in the mode 0 copy.
+Library& Lib(uint32_t processMode = 0) {
+    static Library mode0(0), mode3(3);
+    return processMode == 3 ? mode3 : mode0;
 }
 
 VRXImageDesc Desc(uint32_t width, uint32_t height, uint16_t srcBits, uint16_t dstBits) {
@@ -147,11 +151,10 @@ struct Handle {
 };
 
 std::unique_ptr<Handle> BinHandle(uint32_t resolution, uint32_t mode) {
-    Lib().ProcessMode(mode);
     auto h = std::make_unique<Handle>();
-    h->remove = Lib().api().binDelete2;
+    h->remove = Lib(mode).api().binDelete2;
     const uint32_t cfg[5] = {kParamSet, resolution, 0, 0, 0};
-    if (Lib().api().binNew2(cfg, nullptr, &h->handle) != VRX_OK) h->handle = nullptr;
+    if (Lib(mode).api().binNew2(cfg, nullptr, &h->handle) != VRX_OK) h->handle = nullptr;
     return h;
 }
 
@@ -264,7 +267,7 @@ const std::vector<RowKind>& RowKinds() {
              return Row{[src, &p] { std::memcpy(src->data(), p.gray.pixels.data(), src->size()); },
                         [h, src, dst, &p] {
                             const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 1);
-                            return Lib().api().binDo2(src->data(), dst->data(), &d, h->handle) == VRX_OK;
+                            return Lib(3).api().binDo2(src->data(), dst->data(), &d, h->handle) == VRX_OK;
                         }};
          }},
         {"specks", "speck removal", false,
@@ -273,7 +276,7 @@ const std::vector<RowKind>& RowKinds() {
              // gives this resolution (read back from a created object).
              auto bin = std::make_shared<vrx::CVRX_HDbin2>();
              const uint32_t cfg[5] = {kParamSet, k.resolution, 0, 0, 0};
-             bin->Init(cfg);
+             const bool ready = bin->Init(cfg) == vrx::kOk;
              auto page = std::make_shared<std::vector<uint8_t>>(p.bits);
              bin->width = p.gray.width;
              bin->height = p.gray.height;
@@ -281,7 +284,7 @@ const std::vector<RowKind>& RowKinds() {
              bin->dstPixels = page->data();
              bin->noiseArea = bin->params.noiseArea;
              return Row{[page, &p] { std::memcpy(page->data(), p.bits.data(), page->size()); },
-                        [bin] { return bin->ReduceNoise() == vrx::kOk; }};
+                        [bin, ready] { return ready && bin->ReduceNoise() == vrx::kOk; }};
          }},
         {"aas", "AAS", false,
          [](const PageKind& k, Pages& p) {

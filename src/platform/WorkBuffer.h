@@ -1,7 +1,8 @@
 // Work buffers: page-sized blocks of committed virtual memory.
 //
 // A WorkBuffer<T> owns `count` zero-filled elements of T obtained from the
-// platform layer and gives them back when it is reset or destroyed.  A
+// platform layer and gives them back when it is reset or destroyed; Reuse
+// keeps a block of the right size for the next page instead.  A
 // request of zero elements is refused like an exhausted allocation, so a page
 // of zero width or height never reaches a filter stage.
 #pragma once
@@ -44,6 +45,16 @@ public:
         data_ = static_cast<T*>(pages);
         count_ = count;
         return true;
+    }
+
+    // Holds `count` elements, keeping the held block when it has exactly
+    // that many: a handle's next page of the same size then maps no fresh
+    // zero pages.  A kept block holds what its last user wrote, so this is
+    // for callers that write every element before they read it.  False (and
+    // nothing held) as for Allocate.
+    bool Reuse(size_t count) {
+        if (data_ != nullptr && count == count_) return true;
+        return Allocate(count);
     }
 
     void Reset() {

@@ -42,6 +42,7 @@ CVRX_HDbin2::~CVRX_HDbin2() { Release(); }
 
 Result CVRX_HDbin2::Release() {
     flagImage.Reset();
+    output.Reset();
     return kOk;
 }
 
@@ -127,11 +128,11 @@ Result CVRX_HDbin2::BinarizeLocally() {
 }
 
 // Edge flags of the levelled page, then its edge and flat regions.
-Result CVRX_HDbin2::FlagAndLabel(const uint8_t* unlevelled) {
-    if (!flagImage.Allocate(static_cast<size_t>(width) * height)) return kOutOfMemory;
+Result CVRX_HDbin2::FlagAndLabel(const uint8_t* reference) {
+    if (!flagImage.Reuse(static_cast<size_t>(width) * height)) return kOutOfMemory;
     const CFilterVarianceFlag flagger(width, height, srcRowBytes, static_cast<uint32_t>(params.meanRadius),
                                       static_cast<uint32_t>(params.varianceRadius), EdgeLimit());
-    if (!flagger.FlagByExtremes(srcPixels, unlevelled, flagImage.get())) return kOutOfMemory;
+    if (!flagger.FlagByExtremes(srcPixels, reference, flagImage.get())) return kOutOfMemory;
 
     constexpr uint8_t kEdgeBit = 2;  // flat pixels (class 1) have it clear
     const CLabelingFlag labeling(width, height, width, kEdgeBit, 0, flagImage.get());
@@ -202,8 +203,7 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const PageView& page) {
             std::memcpy(RowAt(unlevelled.get(), width, y), RowAt(src, srcRowBytes, y), width);
     }
     const size_t pixelBytes = BinaryRowBytes();
-    WorkBuffer<uint8_t> output;
-    if (!output.Allocate(pixelBytes * height)) return kOutOfMemory;
+    if (!output.Reuse(pixelBytes * height)) return kOutOfMemory;
     dstPixels = output.get();
     dstRowBytes = pixelBytes;
 
@@ -213,7 +213,7 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const PageView& page) {
             std::memcpy(RowAt(dst, page.dst.rowBytes, y), RowAt(output.get(), pixelBytes, y), pixelBytes);
     } else {
         ClearRegions();
-        flagImage.Reset();
+        Release();
     }
     dstPixels = nullptr;
     return result;

@@ -58,7 +58,7 @@ public:
     Result LevelBackground();
     void AdjustForCall();
     Result BinarizeLocally();
-    Result FlagAndLabel(const uint8_t* unlevelled);
+    Result FlagAndLabel(const uint8_t* reference);
     RowIndex BuildRowIndex(RegionVector& regions) const;
     void Nest(RegionVector& inner, RegionVector& outer, const RowIndex& outerIndex) const;
     void MarkSmall();
@@ -83,7 +83,13 @@ public:
     // The 1-bit page the stages write: during a process call the call's own
     // page of pixel bytes only (see Process), null after it.
     uint8_t* dstPixels = nullptr;
+    // Kept by the handle for its next page of the same size (each stage
+    // writes every byte before reading it): the flag image and the 1-bit
+    // page the stages write.  The copy of the page before levelling is the
+    // call's own, given back once the flags are made, so that it does not
+    // add to the peak of the region stages.
     WorkBuffer<uint8_t> flagImage;
+    WorkBuffer<uint8_t> output;
     int32_t defaultThreshold = 0;
     uint8_t mixedPage = 0;
     HDbinParamRecord params;

@@ -132,6 +132,26 @@ TEST_F(HDbinProcess, SourceIsLevelledInPlaceAndTheSamePageGivesTheSameOutput) {
     EXPECT_EQ(first.src, second.src);
 }
 
+// The handle keeps its page-sized buffers for the next page of the same
+// size: what an earlier page left in them must not reach the next output.
+TEST_F(HDbinProcess, ASecondPageOnOneHandleGivesWhatAFreshHandleGives) {
+    for (uint32_t mode : {0u, 3u}) {
+        vrxtest::WriteBesideLibrary("TqVRX.ini", "TqVRX.HDBIN2.ProcessMode=" + std::to_string(mode) + "\n");
+        const uint32_t cfg[2] = {kSection, 300};
+        CVRX_HDbin2 used, fresh;
+        ASSERT_EQ(used.Init(cfg), vrx::kOk);
+        ASSERT_EQ(fresh.Init(cfg), vrx::kOk);
+        Page earlier(130, 70), page(130, 70), expected(130, 70);
+        DrawDocument(earlier, 2);
+        DrawDocument(page, 9);
+        DrawDocument(expected, 9);
+        ASSERT_EQ(used.Process(earlier.src.data(), earlier.dst.data(), vrx::PageViewOf(earlier.Desc())), vrx::kOk);
+        ASSERT_EQ(used.Process(page.src.data(), page.dst.data(), vrx::PageViewOf(page.Desc())), vrx::kOk);
+        ASSERT_EQ(fresh.Process(expected.src.data(), expected.dst.data(), vrx::PageViewOf(expected.Desc())), vrx::kOk);
+        EXPECT_EQ(page.dst, expected.dst) << "mode " << mode;
+    }
+}
+
 TEST_F(HDbinProcess, FlagImageAllocationFailureLeavesTheDestination) {
     Init();
     bin.ApplyOverride(vrx::HDbinOverride{});  // levelling off
