@@ -23,15 +23,17 @@ mkdir "$work/in"
 "$build/bin/vrx_bench_page" 300 "$work/page.png"
 for i in $(seq 1 "$copies"); do cp "$work/page.png" "$work/in/page-$i.png"; done
 
+# Wall time of the whole command (start-up included); for tqvrx.batch also
+# its own rate once the cluster is up, from its summary line.
 rate() {  # label, command...
   local label=$1; shift
   rm -rf "$work/out"
-  local start end
+  local start end summary
   start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
+  summary=$("$@" 2>&1 >/dev/null | grep -o '([0-9.]* pages/s)' || true)
   end=$(date +%s.%N)
-  awk -v n="$copies" -v l="$label" -v s="$start" -v e="$end" \
-    'BEGIN { printf "%-28s %3d pages in %6.2f s, %6.2f pages/s\n", l, n, e - s, n / (e - s) }'
+  awk -v n="$copies" -v l="$label" -v s="$start" -v e="$end" -v r="$summary" \
+    'BEGIN { printf "%-28s %3d pages in %6.2f s, %6.2f pages/s %s\n", l, n, e - s, n / (e - s), r }'
 }
 
 cores=$(nproc)

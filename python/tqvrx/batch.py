@@ -94,6 +94,13 @@ def main(argv=None):
     if ours.scheduler:
         client, cluster = Client(ours.scheduler), None
     else:
+        # Dask's workers start with glibc told to hand freed memory back at
+        # once; a filter frees and takes page-sized blocks every page, which
+        # that turns into fresh zero pages each time (about 15 % slower).
+        import dask
+        environ = dict(dask.config.get("distributed.nanny.pre-spawn-environ", {}))
+        environ.pop("MALLOC_TRIM_THRESHOLD_", None)
+        dask.config.set({"distributed.nanny.pre-spawn-environ": environ})
         cluster = LocalCluster(n_workers=ours.workers, threads_per_worker=1, processes=True,
                                dashboard_address=None)
         client = Client(cluster)

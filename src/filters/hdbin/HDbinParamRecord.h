@@ -59,7 +59,7 @@ void Visit(V& v, HDbinMainFields<F>&... r) {
     v(Field("blackEdgeShift", "subtracted from dark-side edge pixels at output"), r.blackEdgeShift...);
     v(Field("noiseAreaSlot", "not read: the speck area is the shared-keys row below"), r.noiseAreaSlot...);
     v(Field("minRegionSize", "pixel count above which a region is large"), r.minRegionSize...);
-    v(Field("noiseArea", "largest speck removed, in pixels at 600 dpi"), r.noiseArea...);
+    v(Field("noiseArea", "largest speck removed, in pixels at the scan resolution"), r.noiseArea...);
 }
 
 template <template <class> class F>
