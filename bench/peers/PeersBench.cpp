@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
@@ -60,14 +62,6 @@ double StatusKiB(const char* field) {
     while (std::getline(status, line))
         if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field)));
     return 0.0;
-}
-
-// Bytes per pixel that `call` adds to the resident set at its peak.
-double PeakBytesPerPixel(const std::function<void()>& call, double pixels) {
-    { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
-    const double before = StatusKiB("VmRSS:");
-    call();
-    return (StatusKiB("VmHWM:") - before) * 1024.0 / pixels;
 }
 
 // ---- pages ---------------------------------------------------------------
@@ -218,7 +212,41 @@ Pages& PagesOf(const PageKind& kind) {
 struct Row {
     std::function<void()> prepare;
     std::function<bool()> call;
+    std::shared_ptr<std::vector<uint8_t>> output = nullptr;  // our rows: the caller's destination page
 };
+
+// Every large block is mapped and unmapped on its own (no dynamic rise of
+// the threshold) where memory is measured.
+constexpr int kMapThreshold = 256 * 1024;
+
+// Bytes per pixel that one call adds to the resident set at its peak,
+// measured in a child process: there every large block is mapped on its own,
+// so the figure shows the call's own pages and not what this process's heap
+// kept from earlier rows.  The caller's pages are written before the mark is
+// reset, so their copy-on-write pages are not counted.
+double PeakBytesPerPixel(Row& row, double pixels) {
+    int channel[2];
+    if (pipe(channel) != 0) return -1.0;
+    const pid_t child = fork();
+    if (child == 0) {
+        mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+        malloc_trim(0);  // the heap's free pages are given back, so reusing them counts
+        if (row.prepare) row.prepare();
+        if (row.output) std::memset(row.output->data(), 0, row.output->size());
+        { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
+        const double before = StatusKiB("VmRSS:");
+        row.call();
+        const double peak = (StatusKiB("VmHWM:") - before) * 1024.0 / pixels;
+        const ssize_t written = write(channel[1], &peak, sizeof peak);
+        _exit(written == sizeof peak ? 0 : 1);
+    }
+    close(channel[1]);
+    double peak = -1.0;
+    if (child < 0 || read(channel[0], &peak, sizeof peak) != sizeof peak) peak = -1.0;
+    close(channel[0]);
+    if (child > 0) waitpid(child, nullptr, 0);
+    return peak;
+}
 
 using RowMaker = std::function<Row(const PageKind&, Pages&)>;
 
@@ -257,7 +285,8 @@ const std::vector<RowKind>& RowKinds() {
                         [h, src, dst, &p] {
                             const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 1);
                             return Lib().api().binDo2(src->data(), dst->data(), &d, h->handle) == VRX_OK;
-                        }};
+                        },
+                        dst};
          }},
         {"bin3", "HD binarization mode 3", false,
          [](const PageKind& k, Pages& p) {
@@ -268,7 +297,8 @@ const std::vector<RowKind>& RowKinds() {
                         [h, src, dst, &p] {
                             const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 1);
                             return Lib(3).api().binDo2(src->data(), dst->data(), &d, h->handle) == VRX_OK;
-                        }};
+                        },
+                        dst};
          }},
         {"specks", "speck removal", false,
          [](const PageKind& k, Pages& p) {
@@ -296,7 +326,8 @@ const std::vector<RowKind>& RowKinds() {
              return Row{nullptr, [h, dst, &p] {
                             const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 1);
                             return Lib().api().aasDo2(p.gray.pixels.data(), dst->data(), &d, 0, 0, h->handle) == VRX_OK;
-                        }};
+                        },
+                        dst};
          }},
         {"ade", "ADE 8-bit, classification", false,
          [](const PageKind& k, Pages& p) {
@@ -308,7 +339,8 @@ const std::vector<RowKind>& RowKinds() {
              return Row{nullptr, [h, dst, &p] {
                             const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 8);
                             return Lib().api().adeDo2(p.gray.pixels.data(), dst->data(), &d, 0, 0, 0, h->handle) == VRX_OK;
-                        }};
+                        },
+                        dst};
          }},
         {"colour", "colour filter, one preset", true,
          [](const PageKind& k, Pages& p) {
@@ -317,7 +349,8 @@ const std::vector<RowKind>& RowKinds() {
              return Row{nullptr, [h, dst, &p] {
                             const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 24, 8);
                             return Lib().api().colorDo2(p.rgb.data(), dst->data(), &d, 128, h->handle) == VRX_OK;
-                        }};
+                        },
+                        dst};
          }},
         // Peers.
         {"lept_bgnorm_otsu", "pixBackgroundNormSimple + pixOtsuAdaptiveThreshold, one tile", false,
@@ -433,7 +466,7 @@ void RunRow(benchmark::State& state, const PageKind& kind, const RowKind& rowKin
     Pages& p = PagesOf(kind);
     Row row = rowKind.make(kind, p);
     if (row.prepare) row.prepare();
-    const double peak = PeakBytesPerPixel([&] { row.call(); }, p.Pixels());
+    const double peak = PeakBytesPerPixel(row, p.Pixels());
     for (auto _ : state) {
         if (row.prepare) {
             state.PauseTiming();
@@ -480,10 +513,11 @@ void PrintTable() {
         for (const Pairing& pair : kPairings) {
             const auto ours = Results().find(kind.name + "/" + pair.ours);
             if (ours == Results().end()) continue;
+            const auto peer = pair.peer ? Results().find(kind.name + "/" + pair.peer) : Results().end();
+            if (pair.peer != nullptr && peer == Results().end()) continue;  // the peer's row was not run
             std::printf("| %s | %s | %.1f | %.2f |", kind.name.c_str(), LabelOf(pair.ours), ours->second.minMs,
                         ours->second.peak);
-            const auto peer = pair.peer ? Results().find(kind.name + "/" + pair.peer) : Results().end();
-            if (peer == Results().end()) {
+            if (pair.peer == nullptr) {
                 std::printf(" | | | | |\n");
                 continue;
             }
@@ -516,11 +550,7 @@ std::string FileStem(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Every large block is mapped and unmapped on its own (no dynamic rise of
-    // the threshold), so each call's peak shows its own pages, not what the
-    // heap kept from an earlier row.
-    constexpr int kMapThreshold = 256 * 1024;
-    mallopt(M_MMAP_THRESHOLD, kMapThreshold);
+    cv::setNumThreads(0);  // one thread, as every row
     benchmark::Initialize(&argc, argv);
     auto& kinds = Kinds();
     for (uint32_t dpi : {300u, 600u}) {

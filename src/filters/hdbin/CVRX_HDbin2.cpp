@@ -127,12 +127,16 @@ Result CVRX_HDbin2::BinarizeLocally() {
     return filter.Binarize(srcPixels, dstPixels) ? kOk : kOutOfMemory;
 }
 
-// Edge flags of the levelled page, then its edge and flat regions.
-Result CVRX_HDbin2::FlagAndLabel(const uint8_t* reference) {
+// Edge flags of the levelled page, then its edge and flat regions.  Only
+// the flagging reads the unlevelled page: it is given back before the
+// labeling's region records grow.
+Result CVRX_HDbin2::FlagAndLabel(WorkBuffer<uint8_t>& unlevelled) {
     if (!flagImage.Reuse(static_cast<size_t>(width) * height)) return kOutOfMemory;
     const CFilterVarianceFlag flagger(width, height, srcRowBytes, static_cast<uint32_t>(params.meanRadius),
                                       static_cast<uint32_t>(params.varianceRadius), EdgeLimit());
-    if (!flagger.FlagByExtremes(srcPixels, reference, flagImage.get())) return kOutOfMemory;
+    const bool flagged = flagger.FlagByExtremes(srcPixels, unlevelled.get(), flagImage.get());
+    unlevelled.Reset();
+    if (!flagged) return kOutOfMemory;
 
     constexpr uint8_t kEdgeBit = 2;  // flat pixels (class 1) have it clear
     const CLabelingFlag labeling(width, height, width, kEdgeBit, 0, flagImage.get());
@@ -227,8 +231,7 @@ Result CVRX_HDbin2::RunStages(WorkBuffer<uint8_t>& unlevelled) {
         if (settings.ProcessMode == kModeLocalVariance) {
             result = BinarizeLocally();
         } else {
-            result = FlagAndLabel(unlevelled.get());
-            unlevelled.Reset();  // only the flagging reads the unlevelled page
+            result = FlagAndLabel(unlevelled);
             if (result == kOk) result = RegionStages();
         }
         if (result == kOk && settings.NoiseReductionMode != 0) result = ReduceNoise();

@@ -58,7 +58,7 @@ public:
     Result LevelBackground();
     void AdjustForCall();
     Result BinarizeLocally();
-    Result FlagAndLabel(const uint8_t* reference);
+    Result FlagAndLabel(WorkBuffer<uint8_t>& unlevelled);
     RowIndex BuildRowIndex(RegionVector& regions) const;
     void Nest(RegionVector& inner, RegionVector& outer, const RowIndex& outerIndex) const;
     void MarkSmall();
