@@ -259,6 +259,20 @@ Row LeptonicaRow(std::function<Pix*(Pages&)> call, Pages& p) {
             }};
 }
 
+// The HD binarization in `mode`; the source, levelled in place, is put back
+// before each call.
+Row BinRow(const PageKind& kind, Pages& p, uint32_t mode) {
+    auto h = std::shared_ptr<Handle>(BinHandle(kind.resolution, mode));
+    auto src = std::make_shared<std::vector<uint8_t>>(p.gray.pixels);
+    auto dst = std::make_shared<std::vector<uint8_t>>(p.bits.size(), 0);
+    return Row{[src, &p] { std::memcpy(src->data(), p.gray.pixels.data(), src->size()); },
+               [h, src, dst, &p, mode] {
+                   const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 1);
+                   return Lib(mode).api().binDo2(src->data(), dst->data(), &d, h->handle) == VRX_OK;
+               },
+               dst};
+}
+
 struct RowKind {
     const char* name;
     const char* label;
@@ -276,30 +290,8 @@ const std::vector<RowKind>& RowKinds() {
                             return true;
                         }};
          }},
-        {"bin0", "HD binarization mode 0", false,
-         [](const PageKind& k, Pages& p) {
-             auto h = std::shared_ptr<Handle>(BinHandle(k.resolution, 0));
-             auto src = std::make_shared<std::vector<uint8_t>>(p.gray.pixels);
-             auto dst = std::make_shared<std::vector<uint8_t>>(p.bits.size(), 0);
-             return Row{[src, &p] { std::memcpy(src->data(), p.gray.pixels.data(), src->size()); },
-                        [h, src, dst, &p] {
-                            const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 1);
-                            return Lib().api().binDo2(src->data(), dst->data(), &d, h->handle) == VRX_OK;
-                        },
-                        dst};
-         }},
-        {"bin3", "HD binarization mode 3", false,
-         [](const PageKind& k, Pages& p) {
-             auto h = std::shared_ptr<Handle>(BinHandle(k.resolution, 3));
-             auto src = std::make_shared<std::vector<uint8_t>>(p.gray.pixels);
-             auto dst = std::make_shared<std::vector<uint8_t>>(p.bits.size(), 0);
-             return Row{[src, &p] { std::memcpy(src->data(), p.gray.pixels.data(), src->size()); },
-                        [h, src, dst, &p] {
-                            const VRXImageDesc d = Desc(p.gray.width, p.gray.height, 8, 1);
-                            return Lib(3).api().binDo2(src->data(), dst->data(), &d, h->handle) == VRX_OK;
-                        },
-                        dst};
-         }},
+        {"bin0", "HD binarization mode 0", false, [](const PageKind& k, Pages& p) { return BinRow(k, p, 0); }},
+        {"bin3", "HD binarization mode 3", false, [](const PageKind& k, Pages& p) { return BinRow(k, p, 3); }},
         {"specks", "speck removal", false,
          [](const PageKind& k, Pages& p) {
              // The filter object's stage, with the noise area the default set
