@@ -1,8 +1,10 @@
 // Fuzz target: create an ADE filter from an arbitrary parameter file, then
-// run an arbitrary small page through it.
+// run three arbitrary small pages through it, through a handle or through
+// the single-slot form.
 //
-// The first bytes choose the configuration array, the page geometry and the
-// process arguments; the rest becomes TqVRX.prm beside the library.
+// The first bytes choose the configuration array, the form, the process
+// arguments, two page geometries and the pixel pattern (a length byte and
+// its bytes); the rest becomes TqVRX.prm beside the library.
 // Whatever the bytes, every call must return a result code without touching
 // memory outside the caller's buffers or the bytes after a row's pixels.
 #include <cstdio>
@@ -14,11 +16,13 @@
 using namespace vrxfuzz;
 
 namespace {
-constexpr size_t kHeaderBytes = 9 + kGeometryBytes;
+constexpr size_t kHeaderBytes = 11 + 2 * kGeometryBytes + 1;
+constexpr int kPages = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeaderBytes) return 0;
+    const vrxtool::LibraryApi& api = Api();
     ByteReader in(data, size);
     uint32_t cfg[5] = {};
     ReadSectionAndResolution(in, cfg);
@@ -28,19 +32,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t contrast = static_cast<int8_t>(in.U8());
     const int32_t gammaSwitch = in.U8() % 3;
     const uint8_t depth24 = in.U8() & 1;
-    const Geometry g = ReadGeometry(in, depth24 ? 24 : 8, depth24 ? 24 : 8);
-    WriteBesideLibrary("TqVRX.prm", in.Rest(), in.RestSize());
+    const bool singleSlot = (in.U8() & 1) != 0;
+    const uint16_t bits = depth24 ? 24 : 8;
+    const Geometry g[2] = {ReadGeometry(in, bits, bits), ReadGeometry(in, bits, bits)};
+    const std::string pattern = in.Text(in.U8());
+    WriteLibraryFile("TqVRX.prm", in.Rest(), in.RestSize());
 
+    if (singleSlot) {
+        const uint32_t created = api.adeNew(cfg, nullptr);
+        for (int page = 0; page < kPages; ++page)
+            RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+                api.adeDo(src, dst, desc, brightness + page, contrast, gammaSwitch);
+            });
+        if (created == VRX_OK) api.adeDelete();
+        return 0;
+    }
     VRXHandle handle = nullptr;
-    VRXADENew2(cfg, nullptr, &handle);
+    api.adeNew2(cfg, nullptr, &handle);
     if (handle == nullptr) return 0;
-    Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true, g.srcWide);
-    Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false, g.dstWide);
-    const VRXImageDesc desc = DescOf(g, src, dst);
-    VRXADEDo2(src.data(), dst.data(), &desc, brightness, contrast, gammaSwitch, handle);
-    src.CheckPadding();
-    dst.CheckPadding();
-    VRXADEDelete2(handle);
+    for (int page = 0; page < kPages; ++page)
+        RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+            api.adeDo2(src, dst, desc, brightness + page, contrast, gammaSwitch, handle);
+        });
+    api.adeDelete2(handle);
     return 0;
 }
 
@@ -62,10 +76,13 @@ std::vector<std::vector<uint8_t>> Seeds() {
     sharp.whiteMin = 200;
     sharp.whiteMargin = 8;
     const uint8_t exactRows = kRowSlackBias | (kRowSlackBias << 4);
-    // section 1, 300 dpi, classify on, RGB / BGR, 8-bit and 24-bit pages
-    seed({1, 0, 44, 1, 1, 0, 0, 0, 0, 0, 31, 17, 0, exactRows}, plain);
-    seed({1, 0, 44, 1, 1, 1, 10, 20, 1, 1, 31, 17, 0, exactRows + 3}, sharp);
-    seed({1, 0, 200, 0, 0, 0, 0, 156, 0, 1, 7, 3, 0, exactRows}, sharp);
+    const uint8_t large = kLargeSideFrom + 3;
+    // section 1, 300 dpi, classify on, RGB / BGR, 8-bit and 24-bit pages,
+    // handle or single slot, generated pixels or a pattern of paper and ink
+    seed({1, 0, 44, 1, 1, 0, 0, 0, 0, 0, 0, 31, 17, 0, exactRows, large, 5, 0, exactRows, 0}, plain);
+    seed({1, 0, 44, 1, 1, 1, 10, 20, 1, 1, 1, 31, 17, 0, exactRows + 3, 9, large, 0, exactRows, 6,
+          200, 190, 180, 30, 40, 50}, sharp);
+    seed({1, 0, 200, 0, 0, 0, 0, 156, 0, 1, 0, 7, 3, 0, exactRows, 40, 2, 0, exactRows, 0}, sharp);
     return seeds;
 }
 

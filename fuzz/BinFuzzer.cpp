@@ -1,12 +1,13 @@
 // Fuzz target: create an HD binarization filter from an arbitrary parameter
-// file and settings file, then run two arbitrary small pages through it, the
-// second with an arbitrary override record.
+// file and settings file, then run three arbitrary small pages through it,
+// the second with an arbitrary override record; either through a handle or
+// through the single-slot form (which has no override).
 //
-// Input: section and resolution, the override record, the length of the
-// settings text, the page geometry, the settings text, and the rest as
-// TqVRX.prm.  Whatever the bytes, every call must return a result code
-// without touching memory outside the caller's buffers or the bytes after a
-// row's pixels.
+// Input: section and resolution, the override record, the form, the length
+// of the settings text, two page geometries, the pixel pattern (a length
+// byte and its bytes), the settings text, and the rest as TqVRX.prm.
+// Whatever the bytes, every call must return a result code without touching
+// memory outside the caller's buffers or the bytes after a row's pixels.
 #include "../tests/filters/hdbin/reference/HDbinCase.h"
 #include "FuzzPage.h"
 #include "FuzzTarget.h"
@@ -14,7 +15,8 @@
 using namespace vrxfuzz;
 
 namespace {
-constexpr size_t kHeaderBytes = 4 + sizeof(VRXBinOverride) + 1 + kGeometryBytes;
+constexpr size_t kHeaderBytes = 4 + sizeof(VRXBinOverride) + 2 + 2 * kGeometryBytes + 1;
+constexpr int kPages = 3;
 
 VRXBinOverride ReadOverride(ByteReader& in) {
     VRXBinOverride o{};
@@ -29,32 +31,41 @@ VRXBinOverride ReadOverride(ByteReader& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeaderBytes) return 0;
+    const vrxtool::LibraryApi& api = Api();
     ByteReader in(data, size);
     uint32_t cfg[5] = {};
     ReadSectionAndResolution(in, cfg);
     const VRXBinOverride override = ReadOverride(in);
+    const bool singleSlot = (in.U8() & 1) != 0;
     const size_t settingsLength = in.U8();
-    const Geometry g = ReadGeometry(in, 8, 1);
+    const Geometry g[2] = {ReadGeometry(in, 8, 1), ReadGeometry(in, 8, 1)};
+    const std::string pattern = in.Text(in.U8());
     const std::string settings = in.Text(settingsLength);
-    WriteBesideLibrary("TqVRX.ini", reinterpret_cast<const uint8_t*>(settings.data()), settings.size());
-    WriteBesideLibrary("TqVRX.prm", in.Rest(), in.RestSize());
+    WriteLibraryFile("TqVRX.ini", reinterpret_cast<const uint8_t*>(settings.data()), settings.size());
+    WriteLibraryFile("TqVRX.prm", in.Rest(), in.RestSize());
 
-    VRXHandle handle = nullptr;
-    VRXBinNew2(cfg, nullptr, &handle);
-    RemoveBesideLibrary("TqVRX.ini");
-    if (handle == nullptr) return 0;
-    for (int page = 0; page < 2; ++page) {
-        Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true, g.srcWide);
-        Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false, g.dstWide);
-        const VRXImageDesc desc = DescOf(g, src, dst);
-        if (page == 0)
-            VRXBinDo2(src.data(), dst.data(), &desc, handle);
-        else
-            VRXBinDo2Ex(src.data(), dst.data(), &desc, &override, handle);
-        src.CheckPadding();
-        dst.CheckPadding();
+    if (singleSlot) {
+        const uint32_t created = api.binNew(cfg, nullptr);
+        RemoveLibraryFile("TqVRX.ini");
+        for (int page = 0; page < kPages; ++page)
+            RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+                api.binDo(src, dst, desc);
+            });
+        if (created == VRX_OK) api.binDelete();
+        return 0;
     }
-    VRXBinDelete2(handle);
+    VRXHandle handle = nullptr;
+    api.binNew2(cfg, nullptr, &handle);
+    RemoveLibraryFile("TqVRX.ini");
+    if (handle == nullptr) return 0;
+    for (int page = 0; page < kPages; ++page)
+        RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+            if (page == 1)
+                api.binDo2Ex(src, dst, desc, &override, handle);
+            else
+                api.binDo2(src, dst, desc, handle);
+        });
+    api.binDelete2(handle);
     return 0;
 }
 
@@ -72,10 +83,17 @@ std::vector<std::vector<uint8_t>> Seeds() {
         const uint32_t overrideWords[5] = {20, 5, 3, mode + 1, mode % 2};
         for (uint32_t w : overrideWords)
             for (int b = 0; b < 4; ++b) input.push_back(static_cast<uint8_t>(w >> (8 * b)));
+        input.push_back(static_cast<uint8_t>(mode == 3));  // the single-slot form once
         const size_t textLength = std::min<size_t>(text.size(), 255);
         input.push_back(static_cast<uint8_t>(textLength));
         const uint8_t side = static_cast<uint8_t>(17 + 9 * mode);
-        input.insert(input.end(), {side, static_cast<uint8_t>(side + 3), 0, kRowSlackBias | (kRowSlackBias << 4)});
+        const uint8_t exactRows = kRowSlackBias | (kRowSlackBias << 4);
+        input.insert(input.end(), {side, static_cast<uint8_t>(side + 3), 0, exactRows});
+        input.insert(input.end(), {static_cast<uint8_t>(kLargeSideFrom + 4 * mode), 9, 0, exactRows + 2});
+        // paper with a dark stroke every 16 pixels (none in mode 0: generated pixels)
+        const uint8_t patternLength = mode == 0 ? 0 : 16;
+        input.push_back(patternLength);
+        for (uint8_t b = 0; b < patternLength; ++b) input.push_back(b < 3 ? 40 : 215);
         input.insert(input.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(textLength));
         const vrxtest::Bytes file = vrxtest::HDbinParamFile(vrxtest::HDbinRecord9(), vrxtest::HDbinRecord5());
         input.insert(input.end(), file.begin(), file.end());

@@ -1,12 +1,14 @@
 // Fuzz target: create a colour filter from an arbitrary settings block, table
-// block and parameter file, then run an arbitrary small page through it,
-// twice on the same handle.
+// block and parameter file, then run three arbitrary small pages through it,
+// through a handle or through the single-slot form.
 //
 // The first bytes choose the configuration array, the 1-bit threshold, the
-// page geometry and the settings block; the table block is made from a few
-// bytes; the rest becomes TqVRX.prm beside the library.  Whatever the bytes,
-// every call must return a result code without touching memory outside the
-// caller's buffers or the bytes after a row's pixels.
+// form, two page geometries, the settings block and the table block (bytes
+// of the input, or a ramp of a step the input gives), then the pixel pattern
+// (a length byte and its bytes); the rest becomes TqVRX.prm beside the
+// library.  Whatever the bytes, every call must return a result code without
+// touching memory outside the caller's buffers or the bytes after a row's
+// pixels.
 #include <array>
 #include <cstdio>
 
@@ -18,38 +20,51 @@ using namespace vrxfuzz;
 
 namespace {
 constexpr size_t kSettingsBytes = 88;
-constexpr size_t kHeaderBytes = 10 + kGeometryBytes + kSettingsBytes;
+constexpr size_t kTableBytes = 768;
+constexpr uint8_t kTableFromInput = 0x80;  // in the table byte; below it the ramp's step
+constexpr size_t kHeaderBytes = 10 + 2 * kGeometryBytes + kSettingsBytes;
+constexpr int kPages = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kHeaderBytes) return 0;
+    const vrxtool::LibraryApi& api = Api();
     ByteReader in(data, size);
     uint32_t cfg[5] = {};
     ReadSectionAndResolution(in, cfg);
     cfg[3] = in.U8();
     cfg[4] = in.U8();
     const int32_t a0 = static_cast<int16_t>(in.U16()) * 2;  // also outside 0..255
-    const uint8_t toneStep = in.U8();
-    const uint8_t oneBit = in.U8() & 1;
-    const Geometry g = ReadGeometry(in, 24, oneBit ? 1 : 8);
+    const uint8_t table = in.U8();
+    const uint8_t choice = in.U8();
+    const bool oneBit = (choice & 1) != 0;
+    const bool singleSlot = (choice & 2) != 0;
+    const Geometry g[2] = {ReadGeometry(in, 24, oneBit ? 1 : 8), ReadGeometry(in, 24, oneBit ? 1 : 8)};
     std::array<uint8_t, kSettingsBytes> settings{};
     for (uint8_t& b : settings) b = in.U8();
-    std::array<uint8_t, 768> tables{};
-    for (size_t i = 0; i < tables.size(); ++i) tables[i] = static_cast<uint8_t>(i * toneStep);
-    WriteBesideLibrary("TqVRX.prm", in.Rest(), in.RestSize());
+    std::array<uint8_t, kTableBytes> tables{};
+    for (size_t i = 0; i < tables.size(); ++i)
+        tables[i] = (table & kTableFromInput) != 0 ? in.U8() : static_cast<uint8_t>(i * table);
+    const std::string pattern = in.Text(in.U8());
+    WriteLibraryFile("TqVRX.prm", in.Rest(), in.RestSize());
 
-    VRXHandle handle = nullptr;
-    VRXColorFilterNew2(cfg, settings.data(), tables.data(), nullptr, &handle);
-    if (handle == nullptr) return 0;
-    for (int page = 0; page < 2; ++page) {
-        Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true, g.srcWide);
-        Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false, g.dstWide);
-        const VRXImageDesc desc = DescOf(g, src, dst);
-        VRXColorFilterDo2(src.data(), dst.data(), &desc, a0, handle);
-        src.CheckPadding();
-        dst.CheckPadding();
+    if (singleSlot) {
+        const uint32_t created = api.colorNew(cfg, settings.data(), tables.data(), nullptr);
+        for (int page = 0; page < kPages; ++page)
+            RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+                api.colorDo(src, dst, desc, a0);
+            });
+        if (created == VRX_OK) api.colorDelete();
+        return 0;
     }
-    VRXColorFilterDelete2(handle);
+    VRXHandle handle = nullptr;
+    api.colorNew2(cfg, settings.data(), tables.data(), nullptr, &handle);
+    if (handle == nullptr) return 0;
+    for (int page = 0; page < kPages; ++page)
+        RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+            api.colorDo2(src, dst, desc, a0, handle);
+        });
+    api.colorDelete2(handle);
     return 0;
 }
 
@@ -61,9 +76,13 @@ std::vector<std::vector<uint8_t>> Seeds() {
         cftest::Settings s = cftest::MixedRanges(recordSelect, mode);
         s.offset[1] = -120;  // beyond the knee's reach
         const uint8_t exactRows = kRowSlackBias | (kRowSlackBias << 4);
-        std::vector<uint8_t> input = {1, 0, 44, 1, 0, 1, 128, 0, 1, oneBit, 31, 17, 0, exactRows};
+        const uint8_t choice = static_cast<uint8_t>(oneBit | (mode == 3 ? 2 : 0));  // single slot once
+        std::vector<uint8_t> input = {1, 0, 44, 1, 0, 1, 128, 0, 1, choice, 31, 17, 0, exactRows, 5, kLargeSideFrom + 2,
+                                      0, exactRows};
         const auto block = s.Block();
         input.insert(input.end(), block.begin(), block.end());
+        // a red, a blue and a gray pixel
+        input.insert(input.end(), {9, 220, 30, 40, 30, 40, 220, 128, 128, 128});
         cftest::Record3Words r3;
         r3.minChroma = 10;
         r3.colorRatio = 5;

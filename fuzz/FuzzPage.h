@@ -2,7 +2,8 @@
 // input, page geometry taken from it (row lengths too short for a row,
 // unsupported depths and, on Linux, rows 2^31 bytes and more apart
 // included), caller-style page buffers that end at the last row's pixels
-// with sentinel padding, and files written beside the library.
+// with sentinel padding, filled from the input, and one process call on
+// such pages with their padding checked after it.
 #pragma once
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <unistd.h>
 #endif
 
+#include "FuzzLibrary.h"
 #include "TqVRX.h"
 
 namespace vrxfuzz {
@@ -54,6 +56,9 @@ inline void ReadSectionAndResolution(ByteReader& in, uint32_t (&cfg)[5]) {
 }
 
 constexpr uint32_t kMaxSide = 48;
+// Side bytes from 224 on give the few larger pages: 48 to 544 pixels.
+constexpr uint8_t kLargeSideFrom = 224;
+constexpr uint32_t kLargeSideStep = 16;
 constexpr int kRowSlackBias = 4;  // row bytes range from 4 short to 11 long
 constexpr uint8_t kGuard = 0xA5;
 constexpr size_t kGeometryBytes = 4;
@@ -75,13 +80,18 @@ struct Geometry {
 constexpr uint8_t kWideRowsFrom = 192;
 constexpr uint8_t kOddDepthsFrom = 224;
 
+inline uint32_t ReadSide(ByteReader& in) {
+    const uint8_t b = in.U8();
+    return b < kLargeSideFrom ? b % kMaxSide : kMaxSide + (b - kLargeSideFrom) * kLargeSideStep;
+}
+
 // Four bytes: width, height, depth choice, row slack (two nibbles).
 // `usual` lists the depth pair (source, destination) the family accepts.
 inline Geometry ReadGeometry(ByteReader& in, uint16_t usualSrc, uint16_t usualDst) {
     static const uint16_t kOddDepths[] = {1, 8, 16, 24, 32, 0};
     Geometry g;
-    g.width = in.U8() % kMaxSide;
-    g.height = in.U8() % kMaxSide;
+    g.width = ReadSide(in);
+    g.height = ReadSide(in);
     const uint8_t depth = in.U8();
     g.srcBits = depth < kOddDepthsFrom ? usualSrc : kOddDepths[depth % 6];
     g.dstBits = depth < kOddDepthsFrom ? usualDst : kOddDepths[(depth / 6) % 6];
@@ -90,6 +100,7 @@ inline Geometry ReadGeometry(ByteReader& in, uint16_t usualSrc, uint16_t usualDs
         g.srcWide = neither || (depth & 1) != 0;
         g.dstWide = neither || (depth & 2) != 0;
     }
+    if ((g.srcWide || g.dstWide) && g.height > kMaxSide) g.height %= kMaxSide;  // a few reserved rows
     const uint8_t slack = in.U8();
     g.srcSlack = static_cast<int>(slack & 0xF) - kRowSlackBias;
     g.dstSlack = static_cast<int>(slack >> 4) - kRowSlackBias;
@@ -212,11 +223,29 @@ inline VRXImageDesc DescOf(const Geometry& g, const Page& src, const Page& dst) 
     return VRXImageDesc{g.width, g.height, src.rowBytes, g.srcBits, g.width, g.height, dst.rowBytes, g.dstBits};
 }
 
-inline void WriteBesideLibrary(const char* name, const uint8_t* data, size_t size) {
-    std::ofstream out(std::string(VRX_FUZZ_LIBRARY_DIR) + "/" + name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+// Overwrites the page's pixel bytes with `pattern` repeated (nothing when
+// it is empty), so that the fuzzer steers the pixels too.
+inline void Paint(Page& page, const std::string& pattern) {
+    if (pattern.empty()) return;
+    size_t at = 0;
+    for (uint32_t y = 0; y < page.rows; ++y) {
+        uint8_t* row = page.Row(y);
+        for (size_t b = 0; b < page.pixelBytes; ++b, at = (at + 1) % pattern.size())
+            row[b] = static_cast<uint8_t>(pattern[at]);
+    }
 }
 
-inline void RemoveBesideLibrary(const char* name) { std::remove((std::string(VRX_FUZZ_LIBRARY_DIR) + "/" + name).c_str()); }
+// One process call on fresh pages of geometry `g`: `call(src, dst, desc)`;
+// afterwards no padding byte of either page may have changed.
+template <typename Call>
+void RunPage(const Geometry& g, const std::string& pattern, Call call) {
+    Page src = MakePage(g.width, g.height, g.srcBits, g.srcSlack, true, g.srcWide);
+    Page dst = MakePage(g.width, g.height, g.dstBits, g.dstSlack, false, g.dstWide);
+    Paint(src, pattern);
+    const VRXImageDesc desc = DescOf(g, src, dst);
+    call(src.data(), dst.data(), &desc);
+    src.CheckPadding();
+    dst.CheckPadding();
+}
 
 }  // namespace vrxfuzz

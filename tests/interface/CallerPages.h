@@ -21,19 +21,21 @@ constexpr uint16_t kColorSection = 0x4346;
 constexpr uint16_t kAasSection = 0x4141;
 constexpr uint32_t kResolution = 300;
 
-inline void WriteBothSections() {
+// A parameter file with a section of every family.
+inline vrxtest::Bytes EveryFamilyFile() {
     hdbintest::MainValues main;
-    vrxtest::WriteParamFile(
-        vrxtest::ParamFileBuilder()
-            .Section(hdbintest::kSection, {{9, hdbintest::MainRecord(main).bytes()},
-                                           {5, hdbintest::CurveRecord(hdbintest::CurveValues{}).bytes()}})
-            .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(vrxtest::ScanLikeAdeFields()))
-            .Section(kColorSection, {{cftest::kRecord3Index, cftest::Record3(cftest::Record3Words())},
-                                     {cftest::kRecord4Index, cftest::Record4(cftest::Record4Words())}})
-            .Section(kAasSection, {{static_cast<int>(vrx::kAasRecordIndex),
-                                    vrxtest::AasRecordBytes(vrxtest::AasRawRecord())}})
-            .Build());
+    return vrxtest::ParamFileBuilder()
+        .Section(hdbintest::kSection, {{9, hdbintest::MainRecord(main).bytes()},
+                                       {5, hdbintest::CurveRecord(hdbintest::CurveValues{}).bytes()}})
+        .Section(kAdeSection, vrxtest::kAdeRecordIndex, vrxtest::AdeRecord(vrxtest::ScanLikeAdeFields()))
+        .Section(kColorSection, {{cftest::kRecord3Index, cftest::Record3(cftest::Record3Words())},
+                                 {cftest::kRecord4Index, cftest::Record4(cftest::Record4Words())}})
+        .Section(kAasSection, {{static_cast<int>(vrx::kAasRecordIndex),
+                                vrxtest::AasRecordBytes(vrxtest::AasRawRecord())}})
+        .Build();
 }
+
+inline void WriteBothSections() { vrxtest::WriteParamFile(EveryFamilyFile()); }
 
 // One family and mode: the HD binarization in process mode 0 to 3 (speck
 // removal of both colours), ADE on 8- or 24-bit pages with classification,

@@ -206,6 +206,9 @@ void CheckWithFilters(const Source& source, const std::vector<SectionRecords>& s
 }  // namespace
 
 std::optional<Bytes> Compile(const Source& source, Diagnostics& d) {
+    // A file is a chain of sections: without one it would be no parameter
+    // file at all, one that neither the library nor the printer reads.
+    if (source.sets.empty()) d.Report(0, "no [set N \"title\"] header: a parameter file holds at least one set");
     Notes notes = source.notes;
     std::vector<SectionRecords> sections;
     for (const SourceSet& set : source.sets) {

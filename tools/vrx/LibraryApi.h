@@ -11,12 +11,21 @@
 
 namespace vrxtool {
 
-// Every entry point vrx uses, once: (field, exported name).
+// Every entry point, once: (field, exported name).
 #define VRX_LIBRARY_ENTRIES(X)                                                                      \
     X(binNew2, VRXBinNew2) X(binDo2, VRXBinDo2) X(binDo2Ex, VRXBinDo2Ex) X(binDelete2, VRXBinDelete2) \
     X(aasNew2, VRXAASNew2) X(aasDo2, VRXAASDo2) X(aasDelete2, VRXAASDelete2)                         \
     X(adeNew2, VRXADENew2) X(adeDo2, VRXADEDo2) X(adeDelete2, VRXADEDelete2)                         \
-    X(colorNew2, VRXColorFilterNew2) X(colorDo2, VRXColorFilterDo2) X(colorDelete2, VRXColorFilterDelete2)
+    X(colorNew2, VRXColorFilterNew2) X(colorDo2, VRXColorFilterDo2) X(colorDelete2, VRXColorFilterDelete2) \
+    VRX_SINGLE_SLOT_ENTRIES(X)
+
+// The single-slot forms: vrx never calls them; the fuzz targets, which load
+// the library through this table too, do.
+#define VRX_SINGLE_SLOT_ENTRIES(X)                                                                   \
+    X(binNew, VRXBinNew) X(binDo, VRXBinDo) X(binDelete, VRXBinDelete)                                 \
+    X(aasNew, VRXAASNew) X(aasDo, VRXAASDo) X(aasDelete, VRXAASDelete)                                 \
+    X(adeNew, VRXADENew) X(adeDo, VRXADEDo) X(adeDelete, VRXADEDelete)                                 \
+    X(colorNew, VRXColorFilterNew) X(colorDo, VRXColorFilterDo) X(colorDelete, VRXColorFilterDelete)
 
 struct LibraryApi {
 #define VRX_ENTRY_FIELD(field, name) decltype(&name) field = nullptr;

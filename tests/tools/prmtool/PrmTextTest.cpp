@@ -317,6 +317,9 @@ TEST(PrmErrors, SetHeadersAndSetIds) {
         {"[set 1 \"open]\n" + block, 1, "one quoted text"},
         {block, 1, "before the first [set"},
         {"mode = 1\n", 1, "outside a record block"},
+        // a file without a set would be no parameter file
+        {"", 0, "at least one set"},
+        {"# only a note\n\n", 0, "at least one set"},
     };
     for (const Case& c : cases) {
         std::string problems;
