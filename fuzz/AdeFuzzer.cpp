@@ -39,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteLibraryFile("TqVRX.prm", in.Rest(), in.RestSize());
 
     if (singleSlot) {
-        const uint32_t created = api.adeNew(cfg, nullptr);
+        api.adeNew(cfg, nullptr);
         for (int page = 0; page < kPages; ++page)
             RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
                 api.adeDo(src, dst, desc, brightness + page, contrast, gammaSwitch);
             });
-        if (created == VRX_OK) api.adeDelete();
+        api.adeDelete();  // empties the slot whatever the create call gave
         return 0;
     }
     VRXHandle handle = nullptr;

@@ -45,13 +45,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteLibraryFile("TqVRX.prm", in.Rest(), in.RestSize());
 
     if (singleSlot) {
-        const uint32_t created = api.binNew(cfg, nullptr);
+        api.binNew(cfg, nullptr);
         RemoveLibraryFile("TqVRX.ini");
         for (int page = 0; page < kPages; ++page)
             RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
                 api.binDo(src, dst, desc);
             });
-        if (created == VRX_OK) api.binDelete();
+        api.binDelete();  // empties the slot whatever the create call gave
         return 0;
     }
     VRXHandle handle = nullptr;

@@ -49,12 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     WriteLibraryFile("TqVRX.prm", in.Rest(), in.RestSize());
 
     if (singleSlot) {
-        const uint32_t created = api.colorNew(cfg, settings.data(), tables.data(), nullptr);
+        api.colorNew(cfg, settings.data(), tables.data(), nullptr);
         for (int page = 0; page < kPages; ++page)
             RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
                 api.colorDo(src, dst, desc, a0);
             });
-        if (created == VRX_OK) api.colorDelete();
+        api.colorDelete();  // empties the slot whatever the create call gave
         return 0;
     }
     VRXHandle handle = nullptr;

@@ -16,16 +16,26 @@
 
 namespace {
 
-std::string InputPath() {
-    static const std::string path = [] {
-        std::string name = vrxtool::PrivateLibraryFolder::Places().front() + "/vrx-fuzz-image-XXXXXX";
-        const int fd = mkstemp(name.data());
+// The process's input file, removed when the process ends.
+class InputFile {
+public:
+    InputFile() : path_(vrxtool::PrivateLibraryFolder::Places().front() + "/vrx-fuzz-image-XXXXXX") {
+        const int fd = mkstemp(path_.data());
         if (fd < 0) std::abort();
         close(fd);
-        std::atexit([] { std::remove(InputPath().c_str()); });
-        return name;
-    }();
-    return path;
+    }
+    ~InputFile() { std::remove(path_.c_str()); }
+    InputFile(const InputFile&) = delete;
+    InputFile& operator=(const InputFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+const std::string& InputPath() {
+    static const InputFile file;
+    return file.path();
 }
 
 void CheckPage(const vrxtool::Page& page) {

@@ -22,7 +22,7 @@ constexpr uint8_t kSingleSlotBit = 0x80;
 constexpr uint8_t kGrayAdeBit = 0x40;  // ADE on an 8-bit page, else 24-bit
 
 // Creates the family's filter from the files, processes a page when it was
-// created, and deletes it.
+// created (also with a refusal), and deletes it.
 void CreateAndProcess(Family family, bool singleSlot, bool grayAde, const uint32_t (&cfg)[5]) {
     const vrxtool::LibraryApi& api = Api();
     const uint16_t srcBits = family == kBin || family == kAas || (family == kAde && grayAde) ? 8 : 24;
@@ -36,17 +36,19 @@ void CreateAndProcess(Family family, bool singleSlot, bool grayAde, const uint32
     const auto block = settings.Block();
     const auto tables = cftest::IdentityTables();
     VRXHandle handle = nullptr;
-    uint32_t created = 0;
     switch (family) {
-        case kBin: created = singleSlot ? api.binNew(cfg, nullptr) : api.binNew2(cfg, nullptr, &handle); break;
-        case kAas: created = singleSlot ? api.aasNew(cfg, nullptr) : api.aasNew2(cfg, nullptr, &handle); break;
-        case kAde: created = singleSlot ? api.adeNew(cfg, nullptr) : api.adeNew2(cfg, nullptr, &handle); break;
+        case kBin: singleSlot ? api.binNew(cfg, nullptr) : api.binNew2(cfg, nullptr, &handle); break;
+        case kAas: singleSlot ? api.aasNew(cfg, nullptr) : api.aasNew2(cfg, nullptr, &handle); break;
+        case kAde: singleSlot ? api.adeNew(cfg, nullptr) : api.adeNew2(cfg, nullptr, &handle); break;
         default:
-            created = singleSlot ? api.colorNew(cfg, block.data(), tables.data(), nullptr)
-                                 : api.colorNew2(cfg, block.data(), tables.data(), nullptr, &handle);
+            singleSlot ? api.colorNew(cfg, block.data(), tables.data(), nullptr)
+                       : api.colorNew2(cfg, block.data(), tables.data(), nullptr, &handle);
     }
     RemoveLibraryFile("TqVRX.ini");
-    if (created != VRX_OK) return;
+    // A handle may come back with a refusal (a record the filter refused):
+    // it must still process a page safely, and be deleted.  The single slot
+    // is emptied whatever its create call gave.
+    if (!singleSlot && handle == nullptr) return;
     RunPage(g, "", [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
         switch (family) {
             case kBin: singleSlot ? api.binDo(src, dst, desc) : api.binDo2(src, dst, desc, handle); break;

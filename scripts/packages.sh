@@ -24,3 +24,7 @@ need_packages() {
 vrx_build_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev binutils
   libpng-dev libtiff-dev libjpeg-dev libcli11-dev pkg-config
   python3-dev pybind11-dev python3-numpy python3-pytest python3-dask python3-distributed)
+
+# What the test command's fuzzing run needs: clang with libFuzzer and the
+# sanitizer runtimes.
+vrx_fuzz_packages=(clang libclang-rt-14-dev)

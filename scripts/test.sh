@@ -3,7 +3,8 @@
 # builds the library and its tests, runs the whole suite, then runs it again
 # under AddressSanitizer and UndefinedBehaviorSanitizer (the tests that force
 # each processor level run the portable loops, the SSE2 paths and the AVX2
-# loops there too), runs the thread test under ThreadSanitizer,
+# loops there too), runs the thread test under ThreadSanitizer and each fuzz
+# target for a short while,
 # and finally builds the Windows DLL with its tests and runs them under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -74,6 +75,13 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_TSAN=O
   -DVRX_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target threaded_handles_test
 TSAN_OPTIONS=halt_on_error=1:exitcode=66 build/tsan/bin/threaded_handles_test
+
+# A short fuzzing run: every fuzz target for 25 seconds, all at once, with
+# the library instrumented (clang and libFuzzer); any crash, leak, timeout
+# or sanitizer report fails it.  Long runs: see fuzz/README.md.
+need_packages "${vrx_fuzz_packages[@]}"
+echo "== fuzzing"
+bash scripts/fuzz.sh 25
 
 # Windows x64 DLL: cross-built with mingw-w64 and its suite run under wine
 # (prefix inside the build folder).  Its exports are compared with the release

@@ -87,21 +87,27 @@ Document ReadPnm(const std::vector<uint8_t>& bytes) {
     doc.pageKinds.push_back(bitmap ? "1-bit bilevel" : colour ? "24-bit RGB" : "8-bit gray");
     if (!bitmap && maxValue != kEightBitMax)
         doc.notes.push_back("samples with maximum " + std::to_string(maxValue) + " rescaled to 8 bits");
+    // Every sample takes at least one byte of the file (a raw bitmap's row
+    // its packed bytes): a header that promises more pixels than the file
+    // holds is refused before the page is allocated.
+    const uint64_t samples64 = uint64_t{width} * height * (colour ? 3 : 1);
+    const size_t sampleBytes = !plain && maxValue > kEightBitMax ? 2 : 1;
+    const uint64_t packed64 = (uint64_t{width} + 7) / 8;
+    const uint64_t leastBytes = bitmap && !plain ? packed64 * height : samples64 * sampleBytes;
+    if (leastBytes > bytes.size()) throw ImageError("bad PNM file: file is truncated");
     Page page = Page::Blank(width, height, colour ? 24 : 8);
-    const uint32_t samplesPerRow = width * (colour ? 3 : 1);
-    const size_t samples = static_cast<size_t>(samplesPerRow) * height;
+    const size_t samples = static_cast<size_t>(samples64);
     if (bitmap && plain) {
         for (size_t i = 0; i < samples; ++i) page.pixels[i] = parser.Bit() ? 0 : 255;
     } else if (bitmap) {
-        const uint32_t packed = (width + 7) / 8;
-        const uint8_t* raw = parser.Raw(static_cast<size_t>(packed) * height);
+        const size_t packed = static_cast<size_t>(packed64);
+        const uint8_t* raw = parser.Raw(packed * height);
         for (uint32_t y = 0; y < height; ++y)
             for (uint32_t x = 0; x < width; ++x)
                 page.Row(y)[x] = (raw[static_cast<size_t>(y) * packed + x / 8] >> (7 - x % 8)) & 1 ? 0 : 255;
     } else if (plain) {
         for (size_t i = 0; i < samples; ++i) page.pixels[i] = Scale(parser.Number(), maxValue);
     } else {
-        const size_t sampleBytes = maxValue > kEightBitMax ? 2 : 1;
         const uint8_t* raw = parser.Raw(samples * sampleBytes);
         for (size_t i = 0; i < samples; ++i) {
             const uint32_t v = sampleBytes == 2 ? (uint32_t{raw[2 * i]} << 8) | raw[2 * i + 1] : raw[i];
