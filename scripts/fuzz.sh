@@ -8,10 +8,10 @@
 #   scripts/fuzz.sh [SECONDS [WORKERS]]     default: 25 seconds, 1 worker
 #
 # Each target starts from its corpus in fuzz/corpus/<target> and keeps what
-# it finds in build/fuzz/corpus/<target>.  Any crash, leak, timeout (10 s an
-# input), memory use above 2 GB or sanitizer report fails the run; the input
-# is left in build/fuzz/artifacts/<target>/ and the log in
-# build/fuzz/logs/<target>.log.  A summary line per target gives its
+# it finds in OUT/corpus/<target> (OUT is $VRX_FUZZ_OUT, else build/fuzz).
+# Any crash, leak, timeout (10 s an input), memory use above 2 GB or
+# sanitizer report fails the run; the input is left in
+# OUT/artifacts/<target>/ and the log in OUT/logs/<target>.log.  A summary line per target gives its
 # executions, executions per second, coverage and corpus at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,6 +20,7 @@ seconds=${1:-25}
 workers=${2:-1}
 targets=(fuzz_params fuzz_bin fuzz_aas fuzz_ade fuzz_colorfilter fuzz_prm_compile fuzz_prm_dump fuzz_image_file)
 dir=build/fuzz
+out=${VRX_FUZZ_OUT:-$dir}
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_FUZZ=ON \
   -DVRX_WERROR=ON -DVRX_BUILD_BENCH=OFF >/dev/null
@@ -29,10 +30,10 @@ fork=()
 if [ "$workers" -gt 1 ]; then fork=(-fork="$workers"); fi
 pids=()
 for target in "${targets[@]}"; do
-  mkdir -p "$dir/corpus/$target" "$dir/artifacts/$target" "$dir/logs"
+  mkdir -p "$out/corpus/$target" "$out/artifacts/$target" "$out/logs"
   "$dir/bin/$target" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$dir/artifacts/$target/" \
-    "$dir/corpus/$target" "fuzz/corpus/$target" >"$dir/logs/$target.log" 2>&1 &
+    -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$out/artifacts/$target/" \
+    "$out/corpus/$target" "fuzz/corpus/$target" >"$out/logs/$target.log" 2>&1 &
   pids+=($!)
 done
 
@@ -41,11 +42,11 @@ for i in "${!targets[@]}"; do
   target=${targets[$i]}
   status=0
   wait "${pids[$i]}" || status=$?
-  stats=$(grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE)' "$dir/logs/$target.log" | tail -1 || true)
+  stats=$(grep -E '^#[0-9]+[[:space:]]+(DONE|pulse|NEW|REDUCE)' "$out/logs/$target.log" | tail -1 || true)
   if [ "$status" -ne 0 ]; then
     failed=1
-    echo "== $target FAILED (status $status): see $dir/logs/$target.log and $dir/artifacts/$target/"
-    grep -E 'ERROR|SUMMARY' "$dir/logs/$target.log" | head -5 || true
+    echo "== $target FAILED (status $status): see $out/logs/$target.log and $out/artifacts/$target/"
+    grep -E 'ERROR|SUMMARY' "$out/logs/$target.log" | head -5 || true
   else
     echo "== $target: $stats"
   fi
