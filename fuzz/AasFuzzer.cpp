@@ -15,7 +15,6 @@ using namespace vrxfuzz;
 
 namespace {
 constexpr size_t kHeaderBytes = 9 + 2 * kGeometryBytes + 1;
-constexpr int kPages = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -33,20 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (singleSlot) {
         api.aasNew(cfg, nullptr);
-        for (int page = 0; page < kPages; ++page)
-            RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-                api.aasDo(src, dst, desc, a0, a1);
-            });
+        RunPages(g, pattern, [&](int /*page*/, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+            api.aasDo(src, dst, desc, a0, a1);
+        });
         api.aasDelete();  // empties the slot whatever the create call gave
         return 0;
     }
     VRXHandle handle = nullptr;
     api.aasNew2(cfg, nullptr, &handle);
     if (handle == nullptr) return 0;
-    for (int page = 0; page < kPages; ++page)
-        RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-            api.aasDo2(src, dst, desc, a0, a1, handle);
-        });
+    RunPages(g, pattern, [&](int /*page*/, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+        api.aasDo2(src, dst, desc, a0, a1, handle);
+    });
     api.aasDelete2(handle);
     return 0;
 }

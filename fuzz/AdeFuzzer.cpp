@@ -17,7 +17,6 @@ using namespace vrxfuzz;
 
 namespace {
 constexpr size_t kHeaderBytes = 11 + 2 * kGeometryBytes + 1;
-constexpr int kPages = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,20 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (singleSlot) {
         api.adeNew(cfg, nullptr);
-        for (int page = 0; page < kPages; ++page)
-            RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-                api.adeDo(src, dst, desc, brightness + page, contrast, gammaSwitch);
-            });
+        RunPages(g, pattern, [&](int page, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+            api.adeDo(src, dst, desc, brightness + page, contrast, gammaSwitch);
+        });
         api.adeDelete();  // empties the slot whatever the create call gave
         return 0;
     }
     VRXHandle handle = nullptr;
     api.adeNew2(cfg, nullptr, &handle);
     if (handle == nullptr) return 0;
-    for (int page = 0; page < kPages; ++page)
-        RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-            api.adeDo2(src, dst, desc, brightness + page, contrast, gammaSwitch, handle);
-        });
+    RunPages(g, pattern, [&](int page, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+        api.adeDo2(src, dst, desc, brightness + page, contrast, gammaSwitch, handle);
+    });
     api.adeDelete2(handle);
     return 0;
 }

@@ -16,7 +16,6 @@ using namespace vrxfuzz;
 
 namespace {
 constexpr size_t kHeaderBytes = 4 + sizeof(VRXBinOverride) + 2 + 2 * kGeometryBytes + 1;
-constexpr int kPages = 3;
 
 VRXBinOverride ReadOverride(ByteReader& in) {
     VRXBinOverride o{};
@@ -47,10 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (singleSlot) {
         api.binNew(cfg, nullptr);
         RemoveLibraryFile("TqVRX.ini");
-        for (int page = 0; page < kPages; ++page)
-            RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-                api.binDo(src, dst, desc);
-            });
+        RunPages(g, pattern, [&](int /*page*/, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+            api.binDo(src, dst, desc);
+        });
         api.binDelete();  // empties the slot whatever the create call gave
         return 0;
     }
@@ -58,13 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     api.binNew2(cfg, nullptr, &handle);
     RemoveLibraryFile("TqVRX.ini");
     if (handle == nullptr) return 0;
-    for (int page = 0; page < kPages; ++page)
-        RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-            if (page == 1)
-                api.binDo2Ex(src, dst, desc, &override, handle);
-            else
-                api.binDo2(src, dst, desc, handle);
-        });
+    RunPages(g, pattern, [&](int page, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+        if (page == 1)
+            api.binDo2Ex(src, dst, desc, &override, handle);
+        else
+            api.binDo2(src, dst, desc, handle);
+    });
     api.binDelete2(handle);
     return 0;
 }

@@ -23,7 +23,6 @@ constexpr size_t kSettingsBytes = 88;
 constexpr size_t kTableBytes = 768;
 constexpr uint8_t kTableFromInput = 0x80;  // in the table byte; below it the ramp's step
 constexpr size_t kHeaderBytes = 10 + 2 * kGeometryBytes + kSettingsBytes;
-constexpr int kPages = 3;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -50,20 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (singleSlot) {
         api.colorNew(cfg, settings.data(), tables.data(), nullptr);
-        for (int page = 0; page < kPages; ++page)
-            RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-                api.colorDo(src, dst, desc, a0);
-            });
+        RunPages(g, pattern, [&](int /*page*/, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+            api.colorDo(src, dst, desc, a0);
+        });
         api.colorDelete();  // empties the slot whatever the create call gave
         return 0;
     }
     VRXHandle handle = nullptr;
     api.colorNew2(cfg, settings.data(), tables.data(), nullptr, &handle);
     if (handle == nullptr) return 0;
-    for (int page = 0; page < kPages; ++page)
-        RunPage(g[page % 2], pattern, [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
-            api.colorDo2(src, dst, desc, a0, handle);
-        });
+    RunPages(g, pattern, [&](int /*page*/, uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) {
+        api.colorDo2(src, dst, desc, a0, handle);
+    });
     api.colorDelete2(handle);
     return 0;
 }

@@ -248,4 +248,15 @@ void RunPage(const Geometry& g, const std::string& pattern, Call call) {
     dst.CheckPadding();
 }
 
+// The pages of one input: kPagesPerInput calls on pages of the two
+// geometries in turn, `call(page, src, dst, desc)`.
+constexpr int kPagesPerInput = 3;
+
+template <typename Call>
+void RunPages(const Geometry (&g)[2], const std::string& pattern, Call call) {
+    for (int page = 0; page < kPagesPerInput; ++page)
+        RunPage(g[page % 2], pattern,
+                [&](uint8_t* src, uint8_t* dst, const VRXImageDesc* desc) { call(page, src, dst, desc); });
+}
+
 }  // namespace vrxfuzz

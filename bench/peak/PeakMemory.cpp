@@ -47,12 +47,8 @@ int main(int argc, char** argv) {
     vrxtest::RemoveBesideLibrary("TqVRX.prm");
     if (handle.Created() != VRX_OK) return 1;
 
-    const uint32_t channels = filter.SrcBits() / 8;
-    const uint32_t srcRowBytes = width * channels, dstRowBytes = (width * filter.DstBits() + 7) / 8;
-    std::vector<uint8_t> src(static_cast<size_t>(srcRowBytes) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < srcRowBytes; ++x)
-            src[static_cast<size_t>(y) * srcRowBytes + x] = DocumentPixel(x / channels, y, x % channels);
+    const uint32_t srcRowBytes = width * (filter.SrcBits() / 8), dstRowBytes = (width * filter.DstBits() + 7) / 8;
+    std::vector<uint8_t> src = DocumentSource(filter, width, height, srcRowBytes);
     std::vector<uint8_t> dst(static_cast<size_t>(dstRowBytes) * height, 0);
     const VRXImageDesc desc{width, height, srcRowBytes, filter.SrcBits(), width, height, dstRowBytes, filter.DstBits()};
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "../filters/aas/AasRecord.h"
 #include "../filters/ade/AdeRecord.h"
@@ -122,6 +123,18 @@ inline uint8_t DocumentPixel(uint32_t x, uint32_t y, uint32_t c) {
     const bool stroke = (x % 13 < 2 && y % 29 > 4) || (y % 17 < 2 && x % 23 > 5) || (x * 7 + y * 11) % 97 == 0;
     const uint32_t paper = 205 + (x * 3 + y * 5) % 29;
     return static_cast<uint8_t>(stroke ? 30 + 40 * c : paper - 15 * c);
+}
+
+// A source page for `filter` of DocumentPixel's drawing moved by `shift`
+// pixels, rows `rowBytes` apart (the bytes after a row's pixels are 0).
+inline std::vector<uint8_t> DocumentSource(const Filter& filter, uint32_t width, uint32_t height, uint32_t rowBytes,
+                                           uint32_t shift = 0) {
+    const uint32_t channels = filter.SrcBits() / 8;
+    std::vector<uint8_t> src(static_cast<size_t>(rowBytes) * height, 0);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width * channels; ++x)
+            src[static_cast<size_t>(y) * rowBytes + x] = DocumentPixel(x / channels + shift, y + shift, x % channels);
+    return src;
 }
 
 }  // namespace callertest

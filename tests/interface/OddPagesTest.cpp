@@ -25,12 +25,8 @@ struct PageRun {
 PageRun Process(const Filter& filter, uint32_t width, uint32_t height) {
     const Handle handle(filter);
     EXPECT_EQ(handle.Created(), VRX_OK) << filter.Name();
-    const uint32_t channels = filter.SrcBits() / 8;
-    const uint32_t srcRowBytes = width * channels, dstRowBytes = (width * filter.DstBits() + 7) / 8;
-    std::vector<uint8_t> src(static_cast<size_t>(srcRowBytes) * height);
-    for (uint32_t y = 0; y < height; ++y)
-        for (uint32_t x = 0; x < srcRowBytes; ++x)
-            src[static_cast<size_t>(y) * srcRowBytes + x] = DocumentPixel(x / channels, y, x % channels);
+    const uint32_t srcRowBytes = width * (filter.SrcBits() / 8), dstRowBytes = (width * filter.DstBits() + 7) / 8;
+    std::vector<uint8_t> src = DocumentSource(filter, width, height, srcRowBytes);
     PageRun run{0, std::vector<uint8_t>(static_cast<size_t>(dstRowBytes) * height, kSentinel)};
     const VRXImageDesc desc{width, height, srcRowBytes, filter.SrcBits(), width, height, dstRowBytes, filter.DstBits()};
     run.result = handle.Process(src.data(), run.dst.data(), desc);

@@ -34,25 +34,15 @@ struct Call {
     Bytes dst;
 };
 
-// A document page of `size`, its drawing moved by `shift` and its rows
-// `shift % 4` bytes longer than their pixels.
-Bytes DrawPage(const Filter& filter, const PageSize& size, uint32_t shift, uint32_t& rowBytes) {
-    const uint32_t channels = filter.SrcBits() / 8;
-    rowBytes = size.width * channels + shift % 4;
-    Bytes src(static_cast<size_t>(rowBytes) * size.height, 0);
-    for (uint32_t y = 0; y < size.height; ++y)
-        for (uint32_t x = 0; x < size.width * channels; ++x)
-            src[static_cast<size_t>(y) * rowBytes + x] = DocumentPixel(x / channels + shift, y + shift, x % channels);
-    return src;
-}
-
 // The pages of thread `thread`: sizes and drawings in an order of its own.
 std::vector<Call> RunPages(const Filter& filter, const Handle& handle, uint32_t thread) {
     std::vector<Call> calls;
     for (uint32_t n = 0; n < kPagesPerThread; ++n) {
         const PageSize size = kSizes[(n + thread) % std::size(kSizes)];
-        uint32_t srcRowBytes = 0;
-        Bytes src = DrawPage(filter, size, thread * 7 + n, srcRowBytes);
+        const uint32_t shift = thread * 7 + n;
+        // rows 0 to 3 bytes longer than their pixels
+        const uint32_t srcRowBytes = size.width * (filter.SrcBits() / 8) + shift % 4;
+        Bytes src = DocumentSource(filter, size.width, size.height, srcRowBytes, shift);
         const uint32_t dstRowBytes = (size.width * filter.DstBits() + 7) / 8;
         Call call{0, Bytes(static_cast<size_t>(dstRowBytes) * size.height, 0)};
         const VRXImageDesc desc{size.width, size.height, srcRowBytes, filter.SrcBits(),
