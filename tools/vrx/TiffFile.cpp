@@ -156,6 +156,40 @@ void ReadThroughRgba(TIFF* tiff, Page& page, const TiffMessages& messages) {
         }
 }
 
+// The most bytes one stored byte decodes to, for the codecs that have such
+// a bound: PackBits gives 128 bytes for 2, Deflate at most 1032 for 1, LZW's
+// 12-bit codes at most 4096 bytes each.  Other codecs (the fax codes above
+// all) may hold a large page in a few bytes: 0, no bound.
+uint64_t MostExpansion(uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE: return 1;
+        case COMPRESSION_PACKBITS: return 64;
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE: return 1032;
+        case COMPRESSION_LZW: return 4096;
+        default: return 0;
+    }
+}
+
+// A page whose stored strips or tiles cannot hold its pixels is refused
+// before the page is allocated: a header of a few bytes may declare a page
+// of gigabytes.  `rows` bytes of `rowBytes` each are the least the page
+// decodes to.
+void CheckStoredData(TIFF* tiff, uint64_t rowBytes, uint32_t rows, const TiffMessages& messages) {
+    const uint64_t expansion = MostExpansion(Tag<uint16_t>(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE));
+    if (expansion == 0) return;
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const uint32_t pieces = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    uint64_t* counts = nullptr;
+    if (TIFFGetField(tiff, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) == 0 || counts == nullptr)
+        Fail("page without stored data", messages);
+    uint64_t stored = 0;
+    for (uint32_t i = 0; i < pieces; ++i) stored += counts[i];
+    const uint64_t least = rowBytes * rows;
+    if (stored < least / expansion + (least % expansion != 0 ? 1 : 0))
+        Fail("file is truncated: its stored data cannot hold the page", messages);
+}
+
 Page ReadPage(TIFF* tiff, Document& doc, const TiffMessages& messages) {
     uint32_t width = 0, height = 0;
     if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 0 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 0 ||
@@ -174,6 +208,8 @@ Page ReadPage(TIFF* tiff, Document& doc, const TiffMessages& messages) {
     const bool palette = strips && photometric == PHOTOMETRIC_PALETTE && samples == 1 && bits <= 8 &&
                          (bits == 1 || bits == 2 || bits == 4 || bits == 8);
     const std::string pageName = "page " + std::to_string(doc.pageKinds.size());
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    CheckStoredData(tiff, static_cast<uint64_t>(TIFFScanlineSize64(tiff)) * planes, height, messages);
     Page page = Page::Blank(width, height, grayLike && direct ? 8 : 24);
     page.dpi = Resolution(tiff);
     if (direct) {
