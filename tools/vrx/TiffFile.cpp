@@ -73,7 +73,7 @@ std::optional<double> Resolution(TIFF* tiff) {
 }
 
 std::string KindOf(uint16_t photometric, uint16_t bits, uint16_t samples) {
-    std::string kind = std::to_string(bits * samples) + "-bit ";
+    std::string kind = std::to_string(uint32_t{bits} * samples) + "-bit ";  // both up to 65,535
     switch (photometric) {
         case PHOTOMETRIC_MINISWHITE:
         case PHOTOMETRIC_MINISBLACK: return kind + (bits == 1 ? "bilevel" : "gray");
