@@ -7,6 +7,11 @@
 #
 #   scripts/fuzz.sh [SECONDS [WORKERS]]     default: 25 seconds, 1 worker
 #
+# With VRX_FUZZ_RUNS=N each target instead makes N runs from a fixed seed,
+# one worker: the same inputs on every machine, however loaded, which is how
+# the test command runs it (a time-bounded run explores as far as the
+# machine's speed lets it, so it could fail one run and pass the next).
+#
 # Each target starts from its corpus in fuzz/corpus/<target> and keeps what
 # it finds in OUT/corpus/<target> (OUT is $VRX_FUZZ_OUT, else build/fuzz).
 # Any crash, leak, timeout (10 s an input), memory use above 2 GB or
@@ -26,12 +31,14 @@ CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDeb
   -DVRX_WERROR=ON -DVRX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j "$(nproc)" --target TqVRX "${targets[@]}"
 
+bound=(-max_total_time="$seconds")
+if [ -n "${VRX_FUZZ_RUNS:-}" ]; then bound=(-runs="$VRX_FUZZ_RUNS" -seed=1); workers=1; fi
 fork=()
 if [ "$workers" -gt 1 ]; then fork=(-fork="$workers"); fi
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$out/corpus/$target" "$out/artifacts/$target" "$out/logs"
-  "$dir/bin/$target" "${fork[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  "$dir/bin/$target" "${fork[@]}" "${bound[@]}" -timeout=10 -rss_limit_mb=2048 \
     -detect_leaks=1 -print_final_stats=1 -artifact_prefix="$out/artifacts/$target/" \
     "$out/corpus/$target" "fuzz/corpus/$target" >"$out/logs/$target.log" 2>&1 &
   pids+=($!)

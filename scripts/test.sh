@@ -76,12 +76,13 @@ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVRX_TSAN=O
 cmake --build build/tsan -j "$jobs" --target threaded_handles_test
 TSAN_OPTIONS=halt_on_error=1:exitcode=66 build/tsan/bin/threaded_handles_test
 
-# A short fuzzing run: every fuzz target for 25 seconds, all at once, with
-# the library instrumented (clang and libFuzzer); any crash, leak, timeout
-# or sanitizer report fails it.  Long runs: see fuzz/README.md.
+# A short fuzzing run: every fuzz target for 1,500 runs from a fixed seed,
+# all at once, with the library instrumented (clang and libFuzzer); any
+# crash, leak, timeout or sanitizer report fails it.  Long runs: see
+# fuzz/README.md.
 need_packages "${vrx_fuzz_packages[@]}"
 echo "== fuzzing"
-bash scripts/fuzz.sh 25
+VRX_FUZZ_RUNS=1500 bash scripts/fuzz.sh
 
 # Windows x64 DLL: cross-built with mingw-w64 and its suite run under wine
 # (prefix inside the build folder).  Its exports are compared with the release
