@@ -6,7 +6,6 @@
 #include <pybind11/stl.h>
 
 #include "ExitCodes.h"
-#include "FileRunner.h"
 #include "PyPages.h"
 #include "TqVRXText.h"
 
@@ -83,6 +82,7 @@ PyFileRunner::PyFileRunner(const std::string& library, const std::vector<std::st
     : command_(Parse(args, false)), loaded_(Load(command_, library)) {
     loaded_.settings.jobs = 1;
     loaded_.settings.quiet = command_.quiet;
+    runner_ = std::make_unique<vrxtool::FileRunner>(*loaded_.library, loaded_.settings, reporter_);
 }
 
 std::vector<std::pair<std::string, std::string>> PyFileRunner::Plan(const std::vector<std::string>& args) {
@@ -97,15 +97,13 @@ std::vector<std::pair<std::string, std::string>> PyFileRunner::Plan(const std::v
 }
 
 py::tuple PyFileRunner::Run(const std::string& input, const std::string& output) {
-    vrxtool::ReportLog log;
+    log_ = vrxtool::ReportLog();
     int status = vrxtool::kExitOk;
     {
         py::gil_scoped_release unlocked;
-        vrxtool::Reporter reporter(log);
-        vrxtool::FileRunner runner(*loaded_.library, loaded_.settings, reporter);
-        status = runner.Process(vrxtool::FileJob{input, output});
+        status = runner_->Process(vrxtool::FileJob{input, output});
     }
-    return py::make_tuple(status, log.pages, log.notes, log.errors);
+    return py::make_tuple(status, log_.pages, log_.notes, log_.errors);
 }
 
 }  // namespace tqvrxpy

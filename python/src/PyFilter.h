@@ -12,6 +12,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "FileRunner.h"
 #include "FilterCommand.h"
 #include "FilterWorker.h"
 
@@ -58,6 +59,9 @@ public:
 private:
     vrxtool::FilterCommand command_;
     vrxtool::LoadedFilter loaded_;
+    vrxtool::ReportLog log_;  // emptied before each file
+    vrxtool::Reporter reporter_{log_};
+    std::unique_ptr<vrxtool::FileRunner> runner_;  // its handles serve every file
 };
 
 }  // namespace tqvrxpy
