@@ -5,10 +5,8 @@
 // folder (the TIFF reader reads from a path).
 //
 // Compressed pages (fax codes, JPEG) may declare pages of gigabytes in a few
-// bytes, which a reader rightly allocates: inputs whose pages together
-// declare more than kMostPixels are skipped, so that the run stays within
-// its memory limit and finds faults rather than large pages.
-#include <tiffio.h>
+// bytes: the readers refuse pages above their limit from the header, before
+// allocating, and the target sets that limit to kMostPixels.
 #include <unistd.h>
 
 #include <cstdio>
@@ -44,43 +42,9 @@ const std::string& InputPath() {
     return file.path();
 }
 
-constexpr uint64_t kMostPixels = uint64_t{1} << 24;
-
-uint32_t BigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-// The pixels the file's headers declare (as far as a quick look finds them).
-uint64_t DeclaredPixels(const uint8_t* data, size_t size, const std::string& path) {
-    constexpr size_t kPngSizeAt = 16;  // IHDR's width and height
-    if (size >= kPngSizeAt + 8 && data[0] == 0x89 && data[1] == 'P')
-        return uint64_t{BigEndian32(data + kPngSizeAt)} * BigEndian32(data + kPngSizeAt + 4);
-    if (size >= 4 && ((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'))) {
-        TIFFSetErrorHandler(nullptr);
-        TIFFSetWarningHandler(nullptr);
-        TIFF* tiff = TIFFOpen(path.c_str(), "r");
-        if (tiff == nullptr) return 0;
-        uint64_t pixels = 0;
-        do {
-            uint32_t width = 0, height = 0;
-            TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-            TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-            pixels += uint64_t{width} * height;
-        } while (pixels <= kMostPixels && TIFFReadDirectory(tiff) != 0);
-        TIFFClose(tiff);
-        return pixels;
-    }
-    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8) {
-        // every start-of-frame marker's height and width
-        uint64_t pixels = 0;
-        for (size_t i = 2; i + 8 < size; ++i)
-            if (data[i] == 0xFF && data[i + 1] >= 0xC0 && data[i + 1] <= 0xCF && data[i + 1] != 0xC4 &&
-                data[i + 1] != 0xC8 && data[i + 1] != 0xCC)
-                pixels += static_cast<uint64_t>((data[i + 5] << 8) | data[i + 6]) * ((data[i + 7] << 8) | data[i + 8]);
-        return pixels;
-    }
-    return 0;  // PNM: the reader bounds the page by the file's size
-}
+// Far below vrx's own limit, so that a file of many such pages stays within
+// the run's memory limit; the readers' limit check is the same at any value.
+constexpr uint64_t kMostPixels = uint64_t{1} << 20;
 
 void CheckPage(const vrxtool::Page& page) {
     const bool depth = page.bitCount == 1 || page.bitCount == 8 || page.bitCount == 24;
@@ -99,9 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    if (DeclaredPixels(data, size, InputPath()) > kMostPixels) return 0;
     try {
-        const vrxtool::Document document = vrxtool::ReadImageFile(InputPath());
+        const vrxtool::Document document = vrxtool::ReadImageFile(InputPath(), kMostPixels);
         for (const vrxtool::Page& page : document.pages) CheckPage(page);
     } catch (const vrxtool::ImageError&) {
     }

@@ -45,3 +45,17 @@ def test_usage_errors_exit_2_before_any_work(tmp_path):
     run = subprocess.run([sys.executable, "-m", "tqvrx.batch", "bin", "--no-such-option", "x.png", "--out-dir",
                           str(tmp_path)], env=env, capture_output=True, text=True, timeout=60)
     assert run.returncode == 2 and "no-such-option" in run.stderr
+
+
+def test_page_limit_of_vrx_refuses_a_larger_page_in_the_workers_reader(tmp_path, gray_page, params):
+    from tqvrx import _tqvrx
+    from tqvrx.filters import _library
+    path = tmp_path / "page.pgm"
+    write_pgm(path, gray_page)
+    pixels = gray_page.shape[0] * gray_page.shape[1]
+    for limit, status in ((pixels - 1, 3), (pixels, 0)):
+        runner = _tqvrx.FileRunner(_library(), ["bin", "--set", "1", "--dpi", "300", "--params", params,
+                                                "--max-pixels", str(limit)])
+        ran, pages, notes, errors = runner.run(str(path), str(tmp_path / "out.pbm"))
+        assert ran == status, errors
+        assert (f"above the limit of {limit} pixels" in " ".join(errors)) == (status == 3), errors

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "FilterOptions.h"
+#include "ImageFile.h"
 #include "LibraryApi.h"
 
 namespace vrxtool {
@@ -23,6 +24,7 @@ struct RunSettings {
     FilterOptions filter;
     std::optional<uint32_t> set;  // nothing: the page-adaptive choice
     std::optional<uint32_t> dpi;  // overrides the file's resolution
+    uint64_t mostPixels = kDefaultMostPixels;  // the largest page an input may declare
     unsigned jobs = 1;
     bool quiet = false;
     std::string libraryFolder;    // where the library reads TqVRX.prm, for messages

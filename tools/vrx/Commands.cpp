@@ -52,11 +52,11 @@ Page Scaled(const Page& page, uint32_t height) {
 
 }  // namespace
 
-int RunInfo(const std::vector<std::string>& files) {
+int RunInfo(const std::vector<std::string>& files, uint64_t mostPixels) {
     int status = kExitOk;
     for (const std::string& file : files) {
         try {
-            const Document doc = ReadImageFile(file);
+            const Document doc = ReadImageFile(file, mostPixels);
             std::printf("%s: %s, %zu page%s\n", file.c_str(), doc.format.c_str(), doc.pages.size(),
                         doc.pages.size() == 1 ? "" : "s");
             for (size_t i = 0; i < doc.pages.size(); ++i) {
@@ -73,11 +73,11 @@ int RunInfo(const std::vector<std::string>& files) {
     return status;
 }
 
-int RunSheet(const std::vector<std::string>& files, const std::string& output, unsigned height) {
+int RunSheet(const std::vector<std::string>& files, const std::string& output, unsigned height, uint64_t mostPixels) {
     std::vector<Page> tiles;
     for (const std::string& file : files) {
         try {
-            tiles.push_back(Scaled(ReadImageFile(file).pages.front(), height));
+            tiles.push_back(Scaled(ReadImageFile(file, mostPixels).pages.front(), height));
         } catch (const ImageError& e) {
             std::fprintf(stderr, "vrx: %s: error: %s\n", file.c_str(), e.what());
             return kExitInput;

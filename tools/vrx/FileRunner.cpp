@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <utility>
 
 #include "ExitCodes.h"
 #include "FilterWorker.h"
@@ -23,6 +24,13 @@ namespace vrxtool {
 
 namespace {
 
+// The geometry of a page whose pixels have been handed on.
+struct PageShape {
+    uint32_t width;
+    uint32_t height;
+    uint16_t bitCount;
+};
+
 class Failure : public std::runtime_error {
 public:
     Failure(int exitCode, const std::string& what) : std::runtime_error(what), exitCode_(exitCode) {}
@@ -32,8 +40,9 @@ private:
     int exitCode_;
 };
 
+// `page`: the page as read, before any conversion.
 std::string DescribeFailure(const FilterFailure& failure, const RunSettings& settings, uint32_t set,
-                            const Page& page) {
+                            const PageShape& page) {
     const char* family = FamilyName(settings.filter.family);
     const std::string prm = settings.libraryFolder + "/TqVRX.prm";
     const std::string code = " (result " + std::to_string(failure.code()) + ")";
@@ -64,14 +73,15 @@ int FileRunner::Process(const FileJob& job) {
     try {
         Document doc;
         try {
-            doc = ReadImageFile(job.input);
+            doc = ReadImageFile(job.input, settings_.mostPixels);
         } catch (const ImageError& e) {
             throw Failure(kExitInput, e.what());
         }
         for (const std::string& note : doc.notes) reporter_.Note(job.input, note);
         pageCount_ = doc.pages.size();
         std::vector<Page> results;
-        for (size_t i = 0; i < doc.pages.size(); ++i) results.push_back(FilterPage(doc.pages[i], job.input, i));
+        for (size_t i = 0; i < doc.pages.size(); ++i)
+            results.push_back(FilterPage(std::move(doc.pages[i]), job.input, i));
         Write(job, results);
         reporter_.FileDone(results.size());
         return kExitOk;
@@ -82,9 +92,10 @@ int FileRunner::Process(const FileJob& job) {
     }
 }
 
-Page FileRunner::FilterPage(const Page& input, const std::string& file, size_t index) {
+Page FileRunner::FilterPage(Page input, const std::string& file, size_t index) {
     const uint32_t dpi = ResolutionFor(input, settings_, file, index, reporter_);
-    PreparedPage prepared = PrepareForFamily(input, settings_.filter.family);
+    const PageShape shape{input.width, input.height, input.bitCount};
+    PreparedPage prepared = PrepareForFamily(std::move(input), settings_.filter.family);
     if (!prepared.note.empty()) reporter_.Note(file, "page " + std::to_string(index + 1) + ": " + prepared.note);
     const std::string where = pageCount_ > 1 ? "page " + std::to_string(index + 1) + ": " : "";
     uint32_t set = settings_.set.value_or(0);
@@ -109,7 +120,7 @@ Page FileRunner::FilterPage(const Page& input, const std::string& file, size_t i
         result.dpi = dpi;
         return result;
     } catch (const FilterFailure& e) {
-        throw Failure(kExitProcessing, where + DescribeFailure(e, settings_, set, input));
+        throw Failure(kExitProcessing, where + DescribeFailure(e, settings_, set, shape));
     }
 }
 

@@ -25,7 +25,8 @@ public:
     int Process(const FileJob& job);
 
 private:
-    Page FilterPage(const Page& input, const std::string& file, size_t index);
+    // Takes the page, which it hands on to the filter when no conversion is needed.
+    Page FilterPage(Page input, const std::string& file, size_t index);
     void Write(const FileJob& job, const std::vector<Page>& pages);
 
     const RunSettings& settings_;

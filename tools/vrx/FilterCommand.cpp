@@ -21,6 +21,14 @@ namespace fs = std::filesystem;
 
 namespace vrxtool {
 
+void AddPageLimitOption(CLI::App& sub, uint64_t& mostPixels) {
+    sub.add_option("--max-pixels", mostPixels,
+                   "largest page (width x height) an input file may declare; larger ones are refused before "
+                   "they are read")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+}
+
 namespace {
 
 constexpr uint32_t kColorModeAll = 1023;
@@ -143,6 +151,7 @@ void AddCommonOptions(CLI::App& sub, FilterCommand& c) {
     sub.add_option("-j,--jobs", c.jobs, "files filtered at once, one handle each (default: the core count)")
         ->check(CLI::Range(1u, 1024u));
     sub.add_flag("-q,--quiet", c.quiet, "no progress line and no notes; errors are still reported");
+    AddPageLimitOption(sub, c.mostPixels);
 }
 
 CLI::App* AddBin(CLI::App& app, FilterCommand& c) {
@@ -310,6 +319,7 @@ LoadedFilter LoadFilter(const FilterCommand& c, const std::string& installed, bo
     RunSettings settings;
     settings.set = ParseSet(c);
     if (c.dpi != 0) settings.dpi = c.dpi;
+    settings.mostPixels = c.mostPixels;
     settings.libraryFolder = library.Folder();
     settings.paramsShownAs = c.params;
     if (!FilterWorker::Available(library.api(), c.filter.family))

@@ -14,6 +14,7 @@
 
 #include "Batch.h"
 #include "FilterOptions.h"
+#include "ImageFile.h"
 #include "LibraryApi.h"
 #include "PrivateLibraryFolder.h"
 
@@ -42,6 +43,7 @@ struct FilterCommand {
     std::string format;
     std::string set = std::to_string(kDefaultSet);
     uint32_t dpi = 0;
+    uint64_t mostPixels = kDefaultMostPixels;
     std::string params;
     std::string ini;
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
@@ -59,6 +61,9 @@ class SetupError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
+
+// Adds --max-pixels, the largest page an input file may declare, to `sub`.
+void AddPageLimitOption(CLI::App& sub, uint64_t& mostPixels);
 
 // Adds the four filter subcommands to `app`, parsing into `c`.
 std::map<CLI::App*, Family> AddFilterCommands(CLI::App& app, FilterCommand& c);

@@ -6,6 +6,8 @@
 // handle and its result is that of one call, whatever page came before.
 #include "FilterWorker.h"
 
+#include <utility>
+
 #include "PageConvert.h"
 
 namespace vrxtool {
@@ -60,13 +62,13 @@ const char* CreateCallName(Family family) {
     return "";
 }
 
-PreparedPage PrepareForFamily(const Page& page, Family family) {
+PreparedPage PrepareForFamily(Page page, Family family) {
     const bool takesGray = family == Family::Bin || family == Family::Aas;
     if (takesGray && page.bitCount == 24)
         return {ToGray(page), "colour page converted to gray (luma 0.299 R + 0.587 G + 0.114 B)"};
     if (family == Family::Color && page.bitCount == 8)
         return {ToRgb(page), "gray page given to the colour filter as RGB"};
-    return {page, ""};
+    return {std::move(page), ""};
 }
 
 FilterWorker::FilterWorker(const LibraryApi& api, const FilterOptions& options) : api_(api), options_(options) {}

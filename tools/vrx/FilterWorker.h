@@ -34,12 +34,14 @@ private:
 // The descriptor of a process call from `source` to `destination`.
 VRXImageDesc Describe(const Page& source, const Page& destination);
 
-// The page given to a filter: brought to the depth the family takes.
+// The page given to a filter: brought to the depth the family takes.  A
+// page already at that depth is passed through as it is, without a copy
+// (callers move their page in when they no longer need it).
 struct PreparedPage {
     Page page;
     std::string note;  // set when the page was converted
 };
-PreparedPage PrepareForFamily(const Page& page, Family family);
+PreparedPage PrepareForFamily(Page page, Family family);
 
 class FilterWorker {
 public:

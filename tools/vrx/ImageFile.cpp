@@ -39,15 +39,25 @@ std::string LowerExtension(const std::string& path) {
 
 }  // namespace
 
-Document ReadImageFile(const std::string& path) {
+void CheckPageSize(uint32_t width, uint32_t height, uint64_t mostPixels) {
+    constexpr uint64_t kMostRowBytes = UINT32_MAX;
+    constexpr uint64_t kWidestSample = 3;  // 24-bit pages
+    const bool tooWide = width > kMostRowBytes / kWidestSample;
+    if (tooWide || uint64_t{width} * height > mostPixels)
+        throw ImageError("page of " + std::to_string(width) + " x " + std::to_string(height) +
+                         " pixels is above the limit of " + std::to_string(mostPixels) +
+                         " pixels a page" + (tooWide ? " and its rows" : "") + " (--max-pixels raises it)");
+}
+
+Document ReadImageFile(const std::string& path, uint64_t mostPixels) {
     const std::vector<uint8_t> bytes = ReadWholeFile(path);
     if (bytes.empty()) throw ImageError("empty file");
-    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return ReadPng(bytes);
+    if (StartsWith(bytes, {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'})) return ReadPng(bytes, mostPixels);
     if (StartsWith(bytes, {'I', 'I', 42, 0}) || StartsWith(bytes, {'M', 'M', 0, 42}) ||
         StartsWith(bytes, {'I', 'I', 43, 0}) || StartsWith(bytes, {'M', 'M', 0, 43}))
-        return ReadTiff(path);
-    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return ReadJpeg(bytes);
-    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6') return ReadPnm(bytes);
+        return ReadTiff(path, mostPixels);
+    if (StartsWith(bytes, {0xFF, 0xD8, 0xFF})) return ReadJpeg(bytes, mostPixels);
+    if (bytes.size() >= 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6') return ReadPnm(bytes, mostPixels);
     throw ImageError("not a PNG, TIFF, JPEG or PNM file");
 }
 

@@ -54,7 +54,7 @@ void CmykToRgb(const uint8_t* inks, uint8_t* rgb, uint32_t width, bool inverted)
 
 }  // namespace
 
-Document ReadJpeg(const std::vector<uint8_t>& bytes) {
+Document ReadJpeg(const std::vector<uint8_t>& bytes, uint64_t mostPixels) {
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.manager);
@@ -70,6 +70,13 @@ Document ReadJpeg(const std::vector<uint8_t>& bytes) {
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    // Before the decompressor's buffers: a progressive file's take the whole page.
+    try {
+        CheckPageSize(info.image_width, info.image_height, mostPixels);
+    } catch (const ImageError&) {
+        jpeg_destroy_decompress(&info);
+        throw;
+    }
     const bool gray = info.jpeg_color_space == JCS_GRAYSCALE;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     doc.pageKinds.push_back(gray ? "8-bit gray" : cmyk ? "32-bit CMYK" : "24-bit colour");

@@ -64,7 +64,7 @@ std::optional<double> Resolution(png_structp png, png_infop info) {
 
 }  // namespace
 
-Document ReadPng(const std::vector<uint8_t>& bytes) {
+Document ReadPng(const std::vector<uint8_t>& bytes, uint64_t mostPixels) {
     PngErrorState error;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &error, OnPngError, OnPngWarning);
     if (png == nullptr) throw ImageError("out of memory");
@@ -80,6 +80,13 @@ Document ReadPng(const std::vector<uint8_t>& bytes) {
     }
     png_set_read_fn(png, &reader, ReadFromMemory);
     png_read_info(png, info);
+    const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    try {
+        CheckPageSize(width, height, mostPixels);
+    } catch (const ImageError&) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw;
+    }
 
     const int colourType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
@@ -100,7 +107,7 @@ Document ReadPng(const std::vector<uint8_t>& bytes) {
     png_read_update_info(png, info);
 
     const int channels = png_get_channels(png, info);
-    page = Page::Blank(png_get_image_width(png, info), png_get_image_height(png, info), channels == 1 ? 8 : 24);
+    page = Page::Blank(width, height, channels == 1 ? 8 : 24);
     page.dpi = Resolution(png, info);
     rows.resize(page.height);
     for (uint32_t y = 0; y < page.height; ++y) rows[y] = page.Row(y);

@@ -70,7 +70,7 @@ uint8_t Scale(uint32_t sample, uint32_t maxValue) {
 
 }  // namespace
 
-Document ReadPnm(const std::vector<uint8_t>& bytes) {
+Document ReadPnm(const std::vector<uint8_t>& bytes, uint64_t mostPixels) {
     const char kind = static_cast<char>(bytes[1]);
     const bool bitmap = kind == '1' || kind == '4';
     const bool colour = kind == '3' || kind == '6';
@@ -95,6 +95,7 @@ Document ReadPnm(const std::vector<uint8_t>& bytes) {
     const uint64_t packed64 = (uint64_t{width} + 7) / 8;
     const uint64_t leastBytes = bitmap && !plain ? packed64 * height : samples64 * sampleBytes;
     if (leastBytes > bytes.size()) throw ImageError("bad PNM file: file is truncated");
+    CheckPageSize(width, height, mostPixels);
     Page page = Page::Blank(width, height, colour ? 24 : 8);
     const size_t samples = static_cast<size_t>(samples64);
     if (bitmap && plain) {

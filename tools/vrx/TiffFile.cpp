@@ -190,11 +190,12 @@ void CheckStoredData(TIFF* tiff, uint64_t rowBytes, uint32_t rows, const TiffMes
         Fail("file is truncated: its stored data cannot hold the page", messages);
 }
 
-Page ReadPage(TIFF* tiff, Document& doc, const TiffMessages& messages) {
+Page ReadPage(TIFF* tiff, Document& doc, uint64_t mostPixels, const TiffMessages& messages) {
     uint32_t width = 0, height = 0;
     if (TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 0 || TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 0 ||
         width == 0 || height == 0)
         Fail("page without a size", messages);
+    CheckPageSize(width, height, mostPixels);
     const uint16_t bits = Tag<uint16_t>(tiff, TIFFTAG_BITSPERSAMPLE, 1);
     const uint16_t samples = Tag<uint16_t>(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
     const uint16_t photometric = Tag<uint16_t>(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
@@ -230,14 +231,14 @@ Page ReadPage(TIFF* tiff, Document& doc, const TiffMessages& messages) {
 
 }  // namespace
 
-Document ReadTiff(const std::string& path) {
+Document ReadTiff(const std::string& path, uint64_t mostPixels) {
     TiffMessages messages;
     TiffPtr tiff = OpenTiff(path, "r", messages);
     if (!tiff) Fail("bad TIFF file", messages);
     Document doc;
     doc.format = "TIFF";
     do {
-        doc.pages.push_back(ReadPage(tiff.get(), doc, messages));
+        doc.pages.push_back(ReadPage(tiff.get(), doc, mostPixels, messages));
     } while (TIFFReadDirectory(tiff.get()) == 1);
     if (!messages.error.empty()) Fail("bad TIFF file", messages);
     return doc;

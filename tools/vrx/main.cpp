@@ -51,15 +51,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> files;
     std::string sheetOutput;
     unsigned sheetHeight = kDefaultSheetHeight;
+    uint64_t mostPixels = kDefaultMostPixels;
     const std::map<CLI::App*, Family> families = AddFilterCommands(app, command);
     CLI::App* info = app.add_subcommand("info", "size, depth and resolution of each page of image files");
     info->add_option("FILE", files, "image files")->required();
+    AddPageLimitOption(*info, mostPixels);
     CLI::App* sheet = app.add_subcommand("sheet", "lay the first page of each file side by side into one PNG");
     sheet->add_option("FILE", files, "image files, left to right")->required();
     sheet->add_option("-o,--output", sheetOutput, "the sheet (.png)")->required();
     sheet->add_option("--height", sheetHeight, "height of every page on the sheet, in pixels")
         ->capture_default_str()
         ->check(CLI::Range(16u, 10000u));
+    AddPageLimitOption(*sheet, mostPixels);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -67,8 +70,8 @@ int main(int argc, char** argv) {
         return status == 0 ? kExitOk : kExitUsage;
     }
     try {
-        if (info->parsed()) return RunInfo(files);
-        if (sheet->parsed()) return RunSheet(files, sheetOutput, sheetHeight);
+        if (info->parsed()) return RunInfo(files, mostPixels);
+        if (sheet->parsed()) return RunSheet(files, sheetOutput, sheetHeight, mostPixels);
         for (const auto& [sub, family] : families)
             if (sub->parsed()) {
                 command.filter.family = family;
