@@ -112,11 +112,10 @@ Result CVRX_HDbin2::LevelBackground() {
     return kOk;
 }
 
+// Gives back the records and their runs, not only empties the vectors.
 void CVRX_HDbin2::ClearRegions() {
-    edgeRegions.clear();
-    flatRegions.clear();
-    smallEdgeRegions.clear();
-    smallFlatRegions.clear();
+    for (RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
+        RegionVector().swap(*regions);
 }
 
 // Process mode 3: local mean and variance test instead of regions.
@@ -146,39 +145,48 @@ Result CVRX_HDbin2::FlagAndLabel(WorkBuffer<uint8_t>& unlevelled) {
     return labelled ? kOk : kOutOfMemory;
 }
 
-// Tree, thresholds and output of the regions found by FlagAndLabel.
-Result CVRX_HDbin2::RegionStages() {
+// Tree and thresholds of the regions found by FlagAndLabel.
+void CVRX_HDbin2::ThresholdRegions() {
     const RowIndex edgeIndex = BuildRowIndex(edgeRegions);
     const RowIndex flatIndex = BuildRowIndex(flatRegions);
     Nest(edgeRegions, flatRegions, flatIndex);
     Nest(flatRegions, edgeRegions, edgeIndex);
     MarkSmall();
 
-    RegionHistograms edgeHistograms(edgeRegions.size());
-    if (!edgeRegions.empty()) EdgeThresholds(edgeHistograms);
-    RegionHistograms flatHistograms(flatRegions.size());
-    if (!flatRegions.empty()) {
-        for (size_t i = 0; i < flatRegions.size(); ++i) flatRegions[i].index = static_cast<uint32_t>(i);
-        FlatStatistics(flatHistograms);
-        FlatThresholds(flatHistograms, edgeHistograms);
+    {  // the histograms are given back before the small regions and the output
+        RegionHistograms flatHistograms(flatRegions.size());
+        {
+            RegionHistograms edgeHistograms(edgeRegions.size());
+            if (!edgeRegions.empty()) EdgeThresholds(edgeHistograms);
+            if (!flatRegions.empty()) {
+                for (size_t i = 0; i < flatRegions.size(); ++i) flatRegions[i].index = static_cast<uint32_t>(i);
+                FlatStatistics(flatHistograms);
+                FlatThresholds(flatHistograms, edgeHistograms);
+            }
+        }
+        if (settings.ProcessMode == kModeSharedPerTree)
+            SharedThresholdTree(flatHistograms);
+        else if (settings.ProcessMode != kModeOwnThresholds)
+            SharedThresholdPage(flatHistograms);
     }
-    if (settings.ProcessMode == kModeSharedPerTree)
-        SharedThresholdTree(flatHistograms);
-    else if (settings.ProcessMode != kModeOwnThresholds)
-        SharedThresholdPage(flatHistograms);
 
     Nest(smallEdgeRegions, flatRegions, flatIndex);
     Nest(smallFlatRegions, edgeRegions, edgeIndex);
     InheritThresholds(smallEdgeRegions, defaultThreshold);
     InheritThresholds(smallFlatRegions, defaultThreshold);
+}
 
+// Every region's pixels into the 1-bit page, then the regions are given back.
+void CVRX_HDbin2::WriteRegions() {
     // Only the pixel bytes of a row are the page's; the bytes after them are not ours.
     const size_t pixelBytes = BinaryRowBytes();
     for (uint32_t y = 0; y < height; ++y) std::memset(RowAt(dstPixels, dstRowBytes, y), 0, pixelBytes);
     for (Region& r : smallEdgeRegions) r.value = 1 - r.value;
     for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
         for (const Region& r : *regions) WriteRegion(r);
-    return kOk;
+    // Nothing reads the regions once the page is written; the speck search
+    // would otherwise hold its frames on top of them.
+    ClearRegions();
 }
 
 // The stages write the handle's own 1-bit page, rows of pixel bytes only;
@@ -232,7 +240,10 @@ Result CVRX_HDbin2::RunStages(WorkBuffer<uint8_t>& unlevelled) {
             result = BinarizeLocally();
         } else {
             result = FlagAndLabel(unlevelled);
-            if (result == kOk) result = RegionStages();
+            if (result == kOk) {
+                ThresholdRegions();
+                WriteRegions();
+            }
         }
         if (result == kOk && settings.NoiseReductionMode != 0) result = ReduceNoise();
         return result;

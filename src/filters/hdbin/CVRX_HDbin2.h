@@ -59,6 +59,8 @@ public:
     void AdjustForCall();
     Result BinarizeLocally();
     Result FlagAndLabel(WorkBuffer<uint8_t>& unlevelled);
+    // Row indexes, nesting, MarkSmall to InheritThresholds below.
+    void ThresholdRegions();
     RowIndex BuildRowIndex(RegionVector& regions) const;
     void Nest(RegionVector& inner, RegionVector& outer, const RowIndex& outerIndex) const;
     void MarkSmall();
@@ -69,6 +71,8 @@ public:
     void SharedThresholdTree(const RegionHistograms& misfitTables);
     void InheritThresholds(RegionVector& regions, int32_t defaultLevel) const;
     void WriteRegion(const Region& region) const;
+    // Clears the 1-bit page, writes every region and gives the regions back.
+    void WriteRegions();
     Result ReduceNoise();
 
     // --- state; public so that stages can be driven one by one ---
@@ -97,6 +101,8 @@ public:
     HDbinSettings settings;
     uint32_t noiseStep = 0;
     uint8_t levelBackground = 1;
+    // The regions of the page being processed; given back once its pixels
+    // are written (and on failure).
     RegionVector edgeRegions;
     RegionVector flatRegions;
     RegionVector smallEdgeRegions;
@@ -111,7 +117,6 @@ private:
     void ReadSettings(const class CProperty& property);
     void CountGrayLevels(const Region& region, uint32_t* histogram) const;
     uint32_t EdgeLimit() const;
-    Result RegionStages();
     Result RunStages(WorkBuffer<uint8_t>& unlevelled);
     size_t BinaryRowBytes() const { return static_cast<size_t>(PixelRowBytes(width, kBitsBinary)); }
     void ClearRegions();

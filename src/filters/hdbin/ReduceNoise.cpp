@@ -33,10 +33,10 @@ void InvertRun(uint8_t* row, uint32_t left, uint32_t right) {
 Result CVRX_HDbin2::ReduceNoise() {
     if (noiseArea < 0) return kOk;
     const CLabelingBW labeling(width, height, dstRowBytes, dstPixels);
-    RegionVector specks;
+    ResultVector specks;  // plain frames: the specks need no region fields
     if (!labeling.LabelSmall(&specks, false, static_cast<uint32_t>(noiseArea), nullptr)) return kOutOfMemory;
     const uint32_t mode = settings.NoiseReductionMode;
-    for (const Region& speck : specks) {
+    for (const CLabeling::Frame& speck : specks) {
         const bool flip = (speck.value == 1 && (mode & kDarkSpecks)) || (speck.value == 0 && (mode & kLightSpecks));
         if (!flip) continue;
         for (const RunSpan& run : speck.runs)

@@ -1,10 +1,22 @@
 // One 256-level histogram per region of a vector, found by the region's
 // index, and the percentile level of a histogram.
+//
+// A region's gray levels usually fill a narrow band (paper, a stroke), so
+// each histogram is kept as the span of levels from its lowest to its
+// highest counted level; levels outside the span count 0.  A stage counts a
+// region into a dense 256-level scratch histogram and keeps it here, which
+// copies the span and clears it from the scratch for the next region.
+// Spans are packed into large blocks, never split between two, so a page of
+// many small regions takes little more than the levels it really counts.
+//
+// After the flat thresholds are set, a flat region's histogram stands for
+// its misfit table around its threshold t (see MisfitCentre): entry i counts
+// the region's pixels from level i up to t - 1 for i < t, from t + 1 up to i
+// for i > t, and 0 at t.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "platform/CountedHeap.h"
 
@@ -12,19 +24,61 @@ namespace vrx {
 
 constexpr uint32_t kHistogramLevels = 256;
 
+// A kept histogram: counts[k] is the count of level first + k for k <
+// levels; every other level counts 0.
+struct HistogramSpan {
+    const uint32_t* counts = nullptr;
+    uint32_t first = 0;
+    uint32_t levels = 0;
+
+    uint32_t end() const { return first + levels; }
+    // The sum of the counts of levels from..to - 1, in 64 bits.
+    uint64_t Sum(uint32_t from, uint32_t to) const;
+};
+
 class RegionHistograms {
 public:
-    // Zeroed histograms for `regions` regions; throws std::bad_alloc.
-    explicit RegionHistograms(size_t regions = 0) : counts_(regions * kHistogramLevels, 0) {}
+    // Empty histograms for `regions` regions; throws std::bad_alloc.
+    explicit RegionHistograms(size_t regions = 0) : slots_(regions) {}
 
-    uint32_t* of(uint32_t index) { return counts_.data() + static_cast<size_t>(index) * kHistogramLevels; }
-    const uint32_t* of(uint32_t index) const {
-        return counts_.data() + static_cast<size_t>(index) * kHistogramLevels;
+    // Keeps the dense histogram `scratch` (256 counts) as that of region
+    // `index` and sets the scratch back to all zeros.  Throws std::bad_alloc
+    // (the scratch is then left as it was).
+    void Keep(uint32_t index, uint32_t* scratch);
+    HistogramSpan of(uint32_t index) const {
+        const Slot& s = slots_[index];
+        return HistogramSpan{s.counts, s.first, s.levels};
     }
-    size_t regions() const { return counts_.size() / kHistogramLevels; }
+    // Adds region `index`'s histogram into the 256 sums.
+    void AddTo(uint32_t index, uint32_t* sums) const;
+
+    // The level around which region `index`'s histogram counts as its
+    // misfit table; a level outside 0..255 leaves the table the histogram
+    // itself.  Before it is set, kNoMisfitCentre.
+    static constexpr uint32_t kNoMisfitCentre = 0xFFFFFFFF;
+    void SetMisfitCentre(uint32_t index, uint32_t level) { slots_[index].centre = level; }
+    uint32_t MisfitCentre(uint32_t index) const { return slots_[index].centre; }
+
+    size_t regions() const { return slots_.size(); }
 
 private:
-    CountedVector<uint32_t> counts_;
+    // Blocks double from the first size up to the largest, so small pages
+    // stay small and large ones take few allocations.
+    static constexpr size_t kFirstBlockCounts = size_t{1} << 10;
+    static constexpr size_t kLargestBlockCounts = size_t{1} << 16;
+
+    struct Slot {
+        const uint32_t* counts = nullptr;
+        uint16_t first = 0;
+        uint16_t levels = 0;  // up to 256
+        uint32_t centre = kNoMisfitCentre;
+    };
+    uint32_t* Room(uint32_t levels);
+
+    CountedVector<Slot> slots_;
+    CountedVector<CountedArray<uint32_t>> blocks_;
+    size_t blockCounts_ = 0;  // counts in the newest block
+    size_t usedInBlock_ = 0;
 };
 
 // The smallest level L of 0..254 at which h[0] + ... + h[L] exceeds

@@ -7,8 +7,8 @@
 // the edges it then holds.  A uniform flat region takes the threshold of the
 // edges it encloses if that does not misplace too many of its own pixels,
 // else that of its first ancestor, else one from its own histogram.  Each
-// flat histogram then becomes a misfit table around its threshold: entry i
-// counts the pixels between level i and the threshold.
+// flat histogram then stands for a misfit table around its threshold: entry
+// i counts the pixels between level i and the threshold.
 #include <algorithm>
 #include <deque>
 
@@ -33,18 +33,6 @@ constexpr uint8_t kLightSideBit = 1;
 bool Known(const Region& r) { return r.threshold != kNoThreshold; }
 int32_t Signed(uint32_t threshold) { return static_cast<int32_t>(threshold); }
 
-// Adds one region's histogram into a vote or sum.
-void AddInto(uint32_t* sum, const uint32_t* h) {
-    for (uint32_t i = 0; i < kHistogramLevels; ++i) sum[i] += h[i];
-}
-
-// h[t] = 0; below t each entry accumulates towards 0, above t towards 255.
-void MakeMisfitTable(uint32_t* h, uint32_t t) {
-    if (t >= kHistogramLevels) return;  // thresholds are levels; nothing else reaches here
-    h[t] = 0;
-    for (uint32_t i = t; i-- > 0;) h[i] += h[i + 1];
-    for (uint32_t i = t + 1; i < kHistogramLevels; ++i) h[i] += h[i - 1];
-}
 }  // namespace
 
 void CVRX_HDbin2::MarkSmall() {
@@ -65,9 +53,9 @@ void CVRX_HDbin2::MarkSmall() {
 }
 
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
+    uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     for (size_t i = 0; i < edgeRegions.size(); ++i) {
         Region& e = edgeRegions[i];
-        uint32_t* h = histograms.of(static_cast<uint32_t>(i));
         uint32_t samples = 0;
         for (const RunSpan& run : e.runs) {
             const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
@@ -81,6 +69,7 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
         e.index = static_cast<uint32_t>(i);
         e.samples = samples;
         e.threshold = PercentileLevel(h, samples, params.edgeRatio);
+        histograms.Keep(e.index, h);
     }
 }
 
@@ -105,11 +94,12 @@ void CVRX_HDbin2::CountGrayLevels(const Region& r, uint32_t* h) const {
 }
 
 void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
+    uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     for (Region& r : flatRegions) {
         if (r.count == 0) continue;
-        uint32_t* h = histograms.of(r.index);
         CountGrayLevels(r, h);
         const FlatMoments moments = MeasureFlat(h, r.count, params.flatVariance);
+        histograms.Keep(r.index, h);
         r.mean = moments.mean;
         r.isVaried = moments.varied ? 1 : 0;
         if (!r.isVaried) continue;
@@ -159,17 +149,17 @@ void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionH
         uint64_t n = 0;
         for (const Region* c : r.children)
             if (Known(*c)) {
-                AddInto(sum.data(), edgeHistograms.of(c->index));
+                edgeHistograms.AddTo(c->index, sum.data());
                 n += c->samples;
             }
         if (r.parent != nullptr && Known(*r.parent)) {
-            AddInto(sum.data(), edgeHistograms.of(r.parent->index));
+            edgeHistograms.AddTo(r.parent->index, sum.data());
             n += r.parent->samples;
         }
         r.threshold = n > 0 ? PercentileLevel(sum.data(), n, params.edgeRatio) : fromAncestors(r);
     };
 
-    auto uniform = [&](Region& r, const uint32_t* own) {
+    auto uniform = [&](Region& r, const HistogramSpan& own) {
         const uint32_t m = r.mean;
         const bool light = m > static_cast<uint32_t>(d);
         const int32_t nearMean = static_cast<int32_t>(m) - kNearLevel;
@@ -191,7 +181,7 @@ void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionH
             uint64_t n = 0;
             for (const Region* c : r.children)
                 if (Known(*c) && lends(*c)) {
-                    AddInto(sum.data(), edgeHistograms.of(c->index));
+                    edgeHistograms.AddTo(c->index, sum.data());
                     n += c->samples;
                 }
             if (n > 0) {
@@ -201,11 +191,10 @@ void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionH
         }
         if (haveT && t >= 0) {
             const bool darkens = static_cast<uint32_t>(t) <= m;
-            uint64_t misfit = 0;
             const uint32_t from = darkens ? 0 : static_cast<uint32_t>(t);
             const uint32_t to = darkens ? std::min<uint32_t>(static_cast<uint32_t>(t), kHistogramLevels)
                                         : kHistogramLevels;
-            for (uint32_t i = from; i < to; ++i) misfit += own[i];
+            const uint64_t misfit = own.Sum(from, to);
             if (!(static_cast<double>(misfit) > r.count * params.misfitRatio)) {
                 r.threshold = static_cast<uint32_t>(t);
                 return;
@@ -220,14 +209,21 @@ void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionH
             }
         }
 
-        // Step 7: the level at which the misplaced share of its own pixels is exceeded.
+        // Step 7: the level at which the misplaced share of its own pixels is
+        // exceeded, scanning up from 0 (light) or down from 255.  The sum
+        // grows only at counted levels, so a target below 0 is exceeded at
+        // the first level and any other within the span.
         const double target = r.count * params.misfitRatio;
+        if (0.0 > target) {
+            r.threshold = light ? 0 : kHistogramLevels - 1;
+            return;
+        }
         uint64_t running = 0;
-        for (uint32_t k = 0; k < kHistogramLevels; ++k) {
-            const uint32_t i = light ? k : kHistogramLevels - 1 - k;
-            running += own[i];
+        for (uint32_t k = 0; k < own.levels; ++k) {
+            const uint32_t at = light ? k : own.levels - 1 - k;
+            running += own.counts[at];
             if (static_cast<double>(running) > target) {
-                r.threshold = i;
+                r.threshold = own.first + at;
                 return;
             }
         }
@@ -236,7 +232,7 @@ void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionH
 
     for (Region& r : flatRegions) {
         if (r.count == 0) continue;
-        uint32_t* own = flatHistograms.of(r.index);
+        const HistogramSpan own = flatHistograms.of(r.index);
         if (r.isVaried) {
             varied(r);
             variedTotal += r.count;
@@ -244,7 +240,7 @@ void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionH
             uniform(r, own);
             uniformTotal += r.count;
         }
-        MakeMisfitTable(own, r.threshold);
+        flatHistograms.SetMisfitCentre(r.index, r.threshold);
     }
     mixedPage = static_cast<double>(variedTotal) / static_cast<double>(variedTotal + uniformTotal) >= params.mixedRatio
                     ? 1

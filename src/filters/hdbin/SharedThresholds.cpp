@@ -17,27 +17,54 @@ constexpr uint32_t kNoVote = 0xFFFFFFFF;
 
 bool Known(const Region& r) { return static_cast<int32_t>(r.threshold) >= 0; }
 
+// The misfit tables are summed from the regions' histograms: a pixel at
+// level j below a region's threshold t counts at every level i <= j, one
+// above t at every level i >= j, so each region adds its counts at their
+// own levels into one of two tables, and the vote at i is the sum of the
+// first from i up and of the second up to i.  The sums wrap exactly as the
+// tables' entries summed one by one would.
 class Vote {
 public:
-    void Add(const uint32_t* misfit) {
-        for (uint32_t i = 0; i < kHistogramLevels; ++i) sums_[i] += misfit[i];
+    void Add(const HistogramSpan& h, uint32_t centre) {
+        for (uint32_t k = 0; k < h.levels; ++k) {
+            const uint32_t level = h.first + k;
+            if (centre >= kHistogramLevels)
+                asCounted_[level] += h.counts[k];  // no table was made: the histogram votes as it is
+            else if (level < centre)
+                below_[level] += h.counts[k];
+            else if (level > centre)
+                above_[level] += h.counts[k];
+        }
     }
     // The lowest level with the smallest sum; false when every sum is 0xFFFFFFFF.
     bool Consensus(uint32_t& level) const {
+        uint32_t belowFrom[kHistogramLevels + 1];
+        belowFrom[kHistogramLevels] = 0;
+        for (uint32_t i = kHistogramLevels; i-- > 0;) belowFrom[i] = belowFrom[i + 1] + below_[i];
         uint32_t smallest = kNoVote;
+        uint32_t aboveTo = 0;
         bool found = false;
-        for (uint32_t i = 0; i < kHistogramLevels; ++i)
-            if (sums_[i] < smallest) {
-                smallest = sums_[i];
+        for (uint32_t i = 0; i < kHistogramLevels; ++i) {
+            aboveTo += above_[i];
+            const uint32_t sum = asCounted_[i] + belowFrom[i] + aboveTo;
+            if (sum < smallest) {
+                smallest = sum;
                 level = i;
                 found = true;
             }
+        }
         return found;
     }
 
 private:
-    uint32_t sums_[kHistogramLevels] = {};
+    uint32_t asCounted_[kHistogramLevels] = {};
+    uint32_t below_[kHistogramLevels] = {};
+    uint32_t above_[kHistogramLevels] = {};
 };
+
+void AddVote(Vote& vote, const RegionHistograms& misfitTables, uint32_t index) {
+    vote.Add(misfitTables.of(index), misfitTables.MisfitCentre(index));
+}
 }  // namespace
 
 void CVRX_HDbin2::SharedThresholdPage(const RegionHistograms& misfitTables) {
@@ -47,7 +74,7 @@ void CVRX_HDbin2::SharedThresholdPage(const RegionHistograms& misfitTables) {
 
     Vote vote;
     for (const Region& r : flatRegions)
-        if (r.count != 0 && Known(r) && (!r.isVaried || mixedPage)) vote.Add(misfitTables.of(r.index));
+        if (r.count != 0 && Known(r) && (!r.isVaried || mixedPage)) AddVote(vote, misfitTables, r.index);
     uint32_t level = 0;
     const bool agreed = vote.Consensus(level);
     for (Region& r : flatRegions) {
@@ -90,7 +117,7 @@ void CVRX_HDbin2::SharedThresholdTree(const RegionHistograms& misfitTables) {
         } else {
             Vote vote;
             for (const Region* r : group)
-                if (Known(*r)) vote.Add(misfitTables.of(r->index));
+                if (Known(*r)) AddVote(vote, misfitTables, r->index);
             uint32_t level = 0;
             if (vote.Consensus(level)) t = level;
         }

@@ -184,7 +184,19 @@ TEST_F(HDbinProcess, ProcessModesGiveTheirThresholds) {
         p.Rect(10, 10, 70, 90, 120);
         p.Rect(90, 10, 150, 90, 170);
         for (uint32_t y = 12; y < 88; y += 3) p.Rect(20, y, 60, y + 1, 60);
-        ASSERT_EQ(fresh.Process(p.src.data(), p.dst.data(), vrx::PageViewOf(p.Desc())), vrx::kOk);
+        // The stages of Process up to the thresholds (Process gives the
+        // regions back once it has written them).
+        fresh.width = p.width;
+        fresh.height = p.height;
+        fresh.srcRowBytes = p.srcRowBytes;
+        fresh.srcPixels = p.src.data();
+        vrx::WorkBuffer<uint8_t> unlevelled;
+        ASSERT_TRUE(unlevelled.Allocate(p.src.size()));
+        std::copy(p.src.begin(), p.src.end(), unlevelled.get());
+        ASSERT_EQ(fresh.LevelBackground(), vrx::kOk);
+        fresh.AdjustForCall();
+        ASSERT_EQ(fresh.FlagAndLabel(unlevelled), vrx::kOk);
+        fresh.ThresholdRegions();
         std::set<uint32_t> levels;
         for (const CVRX_HDbin2::Region& r : fresh.flatRegions)
             if (r.count != 0 && !r.isSmall) levels.insert(r.threshold);

@@ -3,7 +3,9 @@
 // flat moments, absorption, uniform thresholds and shared thresholds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <random>
 #include <vector>
 
 #include "filters/hdbin/CVRX_HDbin2.h"
@@ -44,6 +46,54 @@ struct Bench {
     }
     bool Light(uint32_t x, uint32_t y) const { return (dst[y * bin.dstRowBytes + x / 8] >> (7 - x % 8)) & 1; }
 };
+
+// Keeps region `index`'s histogram of the given (level, count) pairs.
+void KeepCounts(vrx::RegionHistograms& h, uint32_t index, std::initializer_list<std::pair<uint32_t, uint32_t>> counts) {
+    uint32_t scratch[vrx::kHistogramLevels] = {};
+    for (const auto& [level, count] : counts) scratch[level] += count;
+    h.Keep(index, scratch);
+}
+
+// Region `index`'s misfit table |i - t|: one pixel at every level, around t.
+void KeepDistanceTable(vrx::RegionHistograms& h, uint32_t index, uint32_t t) {
+    uint32_t scratch[vrx::kHistogramLevels];
+    std::fill(std::begin(scratch), std::end(scratch), 1u);
+    h.Keep(index, scratch);
+    h.SetMisfitCentre(index, t);
+}
+
+TEST(RegionHistograms, KeepsTheSpanOfCountedLevelsAndClearsTheScratch) {
+    vrx::RegionHistograms h(3);
+    uint32_t scratch[vrx::kHistogramLevels] = {};
+    scratch[7] = 2;
+    scratch[9] = 5;
+    h.Keep(0, scratch);
+    EXPECT_TRUE(std::all_of(std::begin(scratch), std::end(scratch), [](uint32_t c) { return c == 0; }));
+    h.Keep(1, scratch);  // nothing counted
+    scratch[0] = 1;
+    scratch[255] = 3;
+    h.Keep(2, scratch);
+
+    const vrx::HistogramSpan a = h.of(0);
+    EXPECT_EQ(a.first, 7u);
+    EXPECT_EQ(a.levels, 3u);
+    EXPECT_EQ(a.Sum(0, 256), 7u);
+    EXPECT_EQ(a.Sum(8, 10), 5u);
+    EXPECT_EQ(a.Sum(0, 8), 2u);
+    EXPECT_EQ(h.of(1).levels, 0u);
+    EXPECT_EQ(h.of(1).Sum(0, 256), 0u);
+    EXPECT_EQ(h.of(2).levels, 256u);
+
+    uint32_t sums[vrx::kHistogramLevels] = {};
+    h.AddTo(0, sums);
+    h.AddTo(2, sums);
+    h.AddTo(1, sums);
+    EXPECT_EQ(sums[0], 1u);
+    EXPECT_EQ(sums[7], 2u);
+    EXPECT_EQ(sums[9], 5u);
+    EXPECT_EQ(sums[255], 3u);
+    EXPECT_EQ(sums[8], 0u);
+}
 
 TEST(RegionTree, RowIndexPointsAtTheLastRegionStartingAtOrAbove) {
     Bench b(20, 10);
@@ -241,7 +291,7 @@ TEST(RegionThresholds, UniformRegionTakesOrRefusesItsEdgeThreshold) {
     e.index = 0;
     e.samples = 10;
     vrx::RegionHistograms edgeH(1), flatH(1);
-    edgeH.of(0)[100] = 10;
+    KeepCounts(edgeH, 0, {{100, 10}});
 
     e.threshold = 100;  // 50 pixels darker than 100: exactly at the 5 % limit, accepted
     bin.FlatStatistics(flatH);
@@ -273,8 +323,7 @@ TEST(SharedThresholds, PageConsensusIsTheLowestLeastMisfit) {
     const uint32_t own[2] = {100, 140};
     for (uint32_t r = 0; r < 2; ++r) {
         bin.flatRegions[r].threshold = own[r];
-        for (uint32_t i = 0; i < 256; ++i)
-            tables.of(r)[i] = i > own[r] ? i - own[r] : own[r] - i;
+        KeepDistanceTable(tables, r, own[r]);
     }
     bin.flatRegions[2].threshold = 250;
     bin.flatRegions[2].isSmall = 1;  // votes nothing here (its table is all 0) and keeps its own
@@ -289,6 +338,42 @@ TEST(SharedThresholds, PageConsensusIsTheLowestLeastMisfit) {
     bin.flatRegions[0].threshold = 77;
     bin.SharedThresholdPage(tables);
     EXPECT_EQ(bin.flatRegions[0].threshold, 77u);
+}
+
+// The vote against the tables written out level by level: h[t] = 0, the
+// levels below t summed down towards 0 and those above t up towards 255,
+// the tables summed entry by entry.  Histograms of every width, centres
+// inside, below and above their spans.
+TEST(SharedThresholds, PageVoteEqualsTheSumOfWrittenOutMisfitTables) {
+    std::mt19937 random(20260101);
+    for (int page = 0; page < 40; ++page) {
+        Bench b(10, 10);
+        CVRX_HDbin2& bin = b.bin;
+        bin.mixedPage = 1;
+        const uint32_t regions = 2 + random() % 6;
+        vrx::RegionHistograms tables(regions);
+        uint64_t vote[256] = {};
+        for (uint32_t r = 0; r < regions; ++r) {
+            bin.flatRegions.push_back(Box(0, r % 10, 9, r % 10, 1));
+            bin.flatRegions[r].index = r;
+            uint32_t h[256] = {};
+            const uint32_t first = random() % 256, width = 1 + random() % (256 - first);
+            for (uint32_t k = 0; k < width; ++k) h[first + k] = random() % 3 == 0 ? 0 : random() % 1000;
+            const uint32_t t = random() % 256;
+            bin.flatRegions[r].threshold = t;
+            uint32_t scratch[256];
+            std::copy(std::begin(h), std::end(h), scratch);
+            tables.Keep(r, scratch);
+            tables.SetMisfitCentre(r, t);
+            h[t] = 0;
+            for (uint32_t i = t; i-- > 0;) h[i] += h[i + 1];
+            for (uint32_t i = t + 1; i < 256; ++i) h[i] += h[i - 1];
+            for (uint32_t i = 0; i < 256; ++i) vote[i] += h[i];
+        }
+        const uint32_t expected = static_cast<uint32_t>(std::min_element(std::begin(vote), std::end(vote)) - vote);
+        bin.SharedThresholdPage(tables);
+        for (const Region& f : bin.flatRegions) ASSERT_EQ(f.threshold, expected) << "page " << page;
+    }
 }
 
 TEST(SharedThresholds, TreeGroupsFlatRegionsBelowARoot) {
@@ -314,7 +399,7 @@ TEST(SharedThresholds, TreeGroupsFlatRegionsBelowARoot) {
     const uint32_t own[3] = {90, 100, 200};
     for (uint32_t r = 0; r < 3; ++r) {
         bin.flatRegions[r].threshold = own[r];
-        for (uint32_t i = 0; i < 256; ++i) tables.of(r)[i] = i > own[r] ? i - own[r] : own[r] - i;
+        KeepDistanceTable(tables, r, own[r]);
     }
     bin.SharedThresholdTree(tables);
     for (const Region& f : bin.flatRegions) EXPECT_EQ(f.threshold, 100u) << "median of 90, 100, 200";
