@@ -43,7 +43,14 @@ inline Rgb ReadRgb(const uint8_t* pixel, ChannelOrder order) {
 
 inline bool IsNeutral(const uint8_t* pixel) { return pixel[0] == pixel[1] && pixel[1] == pixel[2]; }
 
-inline double Luminance(const Rgb& c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+// The model's expressions on plain channel values, so that the vectorised
+// blocks (CFChannelBlock.h) evaluate the very same operations.
+inline double LuminanceOf(double r, double g, double b) { return 0.299 * r + 0.587 * g + 0.114 * b; }
+inline double BlueDifferenceOf(double r, double g, double b) { return 0.5 * b - (0.3313 * g + 0.1687 * r); }
+inline double RedDifferenceOf(double r, double g, double b) { return 0.5 * r - 0.4187 * g - 0.0813 * b; }
+inline double ChromaSquareOf(double cb, double cr) { return cr * cr + cb * cb; }
+
+inline double Luminance(const Rgb& c) { return LuminanceOf(c.r, c.g, c.b); }
 
 struct ColourDifference {
     double cb = 0.0;
@@ -52,10 +59,10 @@ struct ColourDifference {
 
 inline ColourDifference Difference(const uint8_t* pixel, const Rgb& c) {
     if (IsNeutral(pixel)) return ColourDifference{};
-    return ColourDifference{0.5 * c.b - (0.3313 * c.g + 0.1687 * c.r), 0.5 * c.r - 0.4187 * c.g - 0.0813 * c.b};
+    return ColourDifference{BlueDifferenceOf(c.r, c.g, c.b), RedDifferenceOf(c.r, c.g, c.b)};
 }
 
-inline double Chroma(const ColourDifference& d) { return std::sqrt(d.cr * d.cr + d.cb * d.cb); }
+inline double Chroma(const ColourDifference& d) { return std::sqrt(ChromaSquareOf(d.cb, d.cr)); }
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kQuarterTurn = 90.0;

@@ -2,8 +2,12 @@
 #include "filters/colorfilter/CFConversion.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/SafeConvert.h"
+#include "filters/colorfilter/CFChannelBlock.h"
+#include "filters/colorfilter/CFMarks.h"
+#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
@@ -12,14 +16,36 @@ namespace {
 constexpr double kStrengthScale = 300.0;
 constexpr int32_t kMostKneeOffset = 100;  // percent
 
-// Calls visit(copy pixel, plane index) for every pixel in row order.
+// Calls visit(copy pixel, plane index) in row order for every pixel marked
+// in `map` (the copy's rows follow one another without gaps, so a plane
+// index is also the copy's pixel index).
 template <typename Visit>
-void EachCopyPixel(CFPage& page, Visit&& visit) {
-    for (uint32_t y = 0; y < page.height; ++y) {
-        uint8_t* pixel = page.CopyPixel(0, y);
-        size_t i = page.PlaneIndex(0, y);
-        for (uint32_t x = 0; x < page.width; ++x, pixel += kColourChannels, ++i) visit(pixel, i);
-    }
+void EachMarkedCopyPixel(CFPage& page, const uint8_t* map, Visit&& visit) {
+    EachMark(map, 0, page.PixelCount(), [&](size_t i) { visit(page.colorCopy + i * kColourChannels, i); });
+}
+
+// The low byte of each weighted sum of a block of pixels.  The caller has
+// made sure that no sum can leave the 32-bit range, so the plain conversion
+// truncates as TruncToInt32 does.
+VRX_PIXEL_LOOP void WeightedLowBytes(const uint8_t* pixels, uint32_t count, ChannelOrder order, double w0, double w1,
+                                     double w2, uint8_t* low) {
+    constexpr uint32_t kLowByte = 0xFF;
+    ChannelBlock block;
+    SpreadChannels(pixels, count, block);
+    const double* r = block.Red(order);
+    const double* g = block.Green();
+    const double* b = block.Blue(order);
+    for (uint32_t i = 0; i < count; ++i)
+        low[i] = static_cast<uint8_t>(static_cast<uint32_t>(static_cast<int32_t>(r[i] * w0 + g[i] * w1 + b[i] * w2 + 0.5)) &
+                                      kLowByte);
+}
+
+// True when every weighted sum of gray levels with these weights lies well
+// inside the 32-bit range (false for infinite or NaN weights).
+bool SumsFitInt32(const std::array<double, kChannels>& w) {
+    constexpr double kLargestSum = 1.0e9;
+    const double reach = (std::fabs(w[0]) + std::fabs(w[1]) + std::fabs(w[2])) * kWhite;
+    return reach < kLargestSum;
 }
 
 void RetonePixel(const CFPage& page, uint8_t* pixel, size_t i, const ToneCurve& curve) {
@@ -41,15 +67,12 @@ Weights StrengthWeights(const CFPreset& p, double s) {
 }  // namespace
 
 void RetoneSingle(CFPage& page, const ToneCurve& curve) {
-    EachCopyPixel(page, [&](uint8_t* pixel, size_t i) {
-        if (page.presetMap[i] != 0) RetonePixel(page, pixel, i, curve);
-    });
+    EachMarkedCopyPixel(page, page.presetMap, [&](uint8_t* pixel, size_t i) { RetonePixel(page, pixel, i, curve); });
 }
 
 void RetoneMultiKnee(CFPage& page, const ToneCurve& curve) {
-    EachCopyPixel(page, [&](uint8_t* pixel, size_t i) {
-        const uint8_t m = page.rangeMap[i];
-        if (m != 0 && page.lowColor[m] == 1) RetonePixel(page, pixel, i, curve);
+    EachMarkedCopyPixel(page, page.rangeMap, [&](uint8_t* pixel, size_t i) {
+        if (page.lowColor[page.rangeMap[i]] == 1) RetonePixel(page, pixel, i, curve);
     });
 }
 
@@ -65,21 +88,17 @@ void RetoneMultiFloor(CFPage& page, const PageRanges& ranges, const CFRecord4& r
             if (ranges.enabled[k]) curves[1u << k] = FloorCurveForOffset(record, offsets[k]);
     } else {
         bool occurs[kMaskSlots] = {};
-        const size_t pixels = page.PixelCount();
-        for (size_t i = 0; i < pixels; ++i) occurs[page.rangeMap[i]] = true;
+        EachMark(page.rangeMap, 0, page.PixelCount(), [&](size_t i) { occurs[page.rangeMap[i]] = true; });
         for (uint32_t m = 1; m < kMaskSlots; ++m)
             if (occurs[m]) curves[m] = FloorCurveForOffset(record, MaskMean(offsets, m));
     }
-    EachCopyPixel(page, [&](uint8_t* pixel, size_t i) {
-        const uint8_t m = page.rangeMap[i];
-        if (m != 0) RetonePixel(page, pixel, i, curves[m]);
-    });
+    EachMarkedCopyPixel(page, page.rangeMap,
+                        [&](uint8_t* pixel, size_t i) { RetonePixel(page, pixel, i, curves[page.rangeMap[i]]); });
 }
 
 void ConvertSelectedSingle(CFPage& page, const CFPreset& p) {
-    EachCopyPixel(page, [&](uint8_t* pixel, size_t i) {
-        if (page.presetMap[i] != 0)
-            SetGray(pixel, WeightedGray(ReadRgb(pixel, page.order), p.weightR, p.weightG, p.weightB));
+    EachMarkedCopyPixel(page, page.presetMap, [&](uint8_t* pixel, size_t) {
+        SetGray(pixel, WeightedGray(ReadRgb(pixel, page.order), p.weightR, p.weightG, p.weightB));
     });
 }
 
@@ -97,10 +116,10 @@ void ConvertSelectedMulti(CFPage& page, const PageRanges& ranges, const CFPreset
     for (uint32_t m = 1; m < kMaskSlots; ++m)
         for (uint32_t p = 0; p < kPresets; ++p) weights[m][p] = StrengthWeights(presets[p], s[m]);
 
-    EachCopyPixel(page, [&](uint8_t* pixel, size_t i) {
+    EachMarkedCopyPixel(page, page.rangeMap, [&](uint8_t* pixel, size_t i) {
         const uint8_t m = page.rangeMap[i];
         const uint8_t preset = page.presetMap[i];
-        if (m == 0 || preset == 0) return;
+        if (preset == 0) return;
         const Weights& w = weights[m][preset - 1];
         SetGray(pixel, WeightedGray(ReadRgb(pixel, page.order), w.r, w.g, w.b));
     });
@@ -108,11 +127,23 @@ void ConvertSelectedMulti(CFPage& page, const PageRanges& ranges, const CFPreset
 
 void ConvertAll(CFPage& page, const std::array<double, kChannels>& w, const uint8_t (&tone)[kGrayLevels]) {
     constexpr uint32_t kLowByte = 0xFF;
-    EachCopyPixel(page, [&](uint8_t* pixel, size_t i) {
-        const Rgb c = ReadRgb(pixel, page.order);
-        const int32_t v = TruncToInt32(c.r * w[0] + c.g * w[1] + c.b * w[2] + 0.5);
-        page.grayOut[i] = tone[static_cast<uint32_t>(v) & kLowByte];
-    });
+    if (!SumsFitInt32(w)) {
+        // Weights beyond any parameter file's reach: sums limited one by one.
+        for (size_t i = 0; i < page.PixelCount(); ++i) {
+            const Rgb c = ReadRgb(page.colorCopy + i * kColourChannels, page.order);
+            const int32_t v = TruncToInt32(c.r * w[0] + c.g * w[1] + c.b * w[2] + 0.5);
+            page.grayOut[i] = tone[static_cast<uint32_t>(v) & kLowByte];
+        }
+        return;
+    }
+    const double w0 = w[0], w1 = w[1], w2 = w[2];
+    for (uint32_t y = 0; y < page.height; ++y) {
+        uint8_t* gray = page.grayOut + page.PlaneIndex(0, y);
+        EachChannelBlock(page.CopyPixel(0, y), page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
+            RunPixelLoop<WeightedLowBytes>(pixels, count, page.order, w0, w1, w2, gray + x);
+            for (uint32_t i = x; i < x + count; ++i) gray[i] = tone[gray[i]];
+        });
+    }
 }
 
 }  // namespace vrx

@@ -1,36 +1,24 @@
 // Classification and cut levels (see CFSelection.h).
 //
-// Luminance is formed for every pixel; the colour differences only when
-// the luminance passes, and the hue (an arc tangent) only when the chroma
-// passes too, which leaves dark text and gray paper cheap.
+// Luminance and a screen on both limits are formed for blocks of pixels in
+// vector instructions; only the pixels that pass the screen are looked at
+// one by one, with the exact tests and the hue (an arc tangent), which
+// leaves dark text and gray paper cheap.
 #include "filters/colorfilter/CFSelection.h"
 
 #include <algorithm>
 
 #include "core/PixelLimits.h"
 #include "core/SafeConvert.h"
+#include "filters/colorfilter/CFChannelBlock.h"
+#include "filters/colorfilter/CFMarks.h"
+#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
 namespace {
 
 using Histogram = uint32_t[kGrayLevels];
-
-// Calls visit(pixel, y, index) for every pixel in row order, after storing
-// its luma byte.
-template <typename Visit>
-void EachPixelWithLuma(CFPage& page, Visit&& visit) {
-    for (uint32_t y = 0; y < page.height; ++y) {
-        const uint8_t* pixel = page.SourcePixel(0, y);
-        size_t i = page.PlaneIndex(0, y);
-        for (uint32_t x = 0; x < page.width; ++x, pixel += kColourChannels, ++i) {
-            const Rgb c = ReadRgb(pixel, page.order);
-            const double luminance = Luminance(c);
-            page.luma[i] = LumaByte(luminance);
-            visit(pixel, c, luminance, i);
-        }
-    }
-}
 
 // The hue of a pixel that passes both limits, or a negative value.
 inline double HueIfStrong(const uint8_t* pixel, const Rgb& c, double luminance, uint16_t minChroma,
@@ -40,6 +28,52 @@ inline double HueIfStrong(const uint8_t* pixel, const Rgb& c, double luminance, 
     const ColourDifference d = Difference(pixel, c);
     if (!(Chroma(d) > minChroma)) return kNoHue;
     return Hue(d);
+}
+
+// Luma bytes of a block of pixels, and a screen of the pixels that may pass
+// both limits: the luminance test itself, and the chroma test on the square
+// (the square root is correctly rounded and never decreasing, and the root
+// of minChroma² is minChroma, so a chroma above minChroma needs a square
+// above minChroma²).  A neutral pixel has chroma 0 and never passes.  A
+// luminance lies in 0..255 give or take rounding, so the luma byte is the
+// plain conversion limited to 255.
+VRX_PIXEL_LOOP void ScreenBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, double minLuma,
+                                double minChromaSquare, uint8_t* luma, uint8_t* screen) {
+    ChannelBlock block;
+    SpreadChannels(pixels, count, block);
+    const double* r = block.Red(order);
+    const double* g = block.Green();
+    const double* b = block.Blue(order);
+    for (uint32_t i = 0; i < count; ++i) {
+        const double y = LuminanceOf(r[i], g[i], b[i]);
+        const double square = ChromaSquareOf(BlueDifferenceOf(r[i], g[i], b[i]), RedDifferenceOf(r[i], g[i], b[i]));
+        const int32_t rounded = static_cast<int32_t>(y + 0.5);
+        luma[i] = static_cast<uint8_t>(rounded < kWhite ? rounded : kWhite);
+        const bool neutral = r[i] == g[i] && g[i] == b[i];
+        screen[i] = static_cast<uint8_t>((y > minLuma) & !neutral & (square > minChromaSquare));
+    }
+}
+
+// Stores every pixel's luma byte and calls visit(hue, index) in row order
+// for every pixel that passes both limits.
+template <typename Visit>
+void EachStrongPixel(CFPage& page, uint16_t minChroma, uint16_t minLuma, Visit&& visit) {
+    const double chromaLimit = minChroma;
+    const double lumaLimit = minLuma;
+    uint8_t screen[kChannelBlock];
+    for (uint32_t y = 0; y < page.height; ++y) {
+        const size_t rowStart = page.PlaneIndex(0, y);
+        EachChannelBlock(page.SourcePixel(0, y), page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
+            RunPixelLoop<ScreenBlock>(pixels, count, page.order, lumaLimit, chromaLimit * chromaLimit,
+                                      page.luma + rowStart + x, screen);
+            EachMark(screen, 0, count, [&](size_t i) {
+                const uint8_t* pixel = pixels + i * kColourChannels;
+                const Rgb c = ReadRgb(pixel, page.order);
+                const double hue = HueIfStrong(pixel, c, Luminance(c), minChroma, minLuma);
+                if (hue >= 0.0) visit(hue, rowStart + x + i);
+            });
+        });
+    }
 }
 
 struct AutoCut {
@@ -69,9 +103,8 @@ void ClassifySingle(CFPage& page, const CFPreset& preset, uint8_t presetValue, u
                     uint16_t minLuma) {
     const double from = preset.hueFrom;
     const double to = preset.hueTo;
-    EachPixelWithLuma(page, [&](const uint8_t* pixel, const Rgb& c, double luminance, size_t i) {
-        const double hue = HueIfStrong(pixel, c, luminance, minChroma, minLuma);
-        if (hue >= 0.0 && HueInRange(hue, from, to)) page.presetMap[i] = presetValue;
+    EachStrongPixel(page, minChroma, minLuma, [&](double hue, size_t i) {
+        if (HueInRange(hue, from, to)) page.presetMap[i] = presetValue;
     });
 }
 
@@ -82,9 +115,7 @@ void ClassifyMulti(CFPage& page, const PageRanges& ranges, uint16_t minChroma, u
         from[k] = static_cast<double>(ranges.from[k]);
         to[k] = static_cast<double>(ranges.to[k]);
     }
-    EachPixelWithLuma(page, [&](const uint8_t* pixel, const Rgb& c, double luminance, size_t i) {
-        const double hue = HueIfStrong(pixel, c, luminance, minChroma, minLuma);
-        if (hue < 0.0) return;
+    EachStrongPixel(page, minChroma, minLuma, [&](double hue, size_t i) {
         uint8_t mask = 0;
         for (uint32_t k = 0; k < kHueRanges; ++k)
             if (ranges.enabled[k] && HueInRange(hue, from[k], to[k])) mask |= static_cast<uint8_t>(1u << k);
@@ -102,33 +133,36 @@ void CutSingle(CFPage& page, double colorRatio, uint16_t fixedCut) {
     Histogram h = {};
     size_t n = 0;
     const size_t pixels = page.PixelCount();
-    for (size_t i = 0; i < pixels; ++i)
-        if (page.presetMap[i] != 0) {
-            ++h[page.luma[i]];
-            ++n;
-        }
+    EachMark(page.presetMap, 0, pixels, [&](size_t i) {
+        ++h[page.luma[i]];
+        ++n;
+    });
     const AutoCut automatic = CutOfHistogram(h, n, pixels, colorRatio);
     page.lowColor[kSingleMask] = automatic.enough ? 0 : 1;
     const int32_t cut = automatic.enough ? automatic.level : (fixedCut & kWhite);
-    for (size_t i = 0; i < pixels; ++i)
-        if (page.presetMap[i] != 0 && page.luma[i] >= cut) page.presetMap[i] = 0;
+    EachMark(page.presetMap, 0, pixels, [&](size_t i) {
+        if (page.luma[i] >= cut) page.presetMap[i] = 0;
+    });
 }
 
 void CutMulti(CFPage& page, const PageRanges& ranges, double colorRatio, uint16_t fixedCut) {
     const size_t pixels = page.PixelCount();
+    // One pass gives every range its histogram.
+    Histogram h[kHueRanges] = {};
+    size_t n[kHueRanges] = {};
+    EachMark(page.rangeMap, 0, pixels, [&](size_t i) {
+        const uint8_t m = page.rangeMap[i];
+        for (uint32_t k = 0; k < kHueRanges; ++k)
+            if (ranges.InMask(m, k)) {
+                ++h[k][page.luma[i]];
+                ++n[k];
+            }
+    });
     uint8_t low[kHueRanges] = {};
     double cut[kHueRanges] = {};
     for (uint32_t k = 0; k < kHueRanges; ++k) {
         if (!ranges.enabled[k]) continue;
-        Histogram h = {};
-        size_t n = 0;
-        const uint8_t bit = static_cast<uint8_t>(1u << k);
-        for (size_t i = 0; i < pixels; ++i)
-            if ((page.rangeMap[i] & bit) != 0) {
-                ++h[page.luma[i]];
-                ++n;
-            }
-        const AutoCut automatic = CutOfHistogram(h, n, pixels, colorRatio);
+        const AutoCut automatic = CutOfHistogram(h[k], n[k], pixels, colorRatio);
         low[k] = automatic.enough ? 0 : 1;
         const int64_t base = automatic.enough ? automatic.level : fixedCut;
         cut[k] = ClampGray(base + ranges.offset[k]);
@@ -152,13 +186,12 @@ void CutMulti(CFPage& page, const PageRanges& ranges, double colorRatio, uint16_
             maskCut[m] = TruncToInt32(MaskMean(cut, m) + 0.5);
         }
     }
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint8_t m = page.rangeMap[i];
-        if (m != 0 && page.luma[i] >= maskCut[m]) {
+    EachMark(page.rangeMap, 0, pixels, [&](size_t i) {
+        if (page.luma[i] >= maskCut[page.rangeMap[i]]) {
             page.rangeMap[i] = 0;
             page.presetMap[i] = 0;
         }
-    }
+    });
 }
 
 }  // namespace vrx

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "filters/colorfilter/CFMarks.h"
 #include "platform/WorkBuffer.h"
 
 namespace vrx {
@@ -41,13 +42,13 @@ void EachMarked(const CFPage& page, const uint8_t* map, const uint8_t* copy, Vis
         Neighbourhood n{copy + page.PlaneIndex(0, up), copy + page.PlaneIndex(0, y),
                         copy + page.PlaneIndex(0, down), 0, 0, 0};
         const size_t rowStart = page.PlaneIndex(0, y);
-        for (uint32_t x = 0; x < w; ++x) {
-            if (map[rowStart + x] == 0) continue;
+        EachMark(map, rowStart, rowStart + w, [&](size_t i) {
+            const uint32_t x = static_cast<uint32_t>(i - rowStart);
             n.x = x;
             n.left = x == 0 ? 0 : x - 1;
             n.right = x + 1 == w ? x : x + 1;
-            visit(n, rowStart + x);
-        }
+            visit(n, i);
+        });
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "CFTestPages.h"
 #include "FailureWalk.h"
+#include "core/CpuLevel.h"
 #include "filters/colorfilter/CVRX_CF.h"
 
 namespace {
@@ -316,6 +317,31 @@ TEST(CFProcess, PagesOfDifferentSizesAreIndependent) {
         ASSERT_EQ(fresh.Process(small.bytes.data(), outFresh.bytes.data(), ViewOf(small, outFresh), 0), kOk);
         EXPECT_EQ(outSmall.bytes, outFresh.bytes) << path.what;
     }
+}
+
+TEST(CFProcess, EveryProcessorLevelGivesTheSamePages) {
+    // Wide enough for full vector blocks and a short last one, with padding
+    // and the red-last byte order.
+    const TestPage src = cftest::ColourPage(301, 23, 9, 5);
+    const CpuLevel highest = HighestCpuLevel();
+    for (const PathCase& path : kPaths)
+        for (const uint16_t bits : {uint16_t{8}, uint16_t{1}}) {
+            std::vector<uint8_t> portable;
+            for (CpuLevel level = CpuLevel::kPortable; level <= highest;
+                 level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
+                ASSERT_EQ(ForceCpuLevel(level), level);
+                CVRX_CF cf;
+                Configure(cf, path.recordSelect, path.mode);
+                cf.byteOrder = 1;
+                TestPage dst = Dst(301, 23, bits);
+                ASSERT_EQ(cf.Process(src.bytes.data(), dst.bytes.data(), ViewOf(src, dst), 100), kOk) << path.what;
+                if (level == CpuLevel::kPortable)
+                    portable = dst.bytes;
+                else
+                    EXPECT_EQ(dst.bytes, portable) << path.what << ", " << bits << "-bit, level " << static_cast<int>(level);
+            }
+            ForceCpuLevel(highest);
+        }
 }
 
 TEST(CFProcess, ExtremeSettingsAndRecordsStayDefined) {

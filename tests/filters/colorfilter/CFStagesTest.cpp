@@ -76,6 +76,44 @@ TEST(CFClassify, MultiRangeMasksAndTheFirstCoveringPreset) {
     EXPECT_EQ(s.rangeMap[3], 0);
 }
 
+// Classification screens blocks of pixels in vector instructions before it
+// tests single pixels; over every one of the 2^24 colours, at limits met
+// exactly by some colours, its luma bytes and marks are those of the colour
+// model applied pixel by pixel.
+TEST(CFClassify, EveryColourGetsTheModelsLumaAndMark) {
+    constexpr uint32_t kSide = 4096;       // 4096 x 4096 colours
+    constexpr uint32_t kBandRows = 256;    // classified a band at a time
+    struct Limits {
+        uint16_t minChroma, minLuma;
+        uint32_t byteOrder;
+    };
+    for (const Limits limits : {Limits{0, 0, 0}, Limits{20, 30, 1}, Limits{100, 128, 0}}) {
+        uint64_t mismatches = 0;
+        for (uint32_t band = 0; band < kSide / kBandRows; ++band) {
+            StagePage s(kSide, kBandRows, 0, 0, limits.byteOrder);
+            for (uint32_t y = 0; y < kBandRows; ++y)
+                for (uint32_t x = 0; x < kSide; ++x) {
+                    const uint32_t colour = (band * kBandRows + y) * kSide + x;
+                    s.Set(x, y, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                          static_cast<uint8_t>(colour));
+                }
+            ClassifySingle(s.page, Preset(0, 180), 1, limits.minChroma, limits.minLuma);
+            for (uint32_t y = 0; y < kBandRows; ++y)
+                for (uint32_t x = 0; x < kSide; ++x) {
+                    const uint8_t* pixel = s.source.data() + y * s.rowBytes + 3 * x;
+                    const Rgb c = ReadRgb(pixel, s.page.order);
+                    const double luminance = Luminance(c);
+                    const ColourDifference d = Difference(pixel, c);
+                    const bool marked = luminance > limits.minLuma && Chroma(d) > limits.minChroma &&
+                                        HueInRange(Hue(d), 0.0, 180.0);
+                    const size_t i = s.At(x, y);
+                    if (s.luma[i] != LumaByte(luminance) || (s.presetMap[i] != 0) != marked) ++mismatches;
+                }
+        }
+        EXPECT_EQ(mismatches, 0u) << "limits " << limits.minChroma << ", " << limits.minLuma;
+    }
+}
+
 // A 10 x 1 page of marked pixels with given luma bytes.
 StagePage Marked(const std::vector<uint8_t>& lumas, uint8_t rangeMask = 0) {
     StagePage s(static_cast<uint32_t>(lumas.size()), 1);
