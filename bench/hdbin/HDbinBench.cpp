@@ -3,6 +3,8 @@
 // takes beyond the caller's pages.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -89,10 +91,22 @@ void BM_Process(benchmark::State& state) {
 }
 BENCHMARK(BM_Process)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Args({600, 3})->Unit(benchmark::kMillisecond);
 
+// The processor time of the calling thread: on a shared machine a stage's
+// figure then leaves out the time other work held its core.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using time_point = std::chrono::time_point<ThreadClock>;
+    static time_point now() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+    }
+};
+
 // A filter object wired to one page, for driving stages one by one, and the
-// time each named stage takes (milliseconds per page).
+// processor time each named stage takes (milliseconds per page).
 struct StageRun {
-    using Clock = std::chrono::steady_clock;
+    using Clock = ThreadClock;
     const ScanPage& page;
     CVRX_HDbin2 bin;
     std::vector<uint8_t> src, dst;

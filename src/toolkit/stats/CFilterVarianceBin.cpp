@@ -3,6 +3,7 @@
 
 #include <cstddef>
 
+#include "core/LittleEndian.h"
 #include "core/PageView.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/RowLoops.h"
@@ -13,29 +14,44 @@ namespace vrx {
 namespace {
 constexpr uint32_t kBitsPerByte = 8;
 
-// The pixels of one row and their window sums.
-struct RowInputs {
-    const uint8_t* source;
-    const uint32_t* variances;
-    const uint32_t* meanSums;
-};
-
 // light[x] = 1 where the pixel, pushed away from its local mean when busy,
-// reaches the threshold.  `light` is a row buffer of its own; __restrict lets
-// the loop vectorise.
-VRX_PIXEL_LOOP void Decide(const RowInputs& row, size_t pixels, uint32_t busyLimit, uint32_t meanPixels, uint16_t up,
-            uint16_t down, int16_t limit, uint8_t* __restrict light) {
+// reaches the threshold; the window sums are formed from the tables in the
+// same pass.  `light` is a row buffer of its own; __restrict lets the loop
+// vectorise.
+VRX_PIXEL_LOOP void Decide(const WindowTables& t, const uint8_t* source, size_t pixels, uint32_t busyLimit,
+                           uint16_t up, uint16_t down, int16_t limit, uint8_t* __restrict light) {
+    const uint32_t side = t.varianceSide;
+    const uint32_t windowPixels = side * side;
+    const uint32_t meanSide = t.meanSide;
+    const uint32_t meanPixels = meanSide * meanSide;
+    const uint32_t *sumTop = t.sumTop, *sumBottom = t.sumBottom;
+    const uint32_t *squareTop = t.squareTop, *squareBottom = t.squareBottom;
+    const uint32_t *meanTop = t.meanTop, *meanBottom = t.meanBottom;
     for (size_t x = 0; x < pixels; ++x) {
-        const uint32_t g = row.source[x];
-        const bool busy = row.variances[x] >= busyLimit;
-        const bool aboveMean = g * meanPixels > row.meanSums[x];
+        const uint32_t g = source[x];
+        const uint32_t s = sumBottom[x + side] - sumBottom[x] - sumTop[x + side] + sumTop[x];
+        const uint32_t q = squareBottom[x + side] - squareBottom[x] - squareTop[x + side] + squareTop[x];
+        const uint32_t mean = meanBottom[x + meanSide] - meanBottom[x] - meanTop[x + meanSide] + meanTop[x];
+        const bool busy = q * windowPixels - s * s >= busyLimit;
+        const bool aboveMean = g * meanPixels > mean;
         const auto shifted = static_cast<uint16_t>(aboveMean ? g + up : g - down);  // kept to 16 bits
         const uint16_t v = busy ? shifted : static_cast<uint16_t>(g);
         light[x] = static_cast<int16_t>(v) >= limit ? 1 : 0;
     }
 }
 
-// Bits of `count` decisions (count <= 8), the first in the most significant bit.
+// Eight decisions of 0 / 1, the first in the lowest byte of the word, as
+// one byte with the first in the most significant bit: the multiplier moves
+// byte i's bit to bit 63 - i, every other product lands elsewhere, and no
+// two products share a bit, so nothing carries.
+constexpr uint64_t kGatherBits = 0x8040201008040201;
+constexpr uint32_t kTopByteShift = 56;
+
+inline uint8_t PackEight(const uint8_t* light) {
+    return static_cast<uint8_t>((LoadLE64(light) * kGatherBits) >> kTopByteShift);
+}
+
+// Bits of `count` decisions (count < 8), the first in the most significant bit.
 inline uint8_t PackByte(const uint8_t* light, uint32_t count) {
     uint32_t byte = 0;
     for (uint32_t k = 0; k < count; ++k) byte |= uint32_t{light[k]} << (kBitsPerByte - 1 - k);
@@ -45,7 +61,7 @@ inline uint8_t PackByte(const uint8_t* light, uint32_t count) {
 // One row of decisions as 1-bit pixels; the bits after the last pixel are 0.
 void PackRow(const uint8_t* light, uint32_t width, uint8_t* bits) {
     const uint32_t fullBytes = width / kBitsPerByte;
-    for (uint32_t b = 0; b < fullBytes; ++b) bits[b] = PackByte(light + size_t{b} * kBitsPerByte, kBitsPerByte);
+    for (uint32_t b = 0; b < fullBytes; ++b) bits[b] = PackEight(light + size_t{b} * kBitsPerByte);
     if (width % kBitsPerByte != 0)
         bits[fullBytes] = PackByte(light + size_t{fullBytes} * kBitsPerByte, width % kBitsPerByte);
 }
@@ -73,9 +89,9 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
     WorkBuffer<uint8_t> light;  // one row of 0 / 1 decisions
     if (!light.Allocate(width)) return false;
     const int16_t limit = static_cast<int16_t>(threshold);
-    return pass.ForEachRow(true, [&](uint32_t y) {
-        const RowInputs row{RowAt(source, stride, y), pass.Variances(), pass.MeanSums()};
-        RunPixelLoop<Decide>(row, width, pass.BusyLimit(), pass.MeanPixels(), whiteShift, blackShift, limit, light.get());
+    return pass.ForEachRow(RowSumsWanted::kNone, [&](uint32_t y) {
+        RunPixelLoop<Decide>(pass.Tables(), RowAt(source, stride, y), width, pass.BusyLimit(), whiteShift, blackShift,
+                             limit, light.get());
         PackRow(light.get(), width, RowAt(destination, dstStride, y));
     });
 }

@@ -30,9 +30,19 @@ VRX_PIXEL_LOOP void BoxSums(const uint32_t* top, const uint32_t* bottom, uint32_
     for (size_t x = 0; x < pixels; ++x) out[x] = bottomRight[x] - bottom[x] - topRight[x] + top[x];
 }
 
-// flags[x] = 1 for a busy pixel, else 0 (kFlagFlat); a vectorisable pass.
-VRX_PIXEL_LOOP void MarkBusy(const uint32_t* variances, uint32_t busyLimit, size_t pixels, uint8_t* flags) {
-    for (size_t x = 0; x < pixels; ++x) flags[x] = variances[x] >= busyLimit ? kBusyMark : kFlagFlat;
+// flags[x] = 1 for a busy pixel, else 0 (kFlagFlat), the variance-window
+// sums formed from the tables in the same vectorisable pass.  The flag row
+// is the caller's and never a table row; __restrict lets the loop vectorise.
+VRX_PIXEL_LOOP void MarkBusy(const WindowTables& t, uint32_t busyLimit, size_t pixels, uint8_t* __restrict flags) {
+    const uint32_t side = t.varianceSide;
+    const uint32_t windowPixels = side * side;
+    const uint32_t *sumTop = t.sumTop, *sumBottom = t.sumBottom;
+    const uint32_t *squareTop = t.squareTop, *squareBottom = t.squareBottom;
+    for (size_t x = 0; x < pixels; ++x) {
+        const uint32_t s = sumBottom[x + side] - sumBottom[x] - sumTop[x + side] + sumTop[x];
+        const uint32_t q = squareBottom[x + side] - squareBottom[x] - squareTop[x + side] + squareTop[x];
+        flags[x] = q * windowPixels - s * s >= busyLimit ? kBusyMark : kFlagFlat;
+    }
 }
 
 // The first marked column from x on, or `end`; unmarked stretches are
@@ -96,7 +106,7 @@ bool CFilterVarianceFlag::Apply(const uint8_t* source, uint8_t* flags) const {
 
 bool CFilterVarianceFlag::FlagByMean(const uint8_t* source, uint8_t* flags) const {
     CVarianceRowPass pass(*this, source);
-    return pass.ForEachRow(true, [&](uint32_t y) {
+    return pass.ForEachRow(RowSumsWanted::kVariancesAndMeans, [&](uint32_t y) {
         const uint8_t* sourceRow = RowAt(source, stride, y);
         uint8_t* flagRow = flags + static_cast<size_t>(y) * width;
         const uint32_t* variances = pass.Variances();
@@ -118,7 +128,7 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
     BusyRunExtremes extremes(w);
     if (!extremes.IsReady()) return false;
     const uint8_t* windowRows[kSpan] = {};
-    return pass.ForEachRow(false, [&](uint32_t row) {
+    return pass.ForEachRow(RowSumsWanted::kNone, [&](uint32_t row) {
         const auto y = static_cast<int32_t>(row);
         const uint8_t* referenceRow = reference + static_cast<size_t>(y) * width;
         uint8_t* flagRow = flags + static_cast<size_t>(y) * width;
@@ -131,7 +141,7 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
         // Interior columns of an interior row have the whole window.
         const int32_t interiorFirst = interiorRow ? kReach : w;
         const int32_t interiorEnd = interiorRow ? w - kReach : w;
-        RunPixelLoop<MarkBusy>(pass.Variances(), pass.BusyLimit(), width, flagRow);
+        RunPixelLoop<MarkBusy>(pass.Tables(), pass.BusyLimit(), width, flagRow);
         for (int32_t x = NextBusy(flagRow, 0, w); x < w;) {
             const int32_t end = RunEnd(flagRow, x, w);
             int32_t first = std::max(x, interiorFirst);

@@ -42,17 +42,24 @@ void CVarianceRowPass::Advance() {
     LoadTables(false);
 }
 
-void CVarianceRowPass::ComputeRow(bool withMean) {
+WindowTables CVarianceRowPass::Tables() {
     const uint32_t b = filter.border;
     const uint32_t v = filter.varianceRadius;
     const uint32_t m = filter.meanRadius;
     uint32_t* const* valueRows = values.Rows();
     uint32_t* const* squareRows = squares.Rows();
-    filter.RowVariances(valueRows[b - v] + (b - v), valueRows[b + v + 1] + (b - v), squareRows[0],
-                        squareRows[2 * v + 1], sums.get(), variances.get(), 2 * v + 1);
-    if (withMean)
-        filter.RowSums(valueRows[b - m] + (b - m), valueRows[b + m + 1] + (b - m), meanSums.get(),
-                       2 * m + 1);
+    return WindowTables{valueRows[b - v] + (b - v), valueRows[b + v + 1] + (b - v), squareRows[0],
+                        squareRows[2 * v + 1],      valueRows[b - m] + (b - m), valueRows[b + m + 1] + (b - m),
+                        2 * v + 1,                  2 * m + 1};
+}
+
+void CVarianceRowPass::ComputeRow(RowSumsWanted wanted) {
+    if (wanted == RowSumsWanted::kNone) return;
+    const WindowTables t = Tables();
+    filter.RowVariances(t.sumTop, t.sumBottom, t.squareTop, t.squareBottom, sums.get(), variances.get(),
+                        t.varianceSide);
+    if (wanted == RowSumsWanted::kVariancesAndMeans)
+        filter.RowSums(t.meanTop, t.meanBottom, meanSums.get(), t.meanSide);
 }
 
 }  // namespace vrx

@@ -9,8 +9,11 @@
 //    x + (b-v) + 2v+1; square-table rows 0 and 2v+1 at columns x, x + 2v+1;
 //  - mean window: value-table rows b-m and b+m+1 at columns x + (b-m) and
 //    x + (b-m) + 2m+1.
-// Start fails (false) when any table, window or row buffer is missing, so no
-// pass ever reads through a null buffer.
+// A pass either fills row buffers with these sums (Variances, MeanSums) or
+// hands its row work the table rows themselves (Tables), so that the work
+// forms the sums in its own loop without storing them.  Start fails (false)
+// when any table, window or row buffer is missing, so no pass ever reads
+// through a null buffer.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +26,23 @@
 
 namespace vrx {
 
+// The table rows of one page row's window sums, each already moved to the
+// window's first column: for pixel x a box sum is
+// bottom[x + side] - bottom[x] - top[x + side] + top[x].
+struct WindowTables {
+    const uint32_t* sumTop;      // value table, variance window
+    const uint32_t* sumBottom;
+    const uint32_t* squareTop;   // square table, variance window
+    const uint32_t* squareBottom;
+    const uint32_t* meanTop;     // value table, mean window
+    const uint32_t* meanBottom;
+    uint32_t varianceSide;       // 2v + 1
+    uint32_t meanSide;           // 2m + 1
+};
+
+// What a pass computes into its row buffers before each row's work.
+enum class RowSumsWanted : uint8_t { kNone, kVariances, kVariancesAndMeans };
+
 class CVarianceRowPass {
 public:
     CVarianceRowPass(const CFilterVarianceFlag& filter, const uint8_t* source);
@@ -30,18 +50,21 @@ public:
     CVarianceRowPass& operator=(const CVarianceRowPass&) = delete;
 
     // Runs rowWork(y) for every page row y, top to bottom, with that row's
-    // window sums ready (mean sums only when asked for); false, before any
-    // row, when a buffer is missing.
+    // tables and the wanted row buffers ready; false, before any row, when
+    // a buffer is missing.
     template <typename RowWork>
-    bool ForEachRow(bool withMean, RowWork&& rowWork) {
+    bool ForEachRow(RowSumsWanted wanted, RowWork&& rowWork) {
         if (!Start()) return false;
         for (uint32_t y = 0; y < filter.height; ++y) {
-            ComputeRow(withMean);
+            ComputeRow(wanted);
             rowWork(y);
             if (y + 1 < filter.height) Advance();
         }
         return true;
     }
+
+    // The table rows of the current page row's window sums.
+    WindowTables Tables();
 
     // varianceOut of the current row: Nv * Q - S^2 per pixel.
     const uint32_t* Variances() const { return variances.get(); }
@@ -56,8 +79,8 @@ private:
     // Builds both tables on the window centred on row 0; false when a
     // buffer is missing.
     bool Start();
-    // Window sums of the current row.
-    void ComputeRow(bool withMean);
+    // The wanted window sums of the current row into the row buffers.
+    void ComputeRow(RowSumsWanted wanted);
     // Centres the window on the next row.
     void Advance();
     void LoadTables(bool build);

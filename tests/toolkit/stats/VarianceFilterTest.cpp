@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "core/CpuLevel.h"
 #include "platform/AllocationFault.h"
 #include "toolkit/stats/CFilterVarianceBin.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
@@ -103,43 +104,52 @@ Page RandomPage(std::mt19937& random, uint32_t width, uint32_t height, uint32_t 
     return page;
 }
 
+// At every processor level the machine offers, on widths up to a few vector
+// lengths with every length of tail.
 TEST(VarianceFilter, AllThreeOperationsMatchTheDirectModelOnRandomPages) {
-    std::mt19937 random(11);
-    const Settings settings[] = {{3, 3, 30}, {1, 2, 100}, {4, 1, 10}, {0, 0, 0}, {2, 5, 400}};
-    for (const Settings& s : settings) {
-        for (int trial = 0; trial < 3; ++trial) {
-            const uint32_t width = 1 + random() % 30, height = 1 + random() % 25, stride = width + random() % 3;
-            const Page source = RandomPage(random, width, height, stride);
-            Page reference = RandomPage(random, width, height, width);
-            SCOPED_TRACE(testing::Message() << "m=" << s.meanRadius << " v=" << s.varianceRadius
-                                            << " limit=" << s.limit << " " << width << "x" << height);
-            CFilterVarianceFlag filter(width, height, stride, s.meanRadius, s.varianceRadius, s.limit);
-            std::vector<uint8_t> flags(width * height, 0xEE);
-            ASSERT_TRUE(filter.FlagByExtremes(source.bytes.data(), reference.bytes.data(), flags.data()));
-            for (uint32_t y = 0; y < height; ++y)
-                for (uint32_t x = 0; x < width; ++x)
-                    ASSERT_EQ(flags[y * width + x], ModelExtremesFlag(source, reference, x, y, s)) << x << "," << y;
+    const CpuLevel highest = HighestCpuLevel();
+    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
+         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
+        ASSERT_EQ(ForceCpuLevel(level), level);
+        SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
+        std::mt19937 random(11);
+        const Settings settings[] = {{3, 3, 30}, {1, 2, 100}, {4, 1, 10}, {0, 0, 0}, {2, 5, 400}};
+        for (const Settings& s : settings) {
+            for (int trial = 0; trial < 3; ++trial) {
+                const uint32_t width = 1 + random() % 50, height = 1 + random() % 25, stride = width + random() % 3;
+                const Page source = RandomPage(random, width, height, stride);
+                Page reference = RandomPage(random, width, height, width);
+                SCOPED_TRACE(testing::Message() << "m=" << s.meanRadius << " v=" << s.varianceRadius
+                                                << " limit=" << s.limit << " " << width << "x" << height);
+                CFilterVarianceFlag filter(width, height, stride, s.meanRadius, s.varianceRadius, s.limit);
+                std::vector<uint8_t> flags(width * height, 0xEE);
+                ASSERT_TRUE(filter.FlagByExtremes(source.bytes.data(), reference.bytes.data(), flags.data()));
+                for (uint32_t y = 0; y < height; ++y)
+                    for (uint32_t x = 0; x < width; ++x)
+                        ASSERT_EQ(flags[y * width + x], ModelExtremesFlag(source, reference, x, y, s)) << x << "," << y;
 
-            ASSERT_TRUE(filter.Apply(source.bytes.data(), flags.data()));  // slot 1: FlagByMean
-            const uint32_t nm = (2 * s.meanRadius + 1) * (2 * s.meanRadius + 1);
-            for (uint32_t y = 0; y < height; ++y)
-                for (uint32_t x = 0; x < width; ++x) {
-                    uint8_t expected = kFlagFlat;
-                    if (ModelBusy(source, x, y, s))
-                        expected = source.Clamped(x, y) * nm > ModelMeanSum(source, x, y, s) ? kFlagLight : kFlagDark;
-                    ASSERT_EQ(flags[y * width + x], expected) << x << "," << y;
-                }
+                ASSERT_TRUE(filter.Apply(source.bytes.data(), flags.data()));  // slot 1: FlagByMean
+                const uint32_t nm = (2 * s.meanRadius + 1) * (2 * s.meanRadius + 1);
+                for (uint32_t y = 0; y < height; ++y)
+                    for (uint32_t x = 0; x < width; ++x) {
+                        uint8_t expected = kFlagFlat;
+                        if (ModelBusy(source, x, y, s))
+                            expected = source.Clamped(x, y) * nm > ModelMeanSum(source, x, y, s) ? kFlagLight : kFlagDark;
+                        ASSERT_EQ(flags[y * width + x], expected) << x << "," << y;
+                    }
 
-            const uint32_t dstStride = (width + 7) / 8 + 1;
-            const int16_t threshold = static_cast<int16_t>(100 + random() % 100);
-            CFilterVarianceBin bin(width, height, stride, dstStride, s.meanRadius, s.varianceRadius, s.limit,
-                                   static_cast<uint16_t>(threshold), 40, 25);
-            std::vector<uint8_t> bits(dstStride * height, 0xA5);  // 0xA5: bytes past the row stay
-            const vFilter& asFilter = bin;
-            ASSERT_TRUE(asFilter.Apply(source.bytes.data(), bits.data()));  // slot 1: Binarize
-            EXPECT_EQ(bits, ModelBinarize(source, s, dstStride, threshold, 40, 25));
+                const uint32_t dstStride = (width + 7) / 8 + 1;
+                const int16_t threshold = static_cast<int16_t>(100 + random() % 100);
+                CFilterVarianceBin bin(width, height, stride, dstStride, s.meanRadius, s.varianceRadius, s.limit,
+                                       static_cast<uint16_t>(threshold), 40, 25);
+                std::vector<uint8_t> bits(dstStride * height, 0xA5);  // 0xA5: bytes past the row stay
+                const vFilter& asFilter = bin;
+                ASSERT_TRUE(asFilter.Apply(source.bytes.data(), bits.data()));  // slot 1: Binarize
+                EXPECT_EQ(bits, ModelBinarize(source, s, dstStride, threshold, 40, 25));
+            }
         }
     }
+    ForceCpuLevel(highest);
 }
 
 TEST(VarianceFilter, WeightedMinimumMakesADistantDarkPixelLighter) {
