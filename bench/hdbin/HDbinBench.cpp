@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "ScanPage.h"
@@ -91,6 +92,31 @@ void BM_Process(benchmark::State& state) {
 }
 BENCHMARK(BM_Process)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Args({600, 3})->Unit(benchmark::kMillisecond);
 
+// The first page of a handle: every iteration a new filter object (made
+// outside the timing), so the buffers a handle keeps for its next page are
+// mapped afresh.  BM_Process, one handle for every page, is the next page.
+void BM_FirstPage(benchmark::State& state) {
+    const uint32_t resolution = static_cast<uint32_t>(state.range(0));
+    const uint32_t mode = static_cast<uint32_t>(state.range(1));
+    const ScanPage& page = Page(resolution);
+    const VRXImageDesc desc = Desc(page);
+    std::vector<uint8_t> src = page.pixels, dst(static_cast<size_t>(desc.dstRowBytes) * page.height);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(src.data(), page.pixels.data(), src.size());
+        auto bin = std::make_unique<CVRX_HDbin2>();
+        SetUp(*bin, resolution, mode);
+        state.ResumeTiming();
+        if (bin->Process(src.data(), dst.data(), vrx::PageViewOf(desc)) != vrx::kOk) state.SkipWithError("process failed");
+        benchmark::DoNotOptimize(dst.data());
+        state.PauseTiming();
+        bin.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * page.width * page.height);
+}
+BENCHMARK(BM_FirstPage)->Args({300, 0})->Args({300, 3})->Unit(benchmark::kMillisecond);
+
 // The processor time of the calling thread: on a shared machine a stage's
 // figure then leaves out the time other work held its core.
 struct ThreadClock {
@@ -146,11 +172,14 @@ void BM_Stages(benchmark::State& state) {
         std::memcpy(src.data(), page.pixels.data(), src.size());
         timed("1_levelling", [&] { bin.LevelBackground(); });
         bin.AdjustForCall();
+        // As in a call: the page before levelling copied into the kept flag
+        // image, whose flags then replace it.
         timed("2_flagging", [&] {
-            bin.flagImage.Allocate(static_cast<size_t>(page.width) * page.height);
+            bin.flagImage.Reuse(page.pixels.size());
+            std::memcpy(bin.flagImage.get(), page.pixels.data(), page.pixels.size());
             const vrx::CFilterVarianceFlag flagger(page.width, page.height, page.width, bin.params.meanRadius, bin.params.varianceRadius,
                                                    bin.settings.EdgeSensitivity * bin.params.edgeVariance / 100);
-            flagger.FlagByExtremes(src.data(), page.pixels.data(), bin.flagImage.get());
+            flagger.FlagByExtremes(src.data(), bin.flagImage.get(), bin.flagImage.get());
         });
         timed("3_labeling", [&] {
             const vrx::CLabelingFlag labeling(page.width, page.height, page.width, 2, 0, bin.flagImage.get());

@@ -126,16 +126,13 @@ Result CVRX_HDbin2::BinarizeLocally() {
     return filter.Binarize(srcPixels, dstPixels) ? kOk : kOutOfMemory;
 }
 
-// Edge flags of the levelled page, then its edge and flat regions.  Only
-// the flagging reads the unlevelled page: it is given back before the
-// labeling's region records grow.
-Result CVRX_HDbin2::FlagAndLabel(WorkBuffer<uint8_t>& unlevelled) {
-    if (!flagImage.Reuse(static_cast<size_t>(width) * height)) return kOutOfMemory;
+// Edge flags of the levelled page, then its edge and flat regions.  The
+// flags replace the copy of the page before levelling, which only the
+// flagging reads.
+Result CVRX_HDbin2::FlagAndLabel() {
     const CFilterVarianceFlag flagger(width, height, srcRowBytes, static_cast<uint32_t>(params.meanRadius),
                                       static_cast<uint32_t>(params.varianceRadius), EdgeLimit());
-    const bool flagged = flagger.FlagByExtremes(srcPixels, unlevelled.get(), flagImage.get());
-    unlevelled.Reset();
-    if (!flagged) return kOutOfMemory;
+    if (!flagger.FlagByExtremes(srcPixels, flagImage.get(), flagImage.get())) return kOutOfMemory;
 
     constexpr uint8_t kEdgeBit = 2;  // flat pixels (class 1) have it clear
     const CLabelingFlag labeling(width, height, width, kEdgeBit, 0, flagImage.get());
@@ -204,22 +201,22 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const PageView& page) {
     dstBitCount = page.dst.bitCount;
     srcPixels = src;
 
-    // The page as it was, for the edge flags; process mode 3 does not flag.
-    // A page without pixels is refused like the zero-sized copy it would need.
+    // The page as it was, for the edge flags, in the buffer that becomes
+    // the flag image; process mode 3 does not flag.  A page without pixels
+    // is refused like the zero-sized copy it would need.
     const bool localVariance = settings.ProcessMode == kModeLocalVariance;
     if (width == 0 || height == 0) return kOutOfMemory;
-    WorkBuffer<uint8_t> unlevelled;
     if (!localVariance) {
-        if (!unlevelled.Allocate(static_cast<size_t>(width) * height)) return kOutOfMemory;
+        if (!flagImage.Reuse(static_cast<size_t>(width) * height)) return kOutOfMemory;
         for (uint32_t y = 0; y < height; ++y)
-            std::memcpy(RowAt(unlevelled.get(), width, y), RowAt(src, srcRowBytes, y), width);
+            std::memcpy(RowAt(flagImage.get(), width, y), RowAt(src, srcRowBytes, y), width);
     }
     const size_t pixelBytes = BinaryRowBytes();
     if (!output.Reuse(pixelBytes * height)) return kOutOfMemory;
     dstPixels = output.get();
     dstRowBytes = pixelBytes;
 
-    Result result = RunStages(unlevelled);
+    Result result = RunStages();
     if (result == kOk) {
         for (uint32_t y = 0; y < height; ++y)
             std::memcpy(RowAt(dst, page.dst.rowBytes, y), RowAt(output.get(), pixelBytes, y), pixelBytes);
@@ -231,7 +228,7 @@ Result CVRX_HDbin2::Process(uint8_t* src, uint8_t* dst, const PageView& page) {
     return result;
 }
 
-Result CVRX_HDbin2::RunStages(WorkBuffer<uint8_t>& unlevelled) {
+Result CVRX_HDbin2::RunStages() {
     try {
         Result result = LevelBackground();
         if (result != kOk) return result;
@@ -239,7 +236,7 @@ Result CVRX_HDbin2::RunStages(WorkBuffer<uint8_t>& unlevelled) {
         if (settings.ProcessMode == kModeLocalVariance) {
             result = BinarizeLocally();
         } else {
-            result = FlagAndLabel(unlevelled);
+            result = FlagAndLabel();
             if (result == kOk) {
                 ThresholdRegions();
                 WriteRegions();

@@ -51,14 +51,14 @@ public:
     // bytes are written only when the call succeeds, the bytes after them
     // never.
     Result Process(uint8_t* src, uint8_t* dst, const PageView& page);
-    // Frees the flag image; always kOk.
+    // Frees the kept buffers; always kOk.
     Result Release();
 
     // --- stages of a process call (in call order) ---
     Result LevelBackground();
     void AdjustForCall();
     Result BinarizeLocally();
-    Result FlagAndLabel(WorkBuffer<uint8_t>& unlevelled);
+    Result FlagAndLabel();
     // Row indexes, nesting, MarkSmall to InheritThresholds below.
     void ThresholdRegions();
     RowIndex BuildRowIndex(RegionVector& regions) const;
@@ -87,11 +87,11 @@ public:
     // The 1-bit page the stages write: during a process call the call's own
     // page of pixel bytes only (see Process), null after it.
     uint8_t* dstPixels = nullptr;
-    // Kept by the handle for its next page of the same size (each stage
-    // writes every byte before reading it): the flag image and the 1-bit
-    // page the stages write.  The copy of the page before levelling is the
-    // call's own, given back once the flags are made, so that it does not
-    // add to the peak of the region stages.
+    // Kept by the handle for its next page of the same size, which then maps
+    // no fresh zero pages for them (each stage writes every byte before
+    // reading it): the flag image and the 1-bit page the stages write.  The
+    // flag image first holds the copy of the page before levelling, which
+    // the flags replace row by row.
     WorkBuffer<uint8_t> flagImage;
     WorkBuffer<uint8_t> output;
     int32_t defaultThreshold = 0;
@@ -117,7 +117,7 @@ private:
     void ReadSettings(const class CProperty& property);
     void CountGrayLevels(const Region& region, uint32_t* histogram) const;
     uint32_t EdgeLimit() const;
-    Result RunStages(WorkBuffer<uint8_t>& unlevelled);
+    Result RunStages();
     size_t BinaryRowBytes() const { return static_cast<size_t>(PixelRowBytes(width, kBitsBinary)); }
     void ClearRegions();
 };

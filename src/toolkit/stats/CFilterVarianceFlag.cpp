@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "core/PageView.h"
+#include "platform/WorkBuffer.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/BusyRunExtremes.h"
 #include "toolkit/stats/CVarianceRowPass.h"
@@ -84,6 +85,45 @@ VRX_PIXEL_LOOP void BoxVariances(const uint32_t* sumTop, const uint32_t* sumBott
     }
 }
 
+// Output rows of a pass that may write over its reference page.  Row y's
+// flags read reference rows y - kReach .. y + kReach, so when the flags
+// replace the reference, row y is kept aside and written into the page only
+// after row y + kReach is done, when no window reads it any more; a ring of
+// kReach + 1 rows holds the rows not yet written.  Otherwise every row is
+// written in place.
+class DelayedRows {
+public:
+    DelayedRows(uint8_t* page, uint32_t rowBytes, bool overReference)
+        : page_(page), rowBytes_(rowBytes), delayed_(overReference) {
+        if (delayed_) ring_.Allocate(static_cast<size_t>(kRingRows) * rowBytes);
+    }
+    bool IsReady() const { return !delayed_ || ring_; }
+    // Where row y is written.
+    uint8_t* Row(uint32_t y) const {
+        return delayed_ ? ring_.get() + static_cast<size_t>(y % kRingRows) * rowBytes_ : PageRow(y);
+    }
+    // Row y is done: the row kReach above it can go into the page.
+    void Written(uint32_t y) const {
+        if (delayed_ && y >= kReachRows) Commit(y - kReachRows);
+    }
+    // After the last row: the rows still aside.
+    void Finish(uint32_t height) const {
+        if (!delayed_) return;
+        for (uint32_t y = height > kReachRows ? height - kReachRows : 0; y < height; ++y) Commit(y);
+    }
+
+private:
+    static constexpr uint32_t kReachRows = static_cast<uint32_t>(kReach);
+    static constexpr uint32_t kRingRows = kReachRows + 1;
+    uint8_t* PageRow(uint32_t y) const { return page_ + static_cast<size_t>(y) * rowBytes_; }
+    void Commit(uint32_t y) const { std::memcpy(PageRow(y), Row(y), rowBytes_); }
+
+    uint8_t* page_;
+    uint32_t rowBytes_;
+    bool delayed_;
+    WorkBuffer<uint8_t> ring_;
+};
+
 inline uint8_t SideOfEdge(int32_t g, int32_t hi, int32_t lo) {
     return hi - g > g - lo ? kFlagDark : kFlagLight;
 }
@@ -127,11 +167,13 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
     const int32_t h = static_cast<int32_t>(height);
     BusyRunExtremes extremes(w);
     if (!extremes.IsReady()) return false;
+    DelayedRows delayed(flags, width, flags == reference);
+    if (!delayed.IsReady()) return false;
     const uint8_t* windowRows[kSpan] = {};
-    return pass.ForEachRow(RowSumsWanted::kNone, [&](uint32_t row) {
+    const bool flagged = pass.ForEachRow(RowSumsWanted::kNone, [&](uint32_t row) {
         const auto y = static_cast<int32_t>(row);
         const uint8_t* referenceRow = reference + static_cast<size_t>(y) * width;
-        uint8_t* flagRow = flags + static_cast<size_t>(y) * width;
+        uint8_t* flagRow = delayed.Row(row);
         const bool interiorRow = y >= kReach && y < h - kReach;
         if (interiorRow) {
             for (int32_t k = 0; k < kSpan; ++k)
@@ -155,7 +197,10 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
             for (int32_t c = last; c < end; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kWhite, 0);
             x = NextBusy(flagRow, end, w);
         }
+        delayed.Written(row);
     });
+    if (flagged) delayed.Finish(height);
+    return flagged;
 }
 
 void CFilterVarianceFlag::RowSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out,

@@ -41,6 +41,8 @@ public:
     bool FlagByMean(const uint8_t* source, uint8_t* flags) const;
     // source: the levelled page (`stride` bytes per row); reference: the page
     // before levelling and flags: the output, both `width` bytes per row.
+    // flags may be the reference itself: the page before levelling then
+    // becomes its flag image, each row once no later window reads it.
     virtual bool FlagByExtremes(const uint8_t* source, const uint8_t* reference,
                                 uint8_t* flags) const;
     // out[x] = bottom[x + side] - bottom[x] - top[x + side] + top[x] for

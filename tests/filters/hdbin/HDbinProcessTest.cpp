@@ -190,12 +190,12 @@ TEST_F(HDbinProcess, ProcessModesGiveTheirThresholds) {
         fresh.height = p.height;
         fresh.srcRowBytes = p.srcRowBytes;
         fresh.srcPixels = p.src.data();
-        vrx::WorkBuffer<uint8_t> unlevelled;
-        ASSERT_TRUE(unlevelled.Allocate(p.src.size()));
-        std::copy(p.src.begin(), p.src.end(), unlevelled.get());
+        // The flag image first holds the page before levelling.
+        ASSERT_TRUE(fresh.flagImage.Allocate(p.src.size()));
+        std::copy(p.src.begin(), p.src.end(), fresh.flagImage.get());
         ASSERT_EQ(fresh.LevelBackground(), vrx::kOk);
         fresh.AdjustForCall();
-        ASSERT_EQ(fresh.FlagAndLabel(unlevelled), vrx::kOk);
+        ASSERT_EQ(fresh.FlagAndLabel(), vrx::kOk);
         fresh.ThresholdRegions();
         std::set<uint32_t> levels;
         for (const CVRX_HDbin2::Region& r : fresh.flatRegions)

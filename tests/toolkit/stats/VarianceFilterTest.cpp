@@ -127,6 +127,10 @@ TEST(VarianceFilter, AllThreeOperationsMatchTheDirectModelOnRandomPages) {
                 for (uint32_t y = 0; y < height; ++y)
                     for (uint32_t x = 0; x < width; ++x)
                         ASSERT_EQ(flags[y * width + x], ModelExtremesFlag(source, reference, x, y, s)) << x << "," << y;
+                // Written over the reference itself, the flags are the same.
+                std::vector<uint8_t> inPlace = reference.bytes;
+                ASSERT_TRUE(filter.FlagByExtremes(source.bytes.data(), inPlace.data(), inPlace.data()));
+                EXPECT_EQ(inPlace, flags);
 
                 ASSERT_TRUE(filter.Apply(source.bytes.data(), flags.data()));  // slot 1: FlagByMean
                 const uint32_t nm = (2 * s.meanRadius + 1) * (2 * s.meanRadius + 1);
