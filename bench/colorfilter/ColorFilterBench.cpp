@@ -3,6 +3,8 @@
 // red and a blue stamp (rings and a bar) and some red and blue strokes.
 // Cases: one preset (red) and three hue ranges (red, blue, green), each to
 // an 8-bit and a 1-bit page; record 3 with its cut level and knee curve.
+// The same on a page that is colour everywhere, where most pixels pass the
+// chroma limit and need their hue.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -42,8 +44,11 @@ vrxtest::Bytes ParamFile() {
 void BM_ColorFilter(benchmark::State& state) {
     const bool ranges = state.range(0) != 0;
     const uint16_t bits = static_cast<uint16_t>(state.range(1));
-    static const std::vector<uint8_t> src =
+    const bool colourful = state.range(2) != 0;
+    static const std::vector<uint8_t> stamped =
         vrx::bench::StampedPage(vrx::bench::TextPage().levelled, kWidth, kHeight);
+    static const std::vector<uint8_t> everywhere = vrx::bench::ColourfulPage(kWidth, kHeight);
+    const std::vector<uint8_t>& src = colourful ? everywhere : stamped;
     const uint32_t dstRowBytes = (kWidth * bits + 7) / 8;
     std::vector<uint8_t> dst(static_cast<size_t>(dstRowBytes) * kHeight);
     const VRXImageDesc desc{kWidth, kHeight, kWidth * 3, 24, kWidth, kHeight, dstRowBytes, bits};
@@ -73,9 +78,10 @@ void BM_ColorFilter(benchmark::State& state) {
         benchmark::DoNotOptimize(dst.data());
     }
     VRXColorFilterDelete2(handle);
-    state.SetLabel(std::string(ranges ? "three ranges" : "one preset") + ", " + std::to_string(bits) + "-bit");
+    state.SetLabel(std::string(colourful ? "colour everywhere, " : "stamped scan, ") +
+                   (ranges ? "three ranges" : "one preset") + ", " + std::to_string(bits) + "-bit");
 }
-BENCHMARK(BM_ColorFilter)->ArgsProduct({{0, 1}, {8, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColorFilter)->ArgsProduct({{0, 1}, {8, 1}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

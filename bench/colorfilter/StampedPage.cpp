@@ -39,4 +39,28 @@ std::vector<uint8_t> StampedPage(const std::vector<uint8_t>& gray, uint32_t widt
     return page;
 }
 
+std::vector<uint8_t> ColourfulPage(uint32_t width, uint32_t height) {
+    constexpr double kBands = 7.0;
+    std::vector<uint8_t> page(static_cast<size_t>(width) * height * 3);
+    uint32_t noise = 12345;
+    for (uint32_t y = 0; y < height; ++y) {
+        const double band = std::fmod(y * kBands / height, 1.0);
+        const double saturation = 0.2 + 0.7 * band, lightness = 0.35 + 0.5 * (1.0 - band);
+        for (uint32_t x = 0; x < width; ++x) {
+            const double hue = 6.0 * x / width;  // sextants of the colour wheel
+            const double f = hue - std::floor(hue);
+            const int sextant = static_cast<int>(hue) % 6;
+            const double rising[6][3] = {{1, f, 0}, {1 - f, 1, 0}, {0, 1, f}, {0, 1 - f, 1}, {f, 0, 1}, {1, 0, 1 - f}};
+            noise = noise * 1103515245u + 12345u;
+            const int32_t jitter = static_cast<int32_t>((noise >> 16) % 9u) - 4;
+            uint8_t* p = page.data() + (static_cast<size_t>(y) * width + x) * 3;
+            for (int c = 0; c < 3; ++c) {
+                const double v = 255.0 * lightness * (1.0 - saturation + saturation * rising[sextant][c]);
+                p[c] = static_cast<uint8_t>(std::clamp(static_cast<int32_t>(v) + jitter, 0, 255));
+            }
+        }
+    }
+    return page;
+}
+
 }  // namespace vrx::bench

@@ -13,4 +13,9 @@ namespace vrx::bench {
 // `gray`: width bytes per row; the result: width * 3 bytes per row, red first.
 std::vector<uint8_t> StampedPage(const std::vector<uint8_t>& gray, uint32_t width, uint32_t height);
 
+// A page that is colour everywhere, as a photograph or a colour print: the
+// hue turns once across the width, saturation and lightness change down the
+// page in bands, with a little noise.  Red first.
+std::vector<uint8_t> ColourfulPage(uint32_t width, uint32_t height);
+
 }  // namespace vrx::bench

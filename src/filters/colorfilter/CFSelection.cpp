@@ -1,9 +1,9 @@
 // Classification and cut levels (see CFSelection.h).
 //
-// Luminance and a screen on both limits are formed for blocks of pixels in
-// vector instructions; only the pixels that pass the screen are looked at
-// one by one, with the exact tests and the hue (an arc tangent), which
-// leaves dark text and gray paper cheap.
+// Luma bytes and a screen on both limits are formed for blocks of pixels in
+// vector instructions (CFScreen.h); only the pixels that the screen passes
+// or flags are looked at one by one, with the exact double expressions and
+// the hue (an arc tangent), which leaves dark text and gray paper cheap.
 #include "filters/colorfilter/CFSelection.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 #include "core/SafeConvert.h"
 #include "filters/colorfilter/CFChannelBlock.h"
 #include "filters/colorfilter/CFMarks.h"
+#include "filters/colorfilter/CFScreen.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
@@ -30,46 +31,24 @@ inline double HueIfStrong(const uint8_t* pixel, const Rgb& c, double luminance, 
     return Hue(d);
 }
 
-// Luma bytes of a block of pixels, and a screen of the pixels that may pass
-// both limits: the luminance test itself, and the chroma test on the square
-// (the square root is correctly rounded and never decreasing, and the root
-// of minChroma² is minChroma, so a chroma above minChroma needs a square
-// above minChroma²).  A neutral pixel has chroma 0 and never passes.  A
-// luminance lies in 0..255 give or take rounding, so the luma byte is the
-// plain conversion limited to 255.
-VRX_PIXEL_LOOP void ScreenBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, double minLuma,
-                                double minChromaSquare, uint8_t* luma, uint8_t* screen) {
-    ChannelBlock block;
-    SpreadChannels(pixels, count, block);
-    const double* r = block.Red(order);
-    const double* g = block.Green();
-    const double* b = block.Blue(order);
-    for (uint32_t i = 0; i < count; ++i) {
-        const double y = LuminanceOf(r[i], g[i], b[i]);
-        const double square = ChromaSquareOf(BlueDifferenceOf(r[i], g[i], b[i]), RedDifferenceOf(r[i], g[i], b[i]));
-        const int32_t rounded = static_cast<int32_t>(y + 0.5);
-        luma[i] = static_cast<uint8_t>(rounded < kWhite ? rounded : kWhite);
-        const bool neutral = r[i] == g[i] && g[i] == b[i];
-        screen[i] = static_cast<uint8_t>((y > minLuma) & !neutral & (square > minChromaSquare));
-    }
-}
-
 // Stores every pixel's luma byte and calls visit(hue, index) in row order
 // for every pixel that passes both limits.
 template <typename Visit>
 void EachStrongPixel(CFPage& page, uint16_t minChroma, uint16_t minLuma, Visit&& visit) {
-    const double chromaLimit = minChroma;
-    const double lumaLimit = minLuma;
+    const ScreenLimits limits = ScreenLimits::Of(minChroma, minLuma);
     uint8_t screen[kChannelBlock];
     for (uint32_t y = 0; y < page.height; ++y) {
         const size_t rowStart = page.PlaneIndex(0, y);
         EachChannelBlock(page.SourcePixel(0, y), page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
-            RunPixelLoop<ScreenBlock>(pixels, count, page.order, lumaLimit, chromaLimit * chromaLimit,
-                                      page.luma + rowStart + x, screen);
+            uint8_t* luma = page.luma + rowStart + x;
+            RunPixelLoop<ScreenBlock>(pixels, count, page.order, limits, luma, screen);
             EachMark(screen, 0, count, [&](size_t i) {
                 const uint8_t* pixel = pixels + i * kColourChannels;
                 const Rgb c = ReadRgb(pixel, page.order);
-                const double hue = HueIfStrong(pixel, c, Luminance(c), minChroma, minLuma);
+                const double luminance = Luminance(c);
+                if ((screen[i] & kScreenLumaTie) != 0) luma[i] = LumaByte(luminance);
+                if ((screen[i] & kScreenMayPass) == 0) return;
+                const double hue = HueIfStrong(pixel, c, luminance, minChroma, minLuma);
                 if (hue >= 0.0) visit(hue, rowStart + x + i);
             });
         });

@@ -2,12 +2,15 @@
 // removal, tone curves, conversion and the destination writers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 #include "CFStagePage.h"
 #include "filters/colorfilter/CFConversion.h"
 #include "filters/colorfilter/CFGrayWriters.h"
+#include "filters/colorfilter/CFScreen.h"
 #include "filters/colorfilter/CFSelection.h"
 #include "filters/colorfilter/CFSpecks.h"
 #include "filters/colorfilter/CFToneCurves.h"
@@ -74,6 +77,37 @@ TEST(CFClassify, MultiRangeMasksAndTheFirstCoveringPreset) {
     EXPECT_EQ(s.presetMap[1], 0) << "selected, but no preset covers hue 99";
     EXPECT_EQ(s.rangeMap[2], 0);
     EXPECT_EQ(s.rangeMap[3], 0);
+}
+
+// The screen may pass more pixels than the exact tests do, never fewer, and
+// its luma byte is exact unless it flags the pixel.  For every colour the
+// tightest limits it still exceeds (the largest whole numbers below its
+// luminance and chroma) must pass it; looser limits pass a screen at least
+// as often, as its tests only grow weaker with them.
+TEST(CFClassify, ScreenPassesEveryStrongColourAndGivesItsLumaByte) {
+    uint64_t missed = 0, wrongLuma = 0, flagged = 0;
+    for (uint32_t colour = 0; colour < (1u << 24); ++colour) {
+        const uint8_t pixel[3] = {static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                                  static_cast<uint8_t>(colour)};
+        const ChannelOrder order = ChannelOrder::FromByteOrder(colour & 1);
+        const Rgb c = ReadRgb(pixel, order);
+        const double luminance = Luminance(c);
+        const double chroma = Chroma(Difference(pixel, c));
+        const double lumaBelow = std::max(std::ceil(luminance) - 1.0, 0.0);
+        const double chromaBelow = std::max(std::ceil(chroma) - 1.0, 0.0);
+        const ScreenLimits tightest =
+            ScreenLimits::Of(static_cast<uint16_t>(chromaBelow), static_cast<uint16_t>(lumaBelow));
+        uint8_t luma = 0, screen = 0;
+        ScreenBlock(pixel, 1, order, tightest, &luma, &screen);
+        if (luminance > lumaBelow && chroma > chromaBelow && (screen & kScreenMayPass) == 0) ++missed;
+        if ((screen & kScreenLumaTie) != 0)
+            ++flagged;
+        else if (luma != LumaByte(luminance))
+            ++wrongLuma;
+    }
+    EXPECT_EQ(missed, 0u);
+    EXPECT_EQ(wrongLuma, 0u);
+    EXPECT_LT(flagged, (1u << 24) / 500) << "ties are rare";
 }
 
 // Classification screens blocks of pixels in vector instructions before it
