@@ -28,20 +28,47 @@ void InvertRun(uint8_t* row, uint32_t left, uint32_t right) {
     for (uint32_t i = first + 1; i < last; ++i) row[i] ^= kAllBits;
     row[last] ^= tailMask;
 }
+
+// Flips each speck as the labeling delivers it, so that the specks are
+// never held all at once (on a page of fine print they are many).  The
+// labeling fills a record completely before it asks for the next one, and
+// it has finished reading the page before it delivers anything.
+class SpeckFlipper : public CFrameSink {
+public:
+    SpeckFlipper(uint8_t* page, size_t rowBytes, uint32_t mode) : page_(page), rowBytes_(rowBytes), mode_(mode) {}
+
+    void Clear() override { pending_ = false; }
+    void Reserve(size_t) override {}
+    TImgRect<unsigned int>& Append() override {
+        Finish();
+        speck_ = TImgRect<unsigned int>();
+        pending_ = true;
+        return speck_;
+    }
+    // Flips the last speck delivered, if any.
+    void Finish() {
+        if (!pending_) return;
+        pending_ = false;
+        const bool flip = (speck_.value == 1 && (mode_ & kDarkSpecks)) || (speck_.value == 0 && (mode_ & kLightSpecks));
+        if (!flip) return;
+        for (const RunSpan& run : speck_.runs) InvertRun(page_ + static_cast<size_t>(run.row) * rowBytes_, run.left, run.right);
+    }
+
+private:
+    uint8_t* page_;
+    size_t rowBytes_;
+    uint32_t mode_;
+    TImgRect<unsigned int> speck_;
+    bool pending_ = false;
+};
 }  // namespace
 
 Result CVRX_HDbin2::ReduceNoise() {
     if (noiseArea < 0) return kOk;
     const CLabelingBW labeling(width, height, dstRowBytes, dstPixels);
-    ResultVector specks;  // plain frames: the specks need no region fields
+    SpeckFlipper specks(dstPixels, dstRowBytes, settings.NoiseReductionMode);
     if (!labeling.LabelSmall(&specks, false, static_cast<uint32_t>(noiseArea), nullptr)) return kOutOfMemory;
-    const uint32_t mode = settings.NoiseReductionMode;
-    for (const CLabeling::Frame& speck : specks) {
-        const bool flip = (speck.value == 1 && (mode & kDarkSpecks)) || (speck.value == 0 && (mode & kLightSpecks));
-        if (!flip) continue;
-        for (const RunSpan& run : speck.runs)
-            InvertRun(dstPixels + static_cast<size_t>(run.row) * dstRowBytes, run.left, run.right);
-    }
+    specks.Finish();
     return kOk;
 }
 

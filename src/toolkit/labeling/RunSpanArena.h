@@ -2,52 +2,58 @@
 //
 // A pass attaches hundreds of thousands of runs to their frames; taking each
 // node from the general heap would dominate the pass.  The arena hands out
-// nodes from large blocks and frees them only all together, when the last
-// run list that refers to it goes away.  Nodes are never returned one by one:
-// a run list that is cleared simply forgets its chain.
+// nodes from blocks of a fixed size and frees them only all together, when
+// the last run list that refers to it goes away.  Nodes are never returned
+// one by one: a run list that is cleared simply forgets its chain.
+//
+// A node names its successor by its number in the arena (32 bits) rather
+// than by address, which keeps a node at 16 bytes: on a page with a run in
+// every few pixels the nodes are the largest part of the pass's memory.
+// Blocks are all the same size, so a node's number gives its block and
+// place directly.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+
 #include "platform/CountedHeap.h"
 #include "toolkit/labeling/RunSpan.h"
 
 namespace vrx {
 
+constexpr uint32_t kNoRunNode = 0xFFFFFFFF;  // no successor
+
 struct RunSpanNode {
     RunSpan span;
-    RunSpanNode* next;
+    uint32_t next;  // number of the next node in the arena, or kNoRunNode
 };
 
 class RunSpanArena {
 public:
     RunSpanArena() = default;
-    // The first block holds `firstBlockNodes` nodes (a copy of a list of
-    // known length then takes exactly what it needs).
-    explicit RunSpanArena(size_t firstBlockNodes) : firstBlockNodes_(firstBlockNodes) {}
     RunSpanArena(const RunSpanArena&) = delete;
     RunSpanArena& operator=(const RunSpanArena&) = delete;
 
-    // A node holding `span` and no successor; throws std::bad_alloc when
-    // memory is exhausted.
-    RunSpanNode* NewNode(const RunSpan& span) {
-        if (used_ == blockSize_) AddBlock();
-        RunSpanNode* node = &blocks_.back()[used_++];
+    // A node holding `span` and no successor; `number` receives its number.
+    // Throws std::bad_alloc when memory or node numbers are exhausted.
+    RunSpanNode* NewNode(const RunSpan& span, uint32_t& number) {
+        if (used_ % kBlockNodes == 0) AddBlock();
+        number = used_++;
+        RunSpanNode* node = &blocks_.back()[number % kBlockNodes];
         node->span = span;
-        node->next = nullptr;
+        node->next = kNoRunNode;
         return node;
     }
+    RunSpanNode* At(uint32_t number) const { return &blocks_[number / kBlockNodes][number % kBlockNodes]; }
 
 private:
-    static constexpr size_t kFirstBlockNodes = 256;
-    static constexpr size_t kLargestBlockNodes = size_t{1} << 16;
+    static constexpr uint32_t kBlockNodes = uint32_t{1} << 11;
 
     void AddBlock();
 
     CountedVector<CountedArray<RunSpanNode>> blocks_;
-    size_t firstBlockNodes_ = kFirstBlockNodes;
-    size_t blockSize_ = 0;  // nodes in the newest block
-    size_t used_ = 0;       // nodes handed out from the newest block
+    uint32_t used_ = 0;  // nodes handed out
 };
 
 }  // namespace vrx

@@ -15,10 +15,11 @@ RunSpanList& RunSpanList::operator=(const RunSpanList& other) {
 
 void RunSpanList::AppendCopies(const RunSpanList& other) {
     if (other.empty()) return;
-    if (!arena_) arena_ = MakeCountedShared<RunSpanArena>(other.size());
+    if (!arena_) arena_ = MakeCountedShared<RunSpanArena>();
     for (const RunSpan& span : other) {
-        RunSpanNode* node = arena_->NewNode(span);
-        Link(node, node, 1);
+        uint32_t number = 0;
+        RunSpanNode* node = arena_->NewNode(span, number);
+        Link(number, node, 1);
     }
 }
 

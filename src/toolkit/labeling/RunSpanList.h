@@ -37,25 +37,26 @@ public:
         using reference = Value&;
 
         Iterator() = default;
-        explicit Iterator(RunSpanNode* node) : node_(node) {}
+        Iterator(const RunSpanArena* arena, RunSpanNode* node) : arena_(arena), node_(node) {}
         // A mutable iterator converts to a const one.
-        operator Iterator<const RunSpan>() const { return Iterator<const RunSpan>(node_); }
+        operator Iterator<const RunSpan>() const { return Iterator<const RunSpan>(arena_, node_); }
 
         reference operator*() const { return node_->span; }
         pointer operator->() const { return &node_->span; }
         Iterator& operator++() {
-            node_ = node_->next;
+            node_ = node_->next == kNoRunNode ? nullptr : arena_->At(node_->next);
             return *this;
         }
         Iterator operator++(int) {
             Iterator before = *this;
-            node_ = node_->next;
+            ++*this;
             return before;
         }
         friend bool operator==(const Iterator& a, const Iterator& b) { return a.node_ == b.node_; }
         friend bool operator!=(const Iterator& a, const Iterator& b) { return a.node_ != b.node_; }
 
     private:
+        const RunSpanArena* arena_ = nullptr;
         RunSpanNode* node_ = nullptr;
     };
 
@@ -78,14 +79,14 @@ public:
 
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
-    RunSpan& front() { return head_->span; }
-    const RunSpan& front() const { return head_->span; }
+    RunSpan& front() { return arena_->At(head_)->span; }
+    const RunSpan& front() const { return arena_->At(head_)->span; }
     RunSpan& back() { return tail_->span; }
     const RunSpan& back() const { return tail_->span; }
 
-    iterator begin() { return iterator(head_); }
+    iterator begin() { return iterator(arena_.get(), empty() ? nullptr : arena_->At(head_)); }
     iterator end() { return iterator(); }
-    const_iterator begin() const { return const_iterator(head_); }
+    const_iterator begin() const { return const_iterator(arena_.get(), empty() ? nullptr : arena_->At(head_)); }
     const_iterator end() const { return const_iterator(); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
@@ -93,8 +94,9 @@ public:
     // Appends one run; throws std::bad_alloc when memory is exhausted.
     void push_back(const RunSpan& span) {
         if (!arena_) arena_ = MakeCountedShared<RunSpanArena>();
-        RunSpanNode* node = arena_->NewNode(span);
-        Link(node, node, 1);
+        uint32_t number = 0;
+        RunSpanNode* node = arena_->NewNode(span, number);
+        Link(number, node, 1);
     }
 
     // Moves every run of `other` to the end of this list, keeping their order;
@@ -104,13 +106,14 @@ public:
 
     // Forgets every run (their nodes go with the arena).
     void clear() noexcept {
-        head_ = tail_ = nullptr;
+        head_ = kNoRunNode;
+        tail_ = nullptr;
         size_ = 0;
     }
 
 private:
-    // Appends the chain first..last of `count` nodes.
-    void Link(RunSpanNode* first, RunSpanNode* last, size_t count) {
+    // Appends the chain from node number `first` to node `last`, `count` nodes.
+    void Link(uint32_t first, RunSpanNode* last, size_t count) {
         if (tail_ != nullptr)
             tail_->next = first;
         else
@@ -122,7 +125,7 @@ private:
     void StealFrom(RunSpanList& other) noexcept;
 
     std::shared_ptr<RunSpanArena> arena_;
-    RunSpanNode* head_ = nullptr;
+    uint32_t head_ = kNoRunNode;  // number of the first node
     RunSpanNode* tail_ = nullptr;
     size_t size_ = 0;
 };
