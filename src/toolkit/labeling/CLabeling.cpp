@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <utility>
 
 #include "core/PageView.h"
@@ -51,9 +52,62 @@ inline void JoinFrame(const CFramePack& pack, Frame* frame, int32_t s, int32_t e
         frame->runs.clear();
 }
 
-inline void ReplaceOwner(Frame** owners, int32_t entries, const Frame* from, Frame* to) {
-    for (int32_t i = 0; i < entries; ++i)
-        if (owners[i] == from) owners[i] = to;
+// Frame `owner` absorbs frame `absorbed`, which the pack retires.
+inline void Absorb(CFramePack& pack, Frame* owner, Frame* absorbed) {
+    owner->Merge(*absorbed);
+    if (!pack.KeepsRuns(owner->count)) owner->runs.clear();
+    pack.Retire(absorbed);
+}
+
+// Links the sets of a row whose owners were filled in by other means than
+// ConnectRow: runs with the same owner form one set, rooted at the first of
+// them.
+void LinkSetsByOwner(CRunList& row) {
+    const uint32_t runs = row.count - 1;
+    Frame** owners = row.owners.get();
+    RunSet* sets = row.sets.get();
+    CountedVector<uint32_t> order(runs);
+    for (uint32_t i = 0; i < runs; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [owners](uint32_t a, uint32_t b) {
+        return std::less<Frame*>()(owners[a], owners[b]) || (owners[a] == owners[b] && a < b);
+    });
+    RunSet* root = nullptr;
+    for (uint32_t k = 0; k < runs; ++k) {
+        const uint32_t i = order[k];
+        if (root == nullptr || root->frame != owners[i]) {
+            root = &sets[i];
+            sets[i] = RunSet{root, owners[i], row.generation, 0};
+        } else {
+            sets[i].parent = root;
+        }
+    }
+    row.setsLinked = true;
+}
+
+// After a row is connected: every run's owner becomes the frame of its
+// component, and every run's set points straight at the first run of its
+// component in this row, which becomes the root.  The stamp tells roots met
+// in this walk from roots left by earlier rows.
+void RelinkRow(CRunList& row, uint32_t generation) {
+    const int32_t runs = static_cast<int32_t>(row.count) - 1;
+    Frame** owners = row.owners.get();
+    RunSet* sets = row.sets.get();
+    for (int32_t i = 0; i < runs; ++i) {
+        RunSet* root = FindRoot(&sets[i]);
+        if (root->stamp != generation) {
+            root->stamp = generation;
+            root->firstRun = static_cast<uint32_t>(i);
+        }
+        Frame* frame = root->frame;
+        owners[i] = frame;
+        RunSet* first = &sets[root->firstRun];
+        if (first == &sets[i])
+            sets[i] = RunSet{first, frame, generation, root->firstRun};
+        else
+            sets[i].parent = first;
+    }
+    row.generation = generation;
+    row.setsLinked = true;
 }
 
 // Frames of `pack` delivered as regions: count the group sizes, reserve, then
@@ -174,9 +228,14 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
     const int32_t previousRuns = static_cast<int32_t>(previous->count) - 1;
     const uint32_t* edges = current->edges.get();
     const uint32_t* aboveEdges = previous->edges.get();
-    Frame** owners = current->owners.get();
-    Frame** aboveOwners = previous->owners.get();
-    // Read once: the owner stores below could otherwise alias them.
+    RunSet* sets = current->sets.get();
+    RunSet* aboveSets = previous->sets.get();
+    if (previousRuns > 0 && !previous->setsLinked) LinkSetsByOwner(*previous);
+    current->setsLinked = false;
+    // Stamps of this row's relinking differ from every stamp its nodes can
+    // meet: those of the row above and the "not yet met" of new roots.
+    const uint32_t generation = previous->generation + 1;
+    const uint32_t unmet = previous->generation;
     const uint32_t firstValue = current->firstValue;
     const uint32_t aboveFirstValue = previous->firstValue;
     int32_t firstCandidate = 0;  // runs of the row above before it lie left of every later run
@@ -184,6 +243,7 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
         const int32_t s = static_cast<int32_t>(edges[i]);
         const int32_t e = static_cast<int32_t>(edges[i + 1]);
         const uint32_t v = ClassOfRun(firstValue, i);
+        RunSet* mine = nullptr;  // root of the component that run i has joined
         for (int32_t j = firstCandidate; j < previousRuns; ++j) {
             const int32_t ps = static_cast<int32_t>(aboveEdges[j]);
             const int32_t pe = static_cast<int32_t>(aboveEdges[j + 1]);
@@ -193,31 +253,30 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
                 continue;
             }
             if (ClassOfRun(aboveFirstValue, j) != v) continue;
-            Frame* above = aboveOwners[j];
-            if (owners[i] == nullptr) {
-                JoinFrame(*pack, above, s, e, y);
-                owners[i] = above;
-            } else if (owners[i] != above) {
-                Frame* owner = owners[i];
-                owner->Merge(*above);
-                if (!pack->KeepsRuns(owner->count)) owner->runs.clear();
-                pack->Retire(above);
-                // Runs of the row above before firstCandidate are never read
-                // again; later runs of this row are not attached yet.
-                ReplaceOwner(aboveOwners + firstCandidate, previousRuns - firstCandidate, above, owner);
-                ReplaceOwner(owners, i + 1, above, owner);
+            RunSet* above = FindRoot(&aboveSets[j]);
+            if (mine == nullptr) {
+                JoinFrame(*pack, above->frame, s, e, y);
+                mine = above;
+            } else if (mine != above) {
+                // The frame of this row's run absorbs the one above; every
+                // run of the absorbed component now leads to `mine`.
+                Absorb(*pack, mine->frame, above->frame);
+                above->parent = mine;
             }
             if (pe > e) break;  // run j may still touch run i + 1
         }
-        if (owners[i] == nullptr) {
-            Frame* frame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
-                                         static_cast<uint32_t>(e - s));
-            if (frame == nullptr) return false;
-            owners[i] = frame;
-            if (pack->KeepsRuns(frame->count))
-                frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+        if (mine != nullptr) {
+            sets[i].parent = mine;
+            continue;
         }
+        Frame* frame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
+                                     static_cast<uint32_t>(e - s));
+        if (frame == nullptr) return false;
+        sets[i] = RunSet{&sets[i], frame, unmet, 0};
+        if (pack->KeepsRuns(frame->count))
+            frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
     }
+    RelinkRow(*current, generation);
     return true;
 }
 

@@ -8,6 +8,11 @@
 // joined (null until it is attached).  A row of w pixels has at most w runs,
 // so a capacity of w + 2 always suffices.
 //
+// sets holds one union-find node per run (see RunSet.h), through which the
+// pass finds the component of a run of the row above.  After ConnectRow has
+// connected a row, its owners name the live frame of every run and its sets
+// are linked within the row (setsLinked), stamped with `generation`.
+//
 // The edge array holds kScanSlack entries beyond `capacity`: the 1-bit row
 // scan stores all eight candidate columns of a byte before it knows how many
 // of them are real.
@@ -15,6 +20,7 @@
 
 #include <cstdint>
 #include "platform/CountedHeap.h"
+#include "toolkit/labeling/RunSet.h"
 #include "toolkit/labeling/TImgRect.h"
 
 namespace vrx {
@@ -35,6 +41,9 @@ public:
     uint32_t firstValue;  // class of run 0; 0xFFFFFFFF while not scanned
     CountedArray<uint32_t> edges;
     CountedArray<TImgRect<unsigned int>*> owners;
+    CountedArray<RunSet> sets;  // capacity entries, one per run
+    uint32_t generation = 0;    // stamp of the last relinking of sets
+    bool setsLinked = false;    // sets describe the components of owners
 };
 
 constexpr uint32_t kRowNotScanned = 0xFFFFFFFF;
