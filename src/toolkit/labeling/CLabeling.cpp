@@ -74,39 +74,9 @@ void LinkSetsByOwner(CRunList& row) {
     RunSet* root = nullptr;
     for (uint32_t k = 0; k < runs; ++k) {
         const uint32_t i = order[k];
-        if (root == nullptr || root->frame != owners[i]) {
-            root = &sets[i];
-            sets[i] = RunSet{root, owners[i], row.generation, 0};
-        } else {
-            sets[i].parent = root;
-        }
+        if (root == nullptr || root->frame != owners[i]) root = &sets[i];
+        sets[i] = RunSet{root, owners[i], row.generation};
     }
-    row.setsLinked = true;
-}
-
-// After a row is connected: every run's owner becomes the frame of its
-// component, and every run's set points straight at the first run of its
-// component in this row, which becomes the root.  The stamp tells roots met
-// in this walk from roots left by earlier rows.
-void RelinkRow(CRunList& row, uint32_t generation) {
-    const int32_t runs = static_cast<int32_t>(row.count) - 1;
-    Frame** owners = row.owners.get();
-    RunSet* sets = row.sets.get();
-    for (int32_t i = 0; i < runs; ++i) {
-        RunSet* root = FindRoot(&sets[i]);
-        if (root->stamp != generation) {
-            root->stamp = generation;
-            root->firstRun = static_cast<uint32_t>(i);
-        }
-        Frame* frame = root->frame;
-        owners[i] = frame;
-        RunSet* first = &sets[root->firstRun];
-        if (first == &sets[i])
-            sets[i] = RunSet{first, frame, generation, root->firstRun};
-        else
-            sets[i].parent = first;
-    }
-    row.generation = generation;
     row.setsLinked = true;
 }
 
@@ -214,8 +184,6 @@ bool CLabeling::LabelFrames(CFramePack* pack, const Frame* area) const {
         current->count = 0;
         current->firstValue = kRowNotScanned;
         ScanRow(RowAddress(y), bounds.left, bounds.right, current);
-        // ConnectRow reads only the owners of the runs just scanned.
-        std::fill(current->owners.get(), current->owners.get() + (current->count - 1), nullptr);
         if (!ConnectRow(pack, previous, current, y)) return false;
         std::swap(previous, current);
         if (y == bounds.bottom) break;  // bottom may be the largest row number
@@ -228,21 +196,22 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
     const int32_t previousRuns = static_cast<int32_t>(previous->count) - 1;
     const uint32_t* edges = current->edges.get();
     const uint32_t* aboveEdges = previous->edges.get();
+    Frame** owners = current->owners.get();
     RunSet* sets = current->sets.get();
     RunSet* aboveSets = previous->sets.get();
     if (previousRuns > 0 && !previous->setsLinked) LinkSetsByOwner(*previous);
-    current->setsLinked = false;
-    // Stamps of this row's relinking differ from every stamp its nodes can
-    // meet: those of the row above and the "not yet met" of new roots.
     const uint32_t generation = previous->generation + 1;
-    const uint32_t unmet = previous->generation;
+    current->generation = generation;
+    current->setsLinked = false;
     const uint32_t firstValue = current->firstValue;
     const uint32_t aboveFirstValue = previous->firstValue;
+    bool ownersMoved = false;    // a component of this row's earlier runs was absorbed
     int32_t firstCandidate = 0;  // runs of the row above before it lie left of every later run
     for (int32_t i = 0; i < currentRuns; ++i) {
         const int32_t s = static_cast<int32_t>(edges[i]);
         const int32_t e = static_cast<int32_t>(edges[i + 1]);
         const uint32_t v = ClassOfRun(firstValue, i);
+        RunSet* here = &sets[i];
         RunSet* mine = nullptr;  // root of the component that run i has joined
         for (int32_t j = firstCandidate; j < previousRuns; ++j) {
             const int32_t ps = static_cast<int32_t>(aboveEdges[j]);
@@ -253,30 +222,45 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
                 continue;
             }
             if (ClassOfRun(aboveFirstValue, j) != v) continue;
-            RunSet* above = FindRoot(&aboveSets[j]);
+            RunSet* node = &aboveSets[j];
+            RunSet* above = FindRoot(node);
             if (mine == nullptr) {
-                JoinFrame(*pack, above->frame, s, e, y);
-                mine = above;
+                Frame* frame = node->frame;  // that of its root once FindRoot has run
+                JoinFrame(*pack, frame, s, e, y);
+                if (above->generation == generation) {
+                    mine = above;
+                } else {
+                    // The first run of this row on that component becomes its root.
+                    *here = RunSet{here, frame, generation};
+                    HangUnder(above, here);
+                    mine = here;
+                }
             } else if (mine != above) {
                 // The frame of this row's run absorbs the one above; every
                 // run of the absorbed component now leads to `mine`.
                 Absorb(*pack, mine->frame, above->frame);
-                above->parent = mine;
+                ownersMoved |= above->generation == generation;
+                HangUnder(above, mine);
             }
             if (pe > e) break;  // run j may still touch run i + 1
         }
-        if (mine != nullptr) {
-            sets[i].parent = mine;
-            continue;
+        if (mine == nullptr) {
+            Frame* frame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
+                                         static_cast<uint32_t>(e - s));
+            if (frame == nullptr) return false;
+            if (pack->KeepsRuns(frame->count))
+                frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+            *here = RunSet{here, frame, generation};
+            mine = here;
+        } else if (mine != here) {
+            *here = RunSet{mine, mine->frame, generation};
         }
-        Frame* frame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
-                                     static_cast<uint32_t>(e - s));
-        if (frame == nullptr) return false;
-        sets[i] = RunSet{&sets[i], frame, unmet, 0};
-        if (pack->KeepsRuns(frame->count))
-            frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+        owners[i] = mine->frame;
     }
-    RelinkRow(*current, generation);
+    // Owners taken before a later merge in this row name absorbed frames.
+    if (ownersMoved)
+        for (int32_t i = 0; i < currentRuns; ++i) owners[i] = FindRoot(&sets[i])->frame;
+    current->setsLinked = true;
     return true;
 }
 
