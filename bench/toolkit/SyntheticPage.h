@@ -27,4 +27,18 @@ const SyntheticPage& TextPage();
 // ((width + 7) / 8 bytes each, 1 = light).
 std::vector<uint8_t> BitPage(const SyntheticPage& page, uint8_t threshold, uint32_t& stride);
 
+// A 1-bit A4 page at `dpi` (300 or more) covered with bands of combs: dark
+// teeth one pixel wide with one-pixel gaps, each band's teeth joined by a
+// dark bar along its bottom.  Every tooth and every gap is a component of
+// its own until the bar (or the paper below it) merges it with all the
+// others of its band, thousands of merges in one row.
+struct CombPage {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t stride = 0;        // bytes per row
+    std::vector<uint8_t> bits;  // 1 = light
+};
+
+CombPage MakeCombPage(uint32_t dpi);
+
 }  // namespace vrx::bench

@@ -1,7 +1,8 @@
 // Toolkit benchmarks on a synthetic A4 text page at 300 dpi: the edge flags
 // (FlagByExtremes, radii 3 and 3), labeling of that flag image into regions
 // (LabelSplit), speck search on the thresholded 1-bit page (LabelSmall), and
-// the local binarizer (Binarize) for reference.
+// the local binarizer (Binarize) for reference; and speck search on pages of
+// combs at 300 and 600 dpi, whose rows hold thousands of merges.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -91,6 +92,20 @@ void BM_LabelSmallBits(benchmark::State& state) {
     state.counters["specks"] = static_cast<double>(specks.size());
 }
 BENCHMARK(BM_LabelSmallBits)->Unit(benchmark::kMillisecond);
+
+// Speck search on pages of combs at 300 and 600 dpi: the cost per pixel
+// should not grow with the resolution, however many merges a row holds.
+void BM_LabelSmallCombs(benchmark::State& state) {
+    const bench::CombPage page = bench::MakeCombPage(static_cast<uint32_t>(state.range(0)));
+    CLabelingBW labeling(page.width, page.height, page.stride, page.bits.data());
+    ResultVector specks;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(labeling.LabelSmall(&specks, false, kNoiseArea, nullptr));
+    }
+    const double megapixels = static_cast<double>(page.width) * page.height * 1e-6;
+    state.counters["Mpx"] = benchmark::Counter(megapixels, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_LabelSmallCombs)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -4,9 +4,12 @@
 // (ScanRow, the only format-dependent step), and each run joins the frame of
 // a touching run of the same class in the row above, or starts a new frame
 // (ConnectRow).  A run that touches runs of two different frames merges them
-// on the spot: the frame of the current row absorbs the one above, and the
-// two row owner arrays are updated.  Every frame carries its own runs, so
-// older rows are never revisited and no label image is needed.
+// on the spot: the frame of the current row absorbs the one above.  Which
+// frame a run of the row above belongs to is found through a union-find
+// forest over the runs of the two rows (RunSet.h), so a merge rewrites no
+// owner entries and a row costs its runs, however many merges it holds.
+// Every frame carries its own runs, so older rows are never revisited and no
+// label image is needed.
 //
 // Runs of row y: [s, e) touches [ps, pe) of row y - 1 exactly when ps <= e
 // and pe >= s (8-connectivity, both classes).
@@ -62,8 +65,10 @@ public:
     virtual uint32_t ScanRow(const uint8_t* row, int32_t left, int32_t right,
                              CRunList* runs) const = 0;
     // Attaches the runs of `current` (row y) to the frames of `previous`
-    // (row y - 1), merging and creating frames.  False when no frame can be
-    // had for a new component.
+    // (row y - 1), merging and creating frames; afterwards current->owners
+    // names the live frame of each of its runs, while the owners of
+    // `previous` are left as they were (they may name absorbed frames).
+    // False when no frame can be had for a new component.
     virtual bool ConnectRow(CFramePack* pack, CRunList* previous, CRunList* current,
                             uint32_t y) const;
     // Top 0, bottom height - 1, left 0, right width - 1, nothing else.

@@ -11,7 +11,9 @@
 // sets holds one union-find node per run (see RunSet.h), through which the
 // pass finds the component of a run of the row above.  After ConnectRow has
 // connected a row, its owners name the live frame of every run and its sets
-// are linked within the row (setsLinked), stamped with `generation`.
+// lead only to roots within the row (setsLinked); `generation` counts the
+// rows of the pass.  A row whose owners were set by other means is linked
+// by owner when it is first used as the row above.
 //
 // The edge array holds kScanSlack entries beyond `capacity`: the 1-bit row
 // scan stores all eight candidate columns of a byte before it knows how many
@@ -42,7 +44,7 @@ public:
     CountedArray<uint32_t> edges;
     CountedArray<TImgRect<unsigned int>*> owners;
     CountedArray<RunSet> sets;  // capacity entries, one per run
-    uint32_t generation = 0;    // stamp of the last relinking of sets
+    uint32_t generation = 0;    // one more than that of the row above it
     bool setsLinked = false;    // sets describe the components of owners
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <list>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -173,6 +174,40 @@ std::vector<std::string> DocumentLike(std::mt19937& random, uint32_t width, uint
     return picture;
 }
 
+// Both labelings of `picture`, sorted and unsorted, split and small, against
+// the model, element for element and run for run.
+void ExpectModelDelivery(const std::vector<std::string>& picture, std::mt19937& random) {
+    const auto width = static_cast<uint32_t>(picture[0].size());
+    const auto height = static_cast<uint32_t>(picture.size());
+    std::vector<std::vector<uint32_t>> classes(height, std::vector<uint32_t>(width));
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x) classes[y][x] = picture[y][x] == '#';
+    const BitPage bits(picture, random() % 2, random() % 2);
+    const FlagPage flags(picture);
+    const CLabelingBW bw = bits.Labeling();
+    const CLabelingFlag flag = flags.Labeling();
+    for (const CLabeling* labeling : {static_cast<const CLabeling*>(&bw), static_cast<const CLabeling*>(&flag)}) {
+        for (bool sort : {false, true}) {
+            const std::vector<Delivered> model = ModelLabel(classes, sort);
+            const uint32_t threshold = random() % 5;
+            ResultVector large0, large1, small0, small1;
+            CFrameSink* large[2] = {&large0, &large1};
+            CFrameSink* small[2] = {&small0, &small1};
+            ASSERT_TRUE(labeling->LabelSplit(large, small, sort, threshold, nullptr));
+            EXPECT_TRUE(AsDelivered(large0) == Only(model, 0, true, threshold));
+            EXPECT_TRUE(AsDelivered(large1) == Only(model, 1, true, threshold));
+            EXPECT_TRUE(AsDelivered(small0) == Only(model, 0, false, threshold));
+            EXPECT_TRUE(AsDelivered(small1) == Only(model, 1, false, threshold));
+            ResultVector out;
+            ASSERT_TRUE(labeling->LabelSmall(&out, sort, threshold, nullptr));
+            std::vector<Delivered> expected;
+            for (const Delivered& d : model)
+                if (d.count <= threshold) expected.push_back(d);
+            EXPECT_TRUE(AsDelivered(out) == expected);
+        }
+    }
+}
+
 TEST(LabelingOrder, MatchesTheLiteralModelSortedAndUnsorted) {
     std::mt19937 random(31337);
     for (int trial = 0; trial < 300; ++trial) {
@@ -181,34 +216,85 @@ TEST(LabelingOrder, MatchesTheLiteralModelSortedAndUnsorted) {
         if (trial % 3 == 0)
             for (auto& row : picture)
                 for (char& p : row) p = random() % 2 ? '#' : '.';
-        std::vector<std::vector<uint32_t>> classes(height, std::vector<uint32_t>(width));
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = 0; x < width; ++x) classes[y][x] = picture[y][x] == '#';
-        const BitPage bits(picture, random() % 2, random() % 2);
-        const FlagPage flags(picture);
-        const CLabelingBW bw = bits.Labeling();
-        const CLabelingFlag flag = flags.Labeling();
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height);
-        for (const CLabeling* labeling : {static_cast<const CLabeling*>(&bw), static_cast<const CLabeling*>(&flag)}) {
-            for (bool sort : {false, true}) {
-                const std::vector<Delivered> model = ModelLabel(classes, sort);
-                const uint32_t threshold = random() % 5;
-                ResultVector large0, large1, small0, small1;
-                CFrameSink* large[2] = {&large0, &large1};
-                CFrameSink* small[2] = {&small0, &small1};
-                ASSERT_TRUE(labeling->LabelSplit(large, small, sort, threshold, nullptr));
-                EXPECT_TRUE(AsDelivered(large0) == Only(model, 0, true, threshold));
-                EXPECT_TRUE(AsDelivered(large1) == Only(model, 1, true, threshold));
-                EXPECT_TRUE(AsDelivered(small0) == Only(model, 0, false, threshold));
-                EXPECT_TRUE(AsDelivered(small1) == Only(model, 1, false, threshold));
-                ResultVector out;
-                ASSERT_TRUE(labeling->LabelSmall(&out, sort, threshold, nullptr));
-                std::vector<Delivered> expected;
-                for (const Delivered& d : model)
-                    if (d.count <= threshold) expected.push_back(d);
-                EXPECT_TRUE(AsDelivered(out) == expected);
-            }
-        }
+        ExpectModelDelivery(picture, random);
+    }
+}
+
+// Teeth hanging from nothing, joined only by a bar in the last row: every
+// tooth is its own frame until the bar absorbs them one after the other,
+// and the gaps between the teeth merge with the background below the bar.
+std::vector<std::string> Comb(uint32_t teeth, uint32_t toothHeight, uint32_t gap) {
+    const uint32_t width = teeth * (gap + 1) + 1;
+    std::vector<std::string> picture(toothHeight, std::string(width, '.'));
+    for (auto& row : picture)
+        for (uint32_t t = 0; t < teeth; ++t) row[1 + t * (gap + 1)] = '#';
+    picture.push_back(std::string(width, '#'));
+    picture.push_back(std::string(width, '.'));
+    return picture;
+}
+
+// A square spiral of one-pixel walls: each turn meets the arm drawn before
+// it several rows later.
+std::vector<std::string> Spiral(uint32_t size) {
+    std::vector<std::string> picture(size, std::string(size, '.'));
+    int32_t top = 0, left = 0, bottom = static_cast<int32_t>(size) - 1, right = bottom;
+    while (top <= bottom && left <= right) {
+        for (int32_t x = left; x <= right; ++x) picture[top][x] = '#';
+        for (int32_t y = top; y <= bottom; ++y) picture[y][right] = '#';
+        for (int32_t x = right; x >= left && bottom > top; --x) picture[bottom][x] = '#';
+        for (int32_t y = bottom; y >= top + 2 && right > left; --y) picture[y][left] = '#';
+        top += 2;
+        left += 2;
+        bottom -= 2;
+        right -= 2;
+        if (left <= right) picture[top - 1][left] = '#';  // the wall turns inwards
+    }
+    return picture;
+}
+
+// U shapes inside U shapes, open at the top: every ring of both classes is
+// two frames until its bottom row joins them.
+std::vector<std::string> NestedUs(uint32_t depth) {
+    const uint32_t size = 4 * depth + 1;
+    std::vector<std::string> picture(size, std::string(size, '.'));
+    for (uint32_t d = 0; d < depth; ++d) {
+        const uint32_t left = 2 * d, right = size - 1 - 2 * d, bottom = size - 1 - 2 * d;
+        for (uint32_t y = 2 * d; y <= bottom; ++y) picture[y][left] = picture[y][right] = '#';
+        for (uint32_t x = left; x <= right; ++x) picture[bottom][x] = '#';
+    }
+    return picture;
+}
+
+TEST(LabelingOrder, MergePatternsMatchTheModel) {
+    // The right arm of the cap reaches the row below only after the left arm
+    // has been absorbed into the bar and its frame handed out again to the
+    // dot between them; the arm must still join the bar, not the dot.
+    const std::vector<std::string> reuseAfterMerge = {
+        ".....#######",
+        ".....#.....#",
+        "#....#.....#",
+        "######..#..#",
+    };
+    // A staircase whose steps each join the step before one row later.
+    std::vector<std::string> staircase(24, std::string(48, '.'));
+    for (uint32_t y = 0; y < 24; ++y)
+        for (uint32_t x = 0; x < 48; ++x) staircase[y][x] = (x + 2 * y) % 6 < 2 || (x % 12 == 0) ? '#' : '.';
+    const struct {
+        const char* name;
+        std::vector<std::string> picture;
+    } patterns[] = {
+        {"comb", Comb(40, 6, 1)},
+        {"wide comb", Comb(12, 3, 4)},
+        {"spiral", Spiral(31)},
+        {"nested U shapes", NestedUs(7)},
+        {"reuse after merge", reuseAfterMerge},
+        {"staircase", staircase},
+    };
+    std::mt19937 random(7);
+    for (const auto& pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        ExpectModelDelivery(pattern.picture, random);
     }
 }
 

@@ -2,6 +2,8 @@
 // chain, delivery order, size groups and repeated labeling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -154,6 +156,43 @@ TEST(Labeling, UShapeIsMergedWithOneFrameRetired) {
         ASSERT_EQ(split.large0.size(), 1u);  // the inside of the U
         EXPECT_EQ(split.large0[0].count, 9u);
     }
+}
+
+// A row connected on its own, above it a row whose owners were set by hand:
+// the two runs of A above (an arch) are one component, and the last run
+// below absorbs A after the first run below has joined it, so that run's
+// owner must move to B as well.
+TEST(Labeling, ConnectRowOnAHandMadeRowAbove) {
+    const BitPage bits({"..........."});
+    const CLabelingBW labeling = bits.Labeling();
+    CFramePack pack;
+    Frame* a = pack.Acquire(0, 0, 0, 9, 1, 4);
+    Frame* z = pack.Acquire(0, 0, 2, 7, 0, 4);
+    Frame* b = pack.Acquire(0, 0, 4, 5, 1, 2);
+    CRunList above(12), below(12);
+    const uint32_t aboveEdges[] = {0, 2, 4, 6, 8, 10};  // A Z B Z A
+    std::copy(std::begin(aboveEdges), std::end(aboveEdges), above.edges.get());
+    above.count = 6;
+    above.firstValue = 1;
+    Frame* const aboveOwners[] = {a, z, b, z, a};
+    std::copy(std::begin(aboveOwners), std::end(aboveOwners), above.owners.get());
+    const uint32_t belowEdges[] = {0, 3, 4, 10};  // joins A, joins Z, joins B and meets A
+    std::copy(std::begin(belowEdges), std::end(belowEdges), below.edges.get());
+    below.count = 4;
+    below.firstValue = 1;
+
+    ASSERT_TRUE(labeling.ConnectRow(&pack, &above, &below, 1));
+    EXPECT_EQ(below.owners[0], b);
+    EXPECT_EQ(below.owners[1], z);
+    EXPECT_EQ(below.owners[2], b);
+    EXPECT_FALSE(CFramePack::IsLive(*a));
+    EXPECT_EQ(pack.freeHead, a);
+    EXPECT_EQ(b->count, 2u + 6u + 4u + 3u);
+    EXPECT_EQ(b->left, 0u);
+    EXPECT_EQ(b->right, 9u);
+    EXPECT_EQ(b->bottom, 1u);
+    EXPECT_EQ(Runs(b->runs), (std::vector<RunSpan>{{4, 9, 1}, {0, 2, 1}}));
+    EXPECT_EQ(z->count, 5u);
 }
 
 TEST(Labeling, RightBorderComponentsDoNotDependOnTheWidthModulo8) {
