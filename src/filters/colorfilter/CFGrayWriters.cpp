@@ -30,7 +30,7 @@ void WriteGray1(const uint8_t* gray, uint32_t width, uint32_t height, uint8_t th
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* row = dst + static_cast<size_t>(y) * dstRowBytes;
         std::memset(row, 0, rowPixelBytes);
-        SetLightBitsFlat(row, gray + static_cast<size_t>(y) * width, 0, width - 1, threshold);
+        SetLightBitsFlat(row, gray + static_cast<size_t>(y) * width, 0, width - 1, threshold, width);
     }
 }
 

@@ -79,10 +79,10 @@ void CVRX_HDbin2::WriteRegion(const Region& region) const {
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
         uint8_t* out = dstPixels + static_cast<size_t>(run.row) * dstRowBytes;
         if (flat) {
-            SetLightBitsFlat(out, gray, run.left, run.right, lowest.byFlag[kFlagFlat]);
+            SetLightBitsFlat(out, gray, run.left, run.right, lowest.byFlag[kFlagFlat], width);
         } else {
             const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
-            SetLightBitsEdge(out, gray, flags, run.left, run.right, lowest);
+            SetLightBitsEdge(out, gray, flags, run.left, run.right, lowest, width);
         }
     }
 }
