@@ -1,9 +1,10 @@
 // Classification and cut levels (see CFSelection.h).
 //
 // Luma bytes and a screen on both limits are formed for blocks of pixels in
-// vector instructions (CFScreen.h); only the pixels that the screen passes
-// or flags are looked at one by one, with the exact double expressions and
-// the hue (an arc tangent), which leaves dark text and gray paper cheap.
+// vector instructions (CFScreen.h); a block with pixels that may pass then
+// gets the exact strength tests and hue estimates, also in vector
+// instructions (CFHueBlock.h).  Only the few pixels that either flags are
+// looked at one by one, with the exact double expressions.
 #include "filters/colorfilter/CFSelection.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "core/PixelLimits.h"
 #include "core/SafeConvert.h"
 #include "filters/colorfilter/CFChannelBlock.h"
+#include "filters/colorfilter/CFHueBlock.h"
 #include "filters/colorfilter/CFMarks.h"
 #include "filters/colorfilter/CFScreen.h"
 #include "toolkit/RowLoops.h"
@@ -21,35 +23,32 @@ namespace {
 
 using Histogram = uint32_t[kGrayLevels];
 
-// The hue of a pixel that passes both limits, or a negative value.
-inline double HueIfStrong(const uint8_t* pixel, const Rgb& c, double luminance, uint16_t minChroma,
-                          uint16_t minLuma) {
-    constexpr double kNoHue = -1.0;
-    if (!(luminance > minLuma)) return kNoHue;
-    const ColourDifference d = Difference(pixel, c);
-    if (!(Chroma(d) > minChroma)) return kNoHue;
-    return Hue(d);
-}
-
 // Stores every pixel's luma byte and calls visit(hue, index) in row order
-// for every pixel that passes both limits.
+// for every pixel that passes both limits.  The hue is good for range tests
+// (CFHueBlock.h): on the same side of every whole degree as the exact one.
 template <typename Visit>
 void EachStrongPixel(CFPage& page, uint16_t minChroma, uint16_t minLuma, Visit&& visit) {
-    const ScreenLimits limits = ScreenLimits::Of(minChroma, minLuma);
-    uint8_t screen[kChannelBlock];
+    const ScreenLimits screenLimits = ScreenLimits::Of(minChroma, minLuma);
+    const StrengthLimits strengthLimits = StrengthLimits::Of(minChroma, minLuma);
+    uint8_t screen[kChannelBlock], strong[kChannelBlock];
+    double hue[kChannelBlock];
     for (uint32_t y = 0; y < page.height; ++y) {
         const size_t rowStart = page.PlaneIndex(0, y);
         EachChannelBlock(page.SourcePixel(0, y), page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
             uint8_t* luma = page.luma + rowStart + x;
-            RunPixelLoop<ScreenBlock>(pixels, count, page.order, limits, luma, screen);
+            RunPixelLoop<ScreenBlock>(pixels, count, page.order, screenLimits, luma, screen);
+            bool anyMayPass = false;
             EachMark(screen, 0, count, [&](size_t i) {
+                if ((screen[i] & kScreenLumaTie) != 0)
+                    luma[i] = LumaByte(Luminance(ReadRgb(pixels + i * kColourChannels, page.order)));
+                anyMayPass = anyMayPass || (screen[i] & kScreenMayPass) != 0;
+            });
+            if (!anyMayPass) return;
+            HueOfBlock(pixels, count, page.order, strengthLimits, strong, hue);
+            EachMark(strong, 0, count, [&](size_t i) {
                 const uint8_t* pixel = pixels + i * kColourChannels;
-                const Rgb c = ReadRgb(pixel, page.order);
-                const double luminance = Luminance(c);
-                if ((screen[i] & kScreenLumaTie) != 0) luma[i] = LumaByte(luminance);
-                if ((screen[i] & kScreenMayPass) == 0) return;
-                const double hue = HueIfStrong(pixel, c, luminance, minChroma, minLuma);
-                if (hue >= 0.0) visit(hue, rowStart + x + i);
+                const bool flagged = (strong[i] & kHueFlagged) != 0;
+                visit(flagged ? Hue(Difference(pixel, ReadRgb(pixel, page.order))) : hue[i], rowStart + x + i);
             });
         });
     }

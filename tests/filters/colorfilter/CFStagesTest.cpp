@@ -10,6 +10,7 @@
 #include "CFStagePage.h"
 #include "filters/colorfilter/CFConversion.h"
 #include "filters/colorfilter/CFGrayWriters.h"
+#include "filters/colorfilter/CFHueBlock.h"
 #include "filters/colorfilter/CFScreen.h"
 #include "filters/colorfilter/CFSelection.h"
 #include "filters/colorfilter/CFSpecks.h"
@@ -108,6 +109,43 @@ TEST(CFClassify, ScreenPassesEveryStrongColourAndGivesItsLumaByte) {
     EXPECT_EQ(missed, 0u);
     EXPECT_EQ(wrongLuma, 0u);
     EXPECT_LT(flagged, (1u << 24) / 500) << "ties are rare";
+}
+
+// The hue block's hue estimate of every colour that is not neutral lies
+// within half the doubt of the exact hue, so that an unflagged estimate falls
+// on the same side of every whole degree; its strength tests are the exact
+// ones (here at limits that some colours meet exactly; the classification
+// test below takes others).
+TEST(CFClassify, HueBlockIsExactForStrengthAndCloseForHue) {
+    uint64_t wrongStrength = 0, farHue = 0;
+    double farthest = 0.0;
+    uint8_t block[kChannelBlock * 3];
+    uint8_t bits[kChannelBlock];
+    double hue[kChannelBlock];
+    const uint16_t minChroma = 10, minLuma = 50;
+    for (uint32_t first = 0; first < (1u << 24); first += kChannelBlock) {
+        for (uint32_t i = 0; i < kChannelBlock; ++i) {
+            const uint32_t colour = first + i;
+            block[3 * i] = static_cast<uint8_t>(colour >> 16);
+            block[3 * i + 1] = static_cast<uint8_t>(colour >> 8);
+            block[3 * i + 2] = static_cast<uint8_t>(colour);
+        }
+        const ChannelOrder order = ChannelOrder::FromByteOrder((first / kChannelBlock) & 1);
+        HueOfBlock(block, kChannelBlock, order, StrengthLimits::Of(minChroma, minLuma), bits, hue);
+        for (uint32_t i = 0; i < kChannelBlock; ++i) {
+            const uint8_t* pixel = block + 3 * i;
+            const Rgb c = ReadRgb(pixel, order);
+            const ColourDifference d = Difference(pixel, c);
+            const bool strong = Luminance(c) > minLuma && Chroma(d) > minChroma;
+            if (((bits[i] & kHueStrong) != 0) != strong) ++wrongStrength;
+            if (IsNeutral(pixel)) continue;
+            const double error = std::fabs(hue[i] - Hue(d));
+            farthest = std::max(farthest, error);
+            if (!(error < kHueDoubt / 2)) ++farHue;
+        }
+    }
+    EXPECT_EQ(wrongStrength, 0u);
+    EXPECT_EQ(farHue, 0u) << "farthest estimate " << farthest << " degrees";
 }
 
 // Classification screens blocks of pixels in vector instructions before it
