@@ -17,6 +17,18 @@ bool Encloses(const CVRX_HDbin2::Region& c, const CVRX_HDbin2::Region& a) {
 
 bool ThresholdKnown(const CVRX_HDbin2::Region& r) { return r.threshold != kNoThreshold; }
 
+// How many runs ahead of the one being written the output fetches rows.
+constexpr int kRunsFetchedAhead = 4;
+
+// A hint to bring the cache line at p in; no effect on any result.
+inline void FetchAhead(const uint8_t* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 }  // namespace
 
 // Entry y: the last region whose top <= y (the vector is sorted by top).
@@ -75,7 +87,16 @@ void CVRX_HDbin2::WriteRegion(const Region& region) const {
     lowest.byFlag[kFlagLight] =
         lowestLight(int64_t{settings.ThresholdAdjustFG} + static_cast<int16_t>(params.whiteEdgeShift));
 
+    // A region's runs lie on rows far apart in memory: the rows of the run
+    // a few ahead are fetched while this one is written.
+    auto ahead = region.runs.begin();
+    for (int k = 0; k < kRunsFetchedAhead && ahead != region.runs.end(); ++k) ++ahead;
     for (const RunSpan& run : region.runs) {
+        if (ahead != region.runs.end()) {
+            FetchAhead(srcPixels + static_cast<size_t>(ahead->row) * srcRowBytes + ahead->left);
+            if (!flat) FetchAhead(flagImage.get() + static_cast<size_t>(ahead->row) * width + ahead->left);
+            ++ahead;
+        }
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
         uint8_t* out = dstPixels + static_cast<size_t>(run.row) * dstRowBytes;
         if (flat) {

@@ -79,6 +79,43 @@ inline void PortableWindowExtremes(const int16_t* most, const int16_t* fewest, i
         }
 }
 
+// flags[l] for the first `lanes` centres: dark side (2) when hi - g > g - lo,
+// else light side (3).
+inline void PortableSides(const uint8_t* gray, const int16_t* hi, const int16_t* lo, int32_t lanes, uint8_t* flags) {
+    for (int32_t l = 0; l < lanes; ++l) {
+        const int16_t g = gray[l];
+        flags[l] = hi[l] - g > g - lo[l] ? kFlagDark : kFlagLight;
+    }
+}
+
+#ifdef VRX_SSE2
+// The same for eight centres at once (all differences fit 16 bits); the
+// flags of fewer lanes go out through a copy.
+inline void Sides(const uint8_t* gray, const int16_t* hi, const int16_t* lo, int32_t lanes, uint8_t* flags) {
+    if (!UsesSse2Paths()) {
+        PortableSides(gray, hi, lo, lanes, flags);
+        return;
+    }
+    const __m128i g = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gray)), _mm_setzero_si128());
+    const __m128i above = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), g);
+    const __m128i below = _mm_sub_epi16(g, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo)));
+    // kFlagLight, less one where the pixel is on the dark side.
+    const __m128i side = _mm_add_epi16(_mm_set1_epi16(kFlagLight), _mm_cmpgt_epi16(above, below));
+    const __m128i bytes = _mm_packus_epi16(side, side);
+    if (lanes == kLanes) {
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(flags), bytes);
+        return;
+    }
+    uint8_t all[kLanes];
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(all), bytes);
+    std::copy(all, all + lanes, flags);
+}
+#else
+inline void Sides(const uint8_t* gray, const int16_t* hi, const int16_t* lo, int32_t lanes, uint8_t* flags) {
+    PortableSides(gray, hi, lo, lanes, flags);
+}
+#endif
+
 // hi and lo of the eight centres whose windows start at column summary 0.
 inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
 #ifdef VRX_SSE2
@@ -93,9 +130,11 @@ inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* 
 
 BusyRunExtremes::BusyRunExtremes(int32_t pageWidth) : width_(pageWidth) {
     const size_t entries = static_cast<size_t>(pageWidth) + kPadding;
-    if (!most_.Allocate(entries) || !fewest_.Allocate(entries)) {
+    const size_t runs = static_cast<size_t>(pageWidth) / 2 + 1;
+    if (!most_.Allocate(entries) || !fewest_.Allocate(entries) || !runs_.Allocate(runs)) {
         most_.Reset();
         fewest_.Reset();
+        runs_.Reset();
     }
 }
 
@@ -109,17 +148,22 @@ void BusyRunExtremes::SummariseColumns(int32_t first, int32_t end) {
     if (c < end) Summarise(rows_, c, end - c, most_.get(), fewest_.get());
 }
 
-void BusyRunExtremes::FlagRun(int32_t first, int32_t end, const uint8_t* referenceRow, uint8_t* flagRow) {
+void BusyRunExtremes::AddRun(int32_t first, int32_t end) {
     SummariseColumns(first - kReach, end + kReach);
-    for (int32_t x = first; x < end; x += kLanes) {
+    runs_[runCount_++] = Run{first, end};
+}
+
+void BusyRunExtremes::FlagRuns(const uint8_t* referenceRow, uint8_t* flagRow) {
+    for (size_t i = 0; i < runCount_; ++i) FlagRun(runs_[i], referenceRow, flagRow);
+    runCount_ = 0;
+}
+
+void BusyRunExtremes::FlagRun(const Run& run, const uint8_t* referenceRow, uint8_t* flagRow) const {
+    for (int32_t x = run.first; x < run.end; x += kLanes) {
         int16_t hi[kLanes];
         int16_t lo[kLanes];
         WindowExtremes(most_.get() + x - kReach, fewest_.get() + x - kReach, hi, lo);
-        const int32_t lanes = std::min(kLanes, end - x);
-        for (int32_t l = 0; l < lanes; ++l) {
-            const int16_t g = referenceRow[x + l];
-            flagRow[x + l] = hi[l] - g > g - lo[l] ? kFlagDark : kFlagLight;
-        }
+        Sides(referenceRow + x, hi, lo, std::min(kLanes, run.end - x), flagRow + x);
     }
 }
 

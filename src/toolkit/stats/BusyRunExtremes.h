@@ -13,6 +13,10 @@
 // seven summaries around it, which is the window of the previous pixel
 // shifted by one column.  Columns outside busy runs are never read.  The
 // loops work on 16-bit lanes (p * wr <= 255 * 69 fits) and vectorise.
+//
+// A row's runs are all summarised before any is flagged: the windows read
+// the summaries at every column offset, and reading them straight after
+// they were stored would wait for each store to reach the cache.
 #pragma once
 
 #include <cstdint>
@@ -30,21 +34,30 @@ public:
     BusyRunExtremes(const BusyRunExtremes&) = delete;
     BusyRunExtremes& operator=(const BusyRunExtremes&) = delete;
 
-    // False when the column buffers could not be allocated.
-    bool IsReady() const { return most_ && fewest_; }
+    // False when the column or run buffers could not be allocated.
+    bool IsReady() const { return most_ && fewest_ && runs_; }
     // rows: the seven reference rows y - 3 .. y + 3 of the current row y.
     void SetRows(const uint8_t* const* rows);
-    // Flags pixels first .. end - 1 of the current row, all busy and with
-    // kReach <= first, end <= width - kReach.
-    void FlagRun(int32_t first, int32_t end, const uint8_t* referenceRow, uint8_t* flagRow);
+    // Pixels first .. end - 1 of the current row, all busy and with
+    // kReach <= first, end <= width - kReach, are to be flagged; their
+    // columns are summarised now.  Runs come left to right, apart.
+    void AddRun(int32_t first, int32_t end);
+    // Flags the pixels of every run added since the last call.
+    void FlagRuns(const uint8_t* referenceRow, uint8_t* flagRow);
 
 private:
+    struct Run {
+        int32_t first, end;
+    };
     void SummariseColumns(int32_t first, int32_t end);
+    void FlagRun(const Run& run, const uint8_t* referenceRow, uint8_t* flagRow) const;
 
     int32_t width_;
     const uint8_t* rows_[kSpan] = {};
     WorkBuffer<int16_t> most_;    // per column: max p over the seven rows
     WorkBuffer<int16_t> fewest_;  // per column: min p * wr over the seven rows
+    WorkBuffer<Run> runs_;        // the current row's runs, at most one in two columns
+    size_t runCount_ = 0;
 };
 
 }  // namespace vrx

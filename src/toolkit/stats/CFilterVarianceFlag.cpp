@@ -189,7 +189,7 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
             int32_t first = std::max(x, interiorFirst);
             int32_t last = std::min(end, interiorEnd);
             if (first < last)
-                extremes.FlagRun(first, last, referenceRow, flagRow);
+                extremes.AddRun(first, last);
             else
                 first = last = end;
             // Near the border the window is taken as the full gray range.
@@ -197,6 +197,7 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
             for (int32_t c = last; c < end; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kWhite, 0);
             x = NextBusy(flagRow, end, w);
         }
+        extremes.FlagRuns(referenceRow, flagRow);
         delayed.Written(row);
     });
     if (flagged) delayed.Finish(height);
