@@ -1,18 +1,19 @@
 // Pixel classification: a 4-bit class code per pixel from local statistics.
 //
-// For each page row the two rolling window tables give, per column, the sums
-// and N * sum of squares - sum^2 over the 3x3, 5x5 and 7x7 windows centred on
-// the pixel (rows clamped at the top and bottom, columns replicated at the
-// left and right).  N^2 times the variance is compared with the parameters
+// For each page row the column sums of the three windows (WindowColumns.h)
+// give, per column, the sums and N * sum of squares - sum^2 over the 3x3,
+// 5x5 and 7x7 windows centred on the pixel (rows clamped at the top and
+// bottom, columns replicated at the left and right).  N^2 times the variance is compared with the parameters
 // times N^2, so nothing divides.  A pixel whose variance is low in some
 // window is flat; one below the high limit in some window is medium; the
 // rest is high-variance and split by whether it is darker than its window
 // means or lies on a thin line.  Each case has a detailed twin when the
-// selected window's variance reaches the detail limit.
+// selected window's variance reaches the detail limit.  Every row loop runs
+// at the processor's level (toolkit/RowLoops.h).
 #include <cstddef>
 
 #include "filters/base/CVRX_Base.h"
-#include "filters/base/WindowTable.h"
+#include "filters/base/WindowColumns.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
@@ -42,36 +43,40 @@ uint32_t ClampedRow(int64_t y, uint32_t height) {
     return static_cast<uint32_t>(y);
 }
 
-// Sums of one window for every column of the row: rows `upper` + 1 to
-// `lower` of the table and `reach` columns on each side of the centre.
-VRX_PIXEL_LOOP
-void WindowSums(const uint32_t* lower, const uint32_t* upper, uint32_t reach, uint32_t width, uint32_t* out) {
-    const uint32_t* lowerRight = lower + (kWindowReach + reach + 1);  // table column after the window
-    const uint32_t* lowerLeft = lower + (kWindowReach - reach);       // its first extended column
-    const uint32_t* upperRight = upper + (kWindowReach + reach + 1);
-    const uint32_t* upperLeft = upper + (kWindowReach - reach);
-    for (size_t x = 0; x < width; ++x) out[x] = lowerRight[x] - lowerLeft[x] - upperRight[x] + upperLeft[x];
-}
-
-// N * sum of squares - sum^2; the true value lies in 0 .. 2^32 - 1, so the
-// wrapping arithmetic gives it exactly.
-VRX_PIXEL_LOOP
-void Deviations(const uint32_t* squares, const uint32_t* sums, uint32_t area, uint32_t width, uint32_t* out) {
-    for (uint32_t x = 0; x < width; ++x) out[x] = area * squares[x] - sums[x] * sums[x];
+// Sums and N * sum of squares - sum^2 of the window of `Reach` for every
+// column of the row, from its column sums.  The true deviation lies in
+// 0 .. 2^32 - 1, so the wrapping arithmetic gives it exactly.
+template <uint32_t Reach>
+VRX_PIXEL_LOOP void WindowStatistics(const uint32_t* __restrict sums, const uint32_t* __restrict squares,
+                                     uint32_t width, uint32_t* __restrict sumOut, uint32_t* __restrict devOut) {
+    constexpr uint32_t kArea = (2 * Reach + 1) * (2 * Reach + 1);
+    const uint32_t* __restrict firstSums = sums - Reach;  // column sums of each window's first column
+    const uint32_t* __restrict firstSquares = squares - Reach;
+    for (size_t x = 0; x < width; ++x) {
+        uint32_t s = 0, q = 0;
+        for (size_t d = 0; d <= 2 * Reach; ++d) {
+            s += firstSums[x + d];
+            q += firstSquares[x + d];
+        }
+        sumOut[x] = s;
+        devOut[x] = kArea * q - s * s;
+    }
 }
 
 // A column (or row) at least lineContrast darker than both sides over three
 // pixels, that bends little along itself: a..i are the 3x3 neighbourhood
 // row by row, e the pixel.
+// Every sum lies within +-6 * 255, so the signed 16-bit arithmetic of the
+// definition is exact, and the row loop runs sixteen pixels to a vector.
 struct LineTest {
-    int32_t contrast, curveMin, curveMax;
+    int16_t contrast, curveMin, curveMax;
 
-    bool operator()(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h,
-                    int32_t i) const {
-        const int32_t across = (a + d + g) + (c + f + i) - 2 * (b + e + h);
-        const int32_t along = (a + b + c) + (g + h + i) - 2 * (d + e + f);
-        const int32_t bendAlongColumn = b - 2 * e + h;
-        const int32_t bendAlongRow = d - 2 * e + f;
+    bool operator()(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e, int16_t f, int16_t g, int16_t h,
+                    int16_t i) const {
+        const auto across = static_cast<int16_t>((a + d + g) + (c + f + i) - 2 * (b + e + h));
+        const auto along = static_cast<int16_t>((a + b + c) + (g + h + i) - 2 * (d + e + f));
+        const auto bendAlongColumn = static_cast<int16_t>(b - 2 * e + h);
+        const auto bendAlongRow = static_cast<int16_t>(d - 2 * e + f);
         const bool column = (across >= contrast) & (bendAlongColumn >= curveMin) & (bendAlongColumn <= curveMax);
         const bool rowLine = (along >= contrast) & (bendAlongRow >= curveMin) & (bendAlongRow <= curveMax);
         return column | rowLine;
@@ -83,8 +88,8 @@ struct LineTest {
 // passes the row itself as `above` on the first row and as `below` on the
 // last, and the first and last columns repeat themselves here.
 VRX_PIXEL_LOOP
-void LineFlags(const uint8_t* above, const uint8_t* row, const uint8_t* below, uint32_t width, LineTest test,
-               uint8_t* flags) {
+void LineFlags(const uint8_t* __restrict above, const uint8_t* __restrict row, const uint8_t* __restrict below,
+               uint32_t width, LineTest test, uint8_t* __restrict flags) {
     const auto at = [&](uint32_t x, uint32_t l, uint32_t r) {
         return static_cast<uint8_t>(test(above[l], above[x], above[r], row[l], row[x], row[r], below[l], below[x],
                                          below[r]));
@@ -107,7 +112,7 @@ void RowCodes(const uint8_t* gray, const uint32_t* sum3, const uint32_t* sum5, c
               const uint32_t* dev3, const uint32_t* dev5, const uint32_t* dev7, const uint32_t* devSelected,
               const uint32_t* sumSelected, const ClassLimits& lim, uint32_t width, uint8_t* codes) {
     const ClassLimits l = lim;
-    for (uint32_t x = 0; x < width; ++x) {
+    for (size_t x = 0; x < width; ++x) {
         const uint32_t p = gray[x];
         const uint32_t p3 = kArea3 * p, p5 = kArea5 * p, p7 = kArea7 * p;
         const uint32_t pSelected = (p3 & l.select3) | (p5 & l.select5) | (p7 & l.select7);
@@ -131,20 +136,17 @@ void RowCodes(const uint8_t* gray, const uint32_t* sum3, const uint32_t* sum5, c
 }
 
 // Sums and deviations of the three windows of every column of the current row.
-void RowStatistics(const WindowTable<false>& sums, const WindowTable<true>& squares, CVRX_Base& b) {
-    struct Window {
-        uint32_t reach, area;
-        WorkBuffer<uint32_t>& sum;
-        WorkBuffer<uint32_t>& dev;
-    };
-    const Window windows[] = {{1, kArea3, b.sum3, b.dev3}, {2, kArea5, b.sum5, b.dev5}, {3, kArea7, b.sum7, b.dev7}};
-    for (const Window& w : windows) {
-        const uint32_t lower = kWindowReach + 1 + w.reach;  // table row of the window's last source row
-        const uint32_t upper = kWindowReach - w.reach;      // the row before its first
-        WindowSums(sums.Row(lower), sums.Row(upper), w.reach, b.width, w.sum.get());
-        WindowSums(squares.Row(lower), squares.Row(upper), w.reach, b.width, w.dev.get());
-        Deviations(w.dev.get(), w.sum.get(), w.area, b.width, w.dev.get());
-    }
+void RowStatistics(const WindowColumns& columns, CVRX_Base& b) {
+    static_assert(kArea3 == 9 && kArea5 == 25 && kArea7 == 49, "windows of reach 1, 2 and 3");
+    RunPixelLoop<WindowStatistics<1>>(columns.Sums(1), columns.Squares(1), b.width, b.sum3.get(), b.dev3.get());
+    RunPixelLoop<WindowStatistics<2>>(columns.Sums(2), columns.Squares(2), b.width, b.sum5.get(), b.dev5.get());
+    RunPixelLoop<WindowStatistics<3>>(columns.Sums(3), columns.Squares(3), b.width, b.sum7.get(), b.dev7.get());
+}
+
+// Two codes per byte, the even column's in the high nibble.
+VRX_PIXEL_LOOP void PackCodes(const uint8_t* __restrict codes, uint32_t pairs, uint8_t* __restrict classes) {
+    for (size_t i = 0; i < pairs; ++i)
+        classes[i] = static_cast<uint8_t>((codes[2 * i] << kNibbleBits) | codes[2 * i + 1]);
 }
 
 // Classifies row y into `codes` (one byte per pixel) and packs them into
@@ -154,13 +156,13 @@ void ClassifyRow(CVRX_Base& b, uint32_t y, const ClassLimits& lim, const uint32_
     const uint8_t* above = RowAt(b.srcPixels, b.srcRowBytes, y == 0 ? 0 : y - 1);
     const uint8_t* below = RowAt(b.srcPixels, b.srcRowBytes, y + 1 == b.height ? y : y + 1);
     const BaseParamBlock& p = b.baseParams;
-    LineFlags(above, row, below, b.width, LineTest{p.lineContrast, p.lineCurveMin, p.lineCurveMax}, codes);
-    RowCodes(row, b.sum3.get(), b.sum5.get(), b.sum7.get(), b.dev3.get(), b.dev5.get(), b.dev7.get(), b.activeDev,
+    RunPixelLoop<LineFlags>(above, row, below, b.width, LineTest{p.lineContrast, p.lineCurveMin, p.lineCurveMax},
+                            codes);
+    RunPixelLoop<RowCodes>(row, b.sum3.get(), b.sum5.get(), b.sum7.get(), b.dev3.get(), b.dev5.get(), b.dev7.get(), b.activeDev,
              sumSelected, lim, b.width, codes);
     uint8_t* classes = b.ClassRow(y);
     const uint32_t pairs = b.width / kClassesPerByte;
-    for (uint32_t i = 0; i < pairs; ++i)
-        classes[i] = static_cast<uint8_t>((codes[2 * i] << kNibbleBits) | codes[2 * i + 1]);
+    RunPixelLoop<PackCodes>(codes, pairs, classes);
     if (b.width % kClassesPerByte != 0) classes[pairs] = static_cast<uint8_t>(codes[b.width - 1] << kNibbleBits);
 }
 
@@ -169,7 +171,7 @@ void ClassifyRow(CVRX_Base& b, uint32_t y, const ClassLimits& lim, const uint32_
 Result CVRX_Base::ClassifyPixels() {
     classMapRowBytes = ClassMapRowBytes(width);
     if (!classMap.Allocate(static_cast<size_t>(classMapRowBytes) * height)) return kOutOfMemory;
-    const size_t tableEntries = WindowTable<false>::kTableRows * WindowTable<false>::TableColumns(width);
+    const size_t tableEntries = WindowColumns::Entries(width);
     if (!sumTable.Allocate(tableEntries) || !squareTable.Allocate(tableEntries)) return kOutOfMemory;
     for (WorkBuffer<uint32_t>* rowArray : {&dev3, &dev5, &dev7, &sum3, &sum5, &sum7})
         if (!rowArray->Allocate(width)) return kOutOfMemory;
@@ -196,22 +198,15 @@ Result CVRX_Base::ClassifyPixels() {
     lim.low5 = baseParams.lowVariance * (kArea5 * kArea5);
     lim.low7 = baseParams.lowVariance * (kArea7 * kArea7);
 
-    WindowTable<false> sums(sumTable.get(), width);
-    WindowTable<true> squares(squareTable.get(), width);
+    WindowColumns columns(sumTable.get(), squareTable.get(), width);
 
     for (uint32_t y = 0; y < height; ++y) {
         WindowRows window;
         for (uint32_t k = 0; k < kWindowRows; ++k)
             window[k] = RowAt(srcPixels, srcRowBytes,
                               ClampedRow(static_cast<int64_t>(y) + k - kWindowReach, height));
-        if (y == 0) {
-            sums.Rebuild(window);
-            squares.Rebuild(window);
-        } else {
-            sums.Advance(window);
-            squares.Advance(window);
-        }
-        RowStatistics(sums, squares, *this);
+        columns.Fill(window);
+        RowStatistics(columns, *this);
         ClassifyRow(*this, y, lim, sumSelected, rowCodes.get());
     }
     ClearBorderClasses();

@@ -1,0 +1,51 @@
+// Column sums of the 3-, 5- and 7-row windows around a page row.
+//
+// For the current row y and every column, each window's sum of gray levels
+// and of their squares over its rows (y - r to y + r for reach r, rows
+// clamped to the page) is formed afresh from the seven source rows, the
+// smaller windows' sums being the inner part of the larger ones.  Each row
+// of column sums carries kWindowReach copies of its first and last column
+// on either side, so that a window's sum at column x is the plain sum of its
+// 2r + 1 neighbouring column sums, with columns past the page edges
+// replicated.  Every value is an exact integer far below 2^32, so the
+// window sums equal those of any other arrangement of the same pixels.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace vrx {
+
+constexpr uint32_t kWindowReach = 3;  // rows and columns on each side of the 7x7 window's centre
+constexpr uint32_t kWindowRows = 2 * kWindowReach + 1;
+constexpr uint32_t kWindowCount = kWindowReach;  // reaches 1, 2 and 3
+
+// Source rows of one window, top to bottom, already clamped to the page.
+using WindowRows = const uint8_t* [kWindowRows];
+
+class WindowColumns {
+public:
+    // Entries that each of the two buffers holds for a page `width` wide.
+    static size_t Entries(uint32_t width) { return kWindowCount * RowLength(width); }
+
+    WindowColumns(uint32_t* sums, uint32_t* squares, uint32_t width) : sums_(sums), squares_(squares), width_(width) {}
+
+    // Column sums of the window of `rows` for every column.
+    void Fill(const WindowRows& rows);
+
+    // Column sums of the window of `reach` (1 to 3); entry x is column x,
+    // entries -kWindowReach .. -1 and width .. width + kWindowReach - 1 repeat
+    // the edge columns.
+    const uint32_t* Sums(uint32_t reach) const { return Row(sums_, reach); }
+    const uint32_t* Squares(uint32_t reach) const { return Row(squares_, reach); }
+
+private:
+    static size_t RowLength(uint32_t width) { return static_cast<size_t>(width) + 2 * kWindowReach; }
+    uint32_t* Row(uint32_t* base, uint32_t reach) const { return base + (reach - 1) * RowLength(width_) + kWindowReach; }
+
+    uint32_t* sums_;
+    uint32_t* squares_;
+    uint32_t width_;
+};
+
+}  // namespace vrx
