@@ -9,6 +9,9 @@
 // (light ones raised by the white shift, dark ones lowered by the black
 // shift) and all others take the diffusion result.  The destination is
 // packed only when every row is decided, so a failure leaves it untouched.
+// The serial part of the diffusion is each pixel's wait for the error of its
+// left neighbour; everything else of a row is done before and after it in
+// vectorised loops (RowDecisions.h), so that the serial loop is short.
 #include <algorithm>
 
 #include "filters/aas/AasClassSets.h"
@@ -16,6 +19,8 @@
 #include "filters/aas/DecisionMap.h"
 #include "filters/aas/ErrorDiffusion.h"
 #include "filters/aas/GroupDecision.h"
+#include "filters/aas/RowDecisions.h"
+#include "platform/WorkBuffer.h"
 
 namespace vrx {
 
@@ -37,11 +42,6 @@ uint8_t RegionDecision(uint8_t code, uint8_t level, uint8_t treatment, uint8_t t
     return level >= threshold ? kDecideDiffuse : kDecideBlack;
 }
 
-// Final decision of a pixel that no region decided.
-uint8_t UndecidedPixel(uint8_t sets, uint8_t level, uint8_t diffused, uint8_t pageThreshold, const BaseParamBlock& p) {
-    if (!(sets & (kSetHighLight | kSetHighDark))) return diffused;
-    return ShiftedLevel(level, sets, p) < pageThreshold ? kDecideBlack : kDecideWhite;
-}
 }  // namespace
 
 Result CVRX_AAS::DecideRegions() {
@@ -68,32 +68,32 @@ Result CVRX_AAS::DecideRegions() {
 
 Result CVRX_AAS::DecideRows() {
     const size_t rowBytes = DecisionRowBytes(width);
+    // One byte per pixel of the row (rounded up to whole decision bytes)
+    // for its class codes and its decisions, and the gathered errors above.
+    const size_t rowValues = rowBytes * kTwoBitValuesPerByte;
+    WorkBuffer<uint8_t> codes, decided;
+    WorkBuffer<int16_t> above;
+    if (!codes.Allocate(rowValues) || !decided.Allocate(rowValues) || !above.Allocate(width)) return kOutOfMemory;
+    const ShiftedThreshold threshold{pageThreshold, static_cast<int16_t>(aasParams.whiteShift),
+                                     static_cast<int16_t>(aasParams.blackShift)};
     DiffusionRows diffusion(errorRows.get(), width);
     for (uint32_t y = 0; y < height; ++y) {
         uint8_t* decisions = decisionMap.get() + y * rowBytes;
         const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
-        const uint8_t* classes = ClassRow(y);
-        // Four pixels per decision byte: read it once, write it once.
-        for (uint32_t x0 = 0; x0 < width; x0 += kTwoBitValuesPerByte) {
-            const uint8_t regionByte = decisions[x0 / kTwoBitValuesPerByte];
-            uint8_t finalByte = 0;
-            const uint32_t end = std::min(width, x0 + kTwoBitValuesPerByte);
-            for (uint32_t x = x0; x < end; ++x) {
-                const uint8_t level = gray[x];
-                const uint8_t diffused = diffusion.Step(x, toneCurve[level]);
-                const uint8_t region = static_cast<uint8_t>((regionByte >> TwoBitShift(x)) & kTwoBitMask);
-                uint8_t final = region;
-                if (region == kDecideDiffuse) {
-                    final = diffused;
-                } else if (region == kUndecided) {
-                    const uint8_t code = ClassInRow(classes, x);
-                    if (!IsKnownClass(code)) return kInternal;
-                    final = UndecidedPixel(SetsOf(code), level, diffused, pageThreshold, aasParams);
-                }
-                finalByte = static_cast<uint8_t>(finalByte | (final << TwoBitShift(x)));
-            }
-            decisions[x0 / kTwoBitValuesPerByte] = finalByte;
+        RunPixelLoop<UnpackTwoBit>(decisions, rowBytes, decided.get());
+        RunPixelLoop<UnpackClasses>(ClassRow(y), classMapRowBytes, codes.get());
+        if (RunPixelLoop<FixedDecisions>(gray, codes.get(), width, threshold, decided.get())) return kInternal;
+        diffusion.GatherAbove(above.get());
+        uint8_t* final = decided.get();
+        const int16_t* gathered = above.get();
+        for (uint32_t x = 0, w = width; x < w; ++x) {
+            // Every pixel is diffused, since its error reaches its neighbours;
+            // a fixed decision (not 0) masks the result.
+            const uint8_t diffused = diffusion.StepGathered(x, gathered[x], toneCurve[gray[x]]);
+            const uint8_t fixed = final[x];
+            final[x] = static_cast<uint8_t>(fixed | (diffused & (0u - (fixed == kUndecided))));
         }
+        RunPixelLoop<PackTwoBit>(final, rowBytes, decisions);
         diffusion.NextRow();
     }
     return kOk;

@@ -1,0 +1,83 @@
+// Row loops of the AAS binarization around its serial error diffusion.
+//
+// Before a row is diffused, its two-bit region decisions and its class codes
+// are unpacked to one byte per pixel, and every pixel's fixed decision is
+// worked out: black or white where a region decided it, or where no region
+// did and its class is high-variance (thresholded against the page threshold
+// after the white or black shift); kUndecided where it takes the diffusion
+// result (a region left it to diffusion, or no region decided it and its
+// class is any other).  After the row the final decisions are packed back
+// four to a byte.  Each loop is byte arithmetic without branches, so the
+// compiler vectorises it, and it gives the same bytes at every level.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filters/aas/DecisionMap.h"
+#include "filters/base/ClassMap.h"
+#include "toolkit/RowLoops.h"
+
+namespace vrx {
+
+// The page threshold and the two shifts as the signed 16-bit values that
+// the shifted levels are compared in.
+struct ShiftedThreshold {
+    int16_t pageThreshold;
+    int16_t whiteShift;  // modulo 2^16, as the sum level + shift is taken
+    int16_t blackShift;
+};
+
+// Two-bit values of `bytes` bytes to one byte each, four per byte.
+VRX_PIXEL_LOOP void UnpackTwoBit(const uint8_t* __restrict packed, size_t bytes, uint8_t* __restrict values) {
+    for (size_t i = 0; i < bytes; ++i) {
+        const uint8_t b = packed[i];
+        values[4 * i] = static_cast<uint8_t>(b >> 6);
+        values[4 * i + 1] = static_cast<uint8_t>((b >> 4) & kTwoBitMask);
+        values[4 * i + 2] = static_cast<uint8_t>((b >> 2) & kTwoBitMask);
+        values[4 * i + 3] = static_cast<uint8_t>(b & kTwoBitMask);
+    }
+}
+
+// The reverse: one byte per value (0 to 3) to four values per byte.
+VRX_PIXEL_LOOP void PackTwoBit(const uint8_t* __restrict values, size_t bytes, uint8_t* __restrict packed) {
+    for (size_t i = 0; i < bytes; ++i)
+        packed[i] = static_cast<uint8_t>((values[4 * i] << 6) | (values[4 * i + 1] << 4) | (values[4 * i + 2] << 2) |
+                                         values[4 * i + 3]);
+}
+
+// Class codes of a class-map row of `bytes` bytes, one byte each.
+VRX_PIXEL_LOOP void UnpackClasses(const uint8_t* __restrict classes, size_t bytes, uint8_t* __restrict codes) {
+    for (size_t i = 0; i < bytes; ++i) {
+        codes[2 * i] = static_cast<uint8_t>(classes[i] >> kNibbleBits);
+        codes[2 * i + 1] = static_cast<uint8_t>(classes[i] & kLowNibble);
+    }
+}
+
+// Replaces each pixel's region decision in `decisions` by its fixed
+// decision; true when a pixel that no region decided has a code above the
+// highest class.
+VRX_PIXEL_LOOP bool FixedDecisions(const uint8_t* __restrict gray, const uint8_t* __restrict codes, uint32_t width,
+                                   ShiftedThreshold t, uint8_t* __restrict decisions) {
+    constexpr uint8_t kTakeDiffusion = kUndecided;
+    uint8_t unknown = 0;
+    for (size_t x = 0; x < width; ++x) {
+        const uint8_t region = decisions[x];
+        const uint8_t code = codes[x];
+        const uint8_t level = gray[x];
+        // Codes 6 to 11 are 1 to 6 with the detail lift.
+        const uint8_t plain = code >= kClassFirstDetailed ? static_cast<uint8_t>(code - kClassDetailOffset) : code;
+        const bool raised = plain == kClassHighLight;
+        const bool lowered = plain == kClassHighDark;
+        const auto up = static_cast<int16_t>(level + t.whiteShift);
+        const auto down = static_cast<int16_t>(level - t.blackShift);
+        const uint8_t thresholded = (raised ? up : down) < t.pageThreshold ? uint8_t{kDecideBlack} : uint8_t{kDecideWhite};
+        const uint8_t undecided = (raised | lowered) ? thresholded : kTakeDiffusion;
+        const uint8_t open = region == kUndecided ? undecided : kTakeDiffusion;
+        decisions[x] = (region == kDecideBlack) | (region == kDecideWhite) ? region : open;
+        unknown |= static_cast<uint8_t>((region == kUndecided) & (code > kClassLastCode));
+    }
+    return unknown != 0;
+}
+
+}  // namespace vrx
