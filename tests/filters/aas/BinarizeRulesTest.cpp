@@ -1,10 +1,13 @@
-// Error diffusion, the decision map and packing of destination rows.
+// Error diffusion, the decision map, the row loops around the diffusion and
+// packing of destination rows.
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "core/CpuLevel.h"
 #include "filters/aas/DecisionMap.h"
 #include "filters/aas/ErrorDiffusion.h"
+#include "filters/aas/RowDecisions.h"
 
 namespace {
 
@@ -67,6 +70,64 @@ TEST(DecisionMap, OrCombinesAndWriteReplaces) {
     EXPECT_EQ(ReadTwoBit(row, 5), kDecideBlack);
     EXPECT_EQ(ReadTwoBit(row, 4), kUndecided);
     EXPECT_EQ(row[0], 0xC0) << "pixel 0 in the two high bits";
+}
+
+// Every region decision, nibble value and level against the rule of a
+// pixel's final decision, for shifts that wrap the signed 16-bit sums too,
+// at every processor level.
+TEST(RowDecisions, FixedDecisionOfEveryRegionDecisionCodeAndLevel) {
+    struct Expected {
+        uint8_t fixed;  // 0: takes the diffusion result
+        bool unknown;
+    };
+    const auto rule = [](uint8_t region, uint8_t code, uint8_t level, uint8_t threshold, uint16_t white,
+                         uint16_t black) -> Expected {
+        if (region == kDecideBlack || region == kDecideWhite) return {region, false};
+        if (region == kDecideDiffuse) return {kUndecided, false};
+        if (code > 11) return {kUndecided, true};
+        if (code == 1 || code == 6) return {static_cast<int16_t>(level + white) < threshold ? kDecideBlack : kDecideWhite, false};
+        if (code == 2 || code == 7) return {static_cast<int16_t>(level - black) < threshold ? kDecideBlack : kDecideWhite, false};
+        return {kUndecided, false};
+    };
+    constexpr uint32_t kPixels = 4 * 16 * 256;
+    std::vector<uint8_t> gray(kPixels), codes(kPixels), regions(kPixels);
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        regions[i] = static_cast<uint8_t>(i >> 12);
+        codes[i] = static_cast<uint8_t>((i >> 8) & 15);
+        gray[i] = static_cast<uint8_t>(i & 255);
+    }
+    const struct {
+        uint8_t threshold;
+        uint16_t white, black;
+    } settings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
+    const CpuLevel highest = HighestCpuLevel();
+    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
+         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
+        ASSERT_EQ(ForceCpuLevel(level), level);
+        for (const auto& t : settings) {
+            const ShiftedThreshold shifted{t.threshold, static_cast<int16_t>(t.white), static_cast<int16_t>(t.black)};
+            // Whole table, and the table without its unknown codes.
+            for (const bool withUnknown : {true, false}) {
+                std::vector<uint8_t> decided = regions;
+                std::vector<uint8_t> known = codes;
+                if (!withUnknown)
+                    for (uint8_t& c : known) c = c > 11 ? 5 : c;
+                const bool unknown =
+                    RunPixelLoop<FixedDecisions>(gray.data(), known.data(), kPixels, shifted, decided.data());
+                EXPECT_EQ(unknown, withUnknown);
+                uint32_t mismatches = 0;
+                for (uint32_t i = 0; i < kPixels; ++i) {
+                    const Expected e = rule(regions[i], known[i], gray[i], t.threshold, t.white, t.black);
+                    if (decided[i] != e.fixed && ++mismatches < 5)
+                        ADD_FAILURE() << "region " << int(regions[i]) << " code " << int(known[i]) << " level "
+                                      << int(gray[i]) << " threshold " << int(t.threshold) << ": " << int(decided[i])
+                                      << " expected " << int(e.fixed) << ", level " << static_cast<int>(level);
+                }
+                EXPECT_EQ(mismatches, 0u);
+            }
+        }
+    }
+    ForceCpuLevel(highest);
 }
 
 TEST(DecisionMap, PackingWritesWholeBytesAndZeroesPastTheLastPixel) {
