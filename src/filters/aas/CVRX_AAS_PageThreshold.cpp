@@ -1,26 +1,65 @@
 // Page threshold and tone curve of the AAS filter.
 //
 // One pass over the working rectangle counts every level (for the dark
-// point), the flat background outside the kept regions' boxes, and the light
-// high-variance pixels (for a dark background).  The kept boxes are marked
-// in a bit mask; when the mask cannot be had, the background is counted
-// without it and each pixel of the boxes' union is taken back once, which
-// gives the same histogram.
+// point) and the flat background outside the kept regions' boxes; only a
+// dark background needs the light high-variance pixels, counted then in a
+// second pass.  The kept boxes are marked in a bit mask; when the mask
+// cannot be had, the background is counted without it and each pixel of the
+// boxes' union is taken back once, which gives the same histogram.
+//
+// The first pass works on pieces of a row: the codes and marks are unpacked
+// to a byte per pixel, each pixel gets its bin in a histogram of 512 (its
+// level, plus 256 for a background pixel) in a vectorised loop, and the bins
+// are counted into four interleaved copies of that histogram, so that a row
+// of equal levels does not wait on one counter.
 #include <algorithm>
 
 #include "filters/aas/AasClassSets.h"
 #include "filters/aas/BoxUnionMask.h"
 #include "filters/aas/CVRX_AAS.h"
 #include "filters/aas/PageThresholdRules.h"
+#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
 namespace {
+constexpr uint32_t kPiece = 1024;  // pixels of a row unpacked at a time; a multiple of 8
+constexpr uint32_t kCopies = 4;    // interleaved copies of the histogram
+constexpr uint32_t kBackgroundBins = kGrayLevels;  // offset of the background's bins
+
 struct RectangleCounts {
     LevelCounts all = {};
     LevelCounts background = {};
-    LevelCounts lightHigh = {};
-    bool unknownCode = false;
+};
+
+// Bin of each pixel: its level, plus kBackgroundBins when its code is flat
+// and no kept box covers it.
+VRX_PIXEL_LOOP void BackgroundBins(const uint8_t* __restrict gray, const uint8_t* __restrict codes,
+                                   const uint8_t* __restrict marks, size_t count, uint16_t* __restrict bins) {
+    for (size_t i = 0; i < count; ++i)
+        bins[i] = static_cast<uint16_t>(gray[i] | (((codes[i] == kClassFlat) & (marks[i] == 0)) * kBackgroundBins));
+}
+
+class BinCounts {
+public:
+    void Count(const uint16_t* bins, size_t count) {
+        size_t i = 0;
+        for (; i + kCopies <= count; i += kCopies)
+            for (uint32_t c = 0; c < kCopies; ++c) ++copies_[c][bins[i + c]];
+        for (; i < count; ++i) ++copies_[0][bins[i]];
+    }
+
+    void Into(RectangleCounts& counts) const {
+        for (uint32_t level = 0; level < kGrayLevels; ++level)
+            for (uint32_t c = 0; c < kCopies; ++c) {
+                const uint32_t background = copies_[c][kBackgroundBins + level];
+                counts.background[level] += background;
+                counts.all[level] += copies_[c][level] + background;
+            }
+    }
+
+private:
+    uint32_t copies_[kCopies][2 * kGrayLevels] = {};
 };
 
 bool RectEmpty(const ScanRect& r) { return r.left > r.right || r.top > r.bottom; }
@@ -50,21 +89,25 @@ Result CVRX_AAS::EstimatePageThreshold() {
 
     RectangleCounts counts;
     if (!RectEmpty(rect)) {
+        BinCounts bins;
+        uint8_t codes[kPiece], marks[kPiece] = {};
+        uint16_t pieceBins[kPiece];
         for (uint32_t y = rect.top; y <= rect.bottom; ++y) {
             const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
             const uint8_t* classes = ClassRow(y);
-            for (uint32_t x = rect.left; x <= rect.right; ++x) {
-                const uint8_t level = gray[x];
-                const uint8_t code = ClassInRow(classes, x);
-                ++counts.all[level];
-                if (code == kClassFlat && !(masked && mask.Marked(x, y))) ++counts.background[level];
-                if (!IsKnownClass(code)) {
-                    counts.unknownCode = true;
-                } else if (SetsOf(code) & kSetHighLight) {
-                    ++counts.lightHigh[level];
-                }
+            // Pieces start at multiples of kPiece, so that codes and marks
+            // start at whole bytes; each is cut to the rectangle.
+            for (uint32_t start = rect.left - rect.left % kPiece; start <= rect.right; start += kPiece) {
+                const uint32_t count = std::min(kPiece, width - start);
+                RunPixelLoop<UnpackClasses>(classes + start / kClassesPerByte, (count + 1) / kClassesPerByte, codes);
+                if (masked) mask.RowMarks(y, start, count, marks);
+                const uint32_t from = std::max(start, rect.left) - start;
+                const uint32_t to = std::min(start + count - 1, rect.right) - start;
+                RunPixelLoop<BackgroundBins>(gray + start + from, codes + from, marks + from, to - from + 1, pieceBins);
+                bins.Count(pieceBins, to - from + 1);
             }
         }
+        bins.Into(counts);
     }
     if (keptCount > 0 && !masked) {
         // Each pixel of the boxes' union is taken back for the last box that covers it.
@@ -88,8 +131,17 @@ Result CVRX_AAS::EstimatePageThreshold() {
     if (aasParams.backgroundMeanLimit <= static_cast<int16_t>(mean)) return kOk;
 
     // A dark background: light detail brighter than it sets the threshold.
-    if (counts.unknownCode) return kInternal;
-    const uint8_t lightMean = TruncatedMean(counts.lightHigh);
+    LevelCounts lightHigh = {};
+    for (uint32_t y = rect.top; y <= rect.bottom && !RectEmpty(rect); ++y) {
+        const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
+        const uint8_t* classes = ClassRow(y);
+        for (uint32_t x = rect.left; x <= rect.right; ++x) {
+            const uint8_t code = ClassInRow(classes, x);
+            if (!IsKnownClass(code)) return kInternal;
+            if (SetsOf(code) & kSetHighLight) ++lightHigh[gray[x]];
+        }
+    }
+    const uint8_t lightMean = TruncatedMean(lightHigh);
     if (mean < lightMean) {
         nextGroupLabel = 0;
         pageThreshold = DarkBackgroundThreshold(mean, lightMean);

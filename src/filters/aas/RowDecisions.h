@@ -46,14 +46,6 @@ VRX_PIXEL_LOOP void PackTwoBit(const uint8_t* __restrict values, size_t bytes, u
                                          values[4 * i + 3]);
 }
 
-// Class codes of a class-map row of `bytes` bytes, one byte each.
-VRX_PIXEL_LOOP void UnpackClasses(const uint8_t* __restrict classes, size_t bytes, uint8_t* __restrict codes) {
-    for (size_t i = 0; i < bytes; ++i) {
-        codes[2 * i] = static_cast<uint8_t>(classes[i] >> kNibbleBits);
-        codes[2 * i + 1] = static_cast<uint8_t>(classes[i] & kLowNibble);
-    }
-}
-
 // Replaces each pixel's region decision in `decisions` by its fixed
 // decision; true when a pixel that no region decided has a code above the
 // highest class.

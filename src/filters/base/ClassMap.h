@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "toolkit/RowLoops.h"
+
 namespace vrx {
 
 constexpr uint8_t kClassCleared = 0;        // next to a saturated run at a page edge
@@ -45,6 +47,16 @@ inline void SetClassInRow(uint8_t* row, uint32_t x, uint8_t code) {
     uint8_t& pair = row[x / kClassesPerByte];
     pair = (x & 1u) != 0 ? static_cast<uint8_t>((pair & kHighNibble) | code)
                          : static_cast<uint8_t>((pair & kLowNibble) | (code << kNibbleBits));
+}
+
+// Class codes of a class-map row of `bytes` bytes, one byte each (2 x bytes
+// codes; for an odd width the last is the spare nibble).  A row loop
+// (toolkit/RowLoops.h).
+VRX_PIXEL_LOOP void UnpackClasses(const uint8_t* __restrict classes, size_t bytes, uint8_t* __restrict codes) {
+    for (size_t i = 0; i < bytes; ++i) {
+        codes[2 * i] = static_cast<uint8_t>(classes[i] >> kNibbleBits);
+        codes[2 * i + 1] = static_cast<uint8_t>(classes[i] & kLowNibble);
+    }
 }
 
 inline bool IsDetailedClass(uint8_t code) { return code >= kClassFirstDetailed && code <= kClassLastCode; }
