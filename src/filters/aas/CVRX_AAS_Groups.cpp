@@ -91,8 +91,7 @@ Result CVRX_AAS::MeasureInLabels(const Label* labels, uint32_t label, GroupMeasu
         const Label* row = labels + static_cast<size_t>(y) * width;
         const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
         const uint8_t* classes = ClassRow(y);
-        for (uint32_t x = u.left; x <= u.right; ++x)
-            if (row[x] == wanted && !m.Add(ClassInRow(classes, x), gray[x])) return kInternal;
+        if (!m.AddRow(gray, classes, u.left, u.right, [&](uint32_t x) { return row[x] == wanted; })) return kInternal;
     }
     return kOk;
 }
