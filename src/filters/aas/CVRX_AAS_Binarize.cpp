@@ -25,41 +25,39 @@
 namespace vrx {
 
 namespace {
-// A high-variance pixel shifted toward its side, as a signed 16-bit value.
-int16_t ShiftedLevel(uint8_t level, uint8_t sets, const BaseParamBlock& p) {
-    if (sets & kSetHighLight) return static_cast<int16_t>(level + p.whiteShift);
-    return static_cast<int16_t>(level - p.blackShift);
-}
-
-// Decision of one pixel of a region whose group has `treatment` and `threshold`.
-uint8_t RegionDecision(uint8_t code, uint8_t level, uint8_t treatment, uint8_t threshold, const BaseParamBlock& p) {
-    const uint8_t sets = SetsOf(code);
-    if (sets & (kSetHighLight | kSetHighDark)) {
-        if (treatment == kTreatDiffuse) return kDecideDiffuse;
-        return ShiftedLevel(level, sets, p) >= threshold ? kDecideWhite : kDecideBlack;
-    }
-    if (treatment != kTreatThreshold) return kDecideDiffuse;
-    return level >= threshold ? kDecideDiffuse : kDecideBlack;
-}
-
+constexpr uint32_t kPiece = 1024;  // pixels of a region's row decided at a time; a multiple of 4
 }  // namespace
 
 Result CVRX_AAS::DecideRegions() {
     const size_t rowBytes = DecisionRowBytes(width);
+    uint8_t codes[kPiece + kClassesPerByte];
+    uint8_t decided[kPiece];
     for (uint32_t i = 0; i < keptCount; ++i) {
         const RegionRecord& box = keptRegions[i];
         if (box.group >= nextGroupLabel || box.right >= width || box.bottom >= height) return kInternal;
-        const uint8_t treatment = groupMode[box.group];
-        const uint8_t threshold = groupThreshold[box.group];
-        if (treatment > kTreatDiffuse) return kInternal;
+        const RegionRule rule{groupThreshold[box.group], static_cast<int16_t>(aasParams.whiteShift),
+                              static_cast<int16_t>(aasParams.blackShift), groupMode[box.group]};
+        if (rule.treatment > kTreatDiffuse) return kInternal;
         for (uint32_t y = box.top; y <= box.bottom; ++y) {
             uint8_t* decisions = decisionMap.get() + y * rowBytes;
             const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
             const uint8_t* classes = ClassRow(y);
-            for (uint32_t x = box.left; x <= box.right; ++x) {
-                const uint8_t code = ClassInRow(classes, x);
-                if (!IsKnownClass(code)) return kInternal;
-                OrTwoBit(decisions, x, RegionDecision(code, gray[x], treatment, threshold, aasParams));
+            // Pieces start at whole decision bytes; the first begins with
+            // the pixels before the box, which get no decision (0).
+            for (uint32_t start = box.left - box.left % kTwoBitValuesPerByte; start <= box.right; start += kPiece) {
+                const uint32_t from = std::max(start, box.left);
+                const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{start} + kPiece - 1, box.right));
+                const uint32_t codesFrom = from - from % kClassesPerByte;
+                RunPixelLoop<UnpackClasses>(classes + codesFrom / kClassesPerByte,
+                                            (last - codesFrom) / kClassesPerByte + 1, codes);
+                std::fill(decided, decided + (from - start), uint8_t{kUndecided});
+                if (RunPixelLoop<RegionDecisions>(gray + from, codes + (from - codesFrom), last - from + 1, rule,
+                                                  decided + (from - start)))
+                    return kInternal;
+                const uint32_t filled = last - start + 1;
+                const uint32_t bytes = (filled + kTwoBitValuesPerByte - 1) / kTwoBitValuesPerByte;
+                std::fill(decided + filled, decided + bytes * kTwoBitValuesPerByte, uint8_t{kUndecided});
+                RunPixelLoop<OrPackTwoBit>(decided, bytes, decisions + start / kTwoBitValuesPerByte);
             }
         }
     }

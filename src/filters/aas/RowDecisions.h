@@ -1,5 +1,8 @@
-// Row loops of the AAS binarization around its serial error diffusion.
+// Row loops of the AAS binarization: region decisions, and the work around
+// its serial error diffusion.
 //
+// Inside a kept region's box each pixel gets the decision of its group's
+// treatment, in bytes that are then packed and ORed into the decision map.
 // Before a row is diffused, its two-bit region decisions and its class codes
 // are unpacked to one byte per pixel, and every pixel's fixed decision is
 // worked out: black or white where a region decided it, or where no region
@@ -15,6 +18,7 @@
 #include <cstdint>
 
 #include "filters/aas/DecisionMap.h"
+#include "filters/aas/GroupDecision.h"
 #include "filters/base/ClassMap.h"
 #include "toolkit/RowLoops.h"
 
@@ -44,6 +48,49 @@ VRX_PIXEL_LOOP void PackTwoBit(const uint8_t* __restrict values, size_t bytes, u
     for (size_t i = 0; i < bytes; ++i)
         packed[i] = static_cast<uint8_t>((values[4 * i] << 6) | (values[4 * i + 1] << 4) | (values[4 * i + 2] << 2) |
                                          values[4 * i + 3]);
+}
+
+// The group of a kept region as its pixels' decisions need it.
+struct RegionRule {
+    int16_t threshold;
+    int16_t whiteShift;  // modulo 2^16, as the sum level + shift is taken
+    int16_t blackShift;
+    uint8_t treatment;  // a GroupTreatment
+};
+
+// Decisions of `count` pixels of a region: high-variance pixels black or
+// white by their shifted level against the group's threshold (left to the
+// diffusion in a diffused group); the others black below the threshold and
+// left to the diffusion at or above it in a thresholded group, and left to
+// it in the other groups.  True when a code is above the highest class.
+VRX_PIXEL_LOOP bool RegionDecisions(const uint8_t* __restrict gray, const uint8_t* __restrict codes, size_t count,
+                                    RegionRule r, uint8_t* __restrict decisions) {
+    uint8_t unknown = 0;
+    const bool diffused = r.treatment == kTreatDiffuse;
+    const bool thresholded = r.treatment == kTreatThreshold;
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t code = codes[i];
+        const uint8_t level = gray[i];
+        const uint8_t plain = code >= kClassFirstDetailed ? static_cast<uint8_t>(code - kClassDetailOffset) : code;
+        const bool raised = plain == kClassHighLight;
+        const bool lowered = plain == kClassHighDark;
+        const auto up = static_cast<int16_t>(level + r.whiteShift);
+        const auto down = static_cast<int16_t>(level - r.blackShift);
+        const uint8_t byShift = (raised ? up : down) >= r.threshold ? uint8_t{kDecideWhite} : uint8_t{kDecideBlack};
+        const uint8_t high = diffused ? uint8_t{kDecideDiffuse} : byShift;
+        const uint8_t byLevel = level >= r.threshold ? uint8_t{kDecideDiffuse} : uint8_t{kDecideBlack};
+        const uint8_t other = thresholded ? byLevel : uint8_t{kDecideDiffuse};
+        decisions[i] = (raised | lowered) ? high : other;
+        unknown |= static_cast<uint8_t>(code > kClassLastCode);
+    }
+    return unknown != 0;
+}
+
+// ORs values of one byte each (0 to 3), four to a byte, into `packed`.
+VRX_PIXEL_LOOP void OrPackTwoBit(const uint8_t* __restrict values, size_t bytes, uint8_t* __restrict packed) {
+    for (size_t i = 0; i < bytes; ++i)
+        packed[i] = static_cast<uint8_t>(packed[i] | (values[4 * i] << 6) | (values[4 * i + 1] << 4) |
+                                         (values[4 * i + 2] << 2) | values[4 * i + 3]);
 }
 
 // Replaces each pixel's region decision in `decisions` by its fixed

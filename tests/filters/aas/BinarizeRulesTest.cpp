@@ -130,6 +130,54 @@ TEST(RowDecisions, FixedDecisionOfEveryRegionDecisionCodeAndLevel) {
     ForceCpuLevel(highest);
 }
 
+// Every class code, level and treatment of a region's pixels against the
+// table of region decisions, at every processor level.
+TEST(RowDecisions, RegionDecisionOfEveryCodeLevelAndTreatment) {
+    const auto rule = [](uint8_t code, uint8_t level, uint8_t treatment, uint8_t threshold, uint16_t white,
+                         uint16_t black) -> uint8_t {
+        const bool raised = code == 1 || code == 6, lowered = code == 2 || code == 7;
+        if (raised || lowered) {
+            if (treatment == kTreatDiffuse) return kDecideDiffuse;
+            const auto shifted = static_cast<int16_t>(raised ? level + white : level - black);
+            return shifted >= threshold ? kDecideWhite : kDecideBlack;
+        }
+        if (treatment != kTreatThreshold) return kDecideDiffuse;
+        return level >= threshold ? kDecideDiffuse : kDecideBlack;
+    };
+    constexpr uint32_t kPixels = 12 * 256;
+    std::vector<uint8_t> gray(kPixels), codes(kPixels);
+    for (uint32_t i = 0; i < kPixels; ++i) {
+        codes[i] = static_cast<uint8_t>(i >> 8);
+        gray[i] = static_cast<uint8_t>(i & 255);
+    }
+    const struct {
+        uint8_t threshold;
+        uint16_t white, black;
+    } settings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
+    const CpuLevel highest = HighestCpuLevel();
+    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
+         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
+        ASSERT_EQ(ForceCpuLevel(level), level);
+        for (const auto& t : settings)
+            for (const uint8_t treatment : {kTreatThreshold, kTreatMixed, kTreatDiffuse}) {
+                const RegionRule r{t.threshold, static_cast<int16_t>(t.white), static_cast<int16_t>(t.black), treatment};
+                std::vector<uint8_t> decided(kPixels, 0xFF);
+                EXPECT_FALSE(RunPixelLoop<RegionDecisions>(gray.data(), codes.data(), kPixels, r, decided.data()));
+                uint32_t mismatches = 0;
+                for (uint32_t i = 0; i < kPixels; ++i) {
+                    const uint8_t expected = rule(codes[i], gray[i], treatment, t.threshold, t.white, t.black);
+                    if (decided[i] != expected && ++mismatches < 5)
+                        ADD_FAILURE() << "code " << int(codes[i]) << " level " << int(gray[i]) << " treatment "
+                                      << int(treatment) << ": " << int(decided[i]) << " expected " << int(expected);
+                }
+                EXPECT_EQ(mismatches, 0u);
+                const uint8_t unknown[2] = {5, 12};
+                EXPECT_TRUE(RunPixelLoop<RegionDecisions>(gray.data(), unknown, 2, r, decided.data()));
+            }
+    }
+    ForceCpuLevel(highest);
+}
+
 TEST(DecisionMap, PackingWritesWholeBytesAndZeroesPastTheLastPixel) {
     constexpr uint32_t kWidth = 13;
     for (const uint8_t all : {kDecideBlack, kDecideWhite}) {
