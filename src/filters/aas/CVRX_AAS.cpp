@@ -42,6 +42,7 @@ Result CVRX_AAS::Release() {
     labels8.Reset();
     labels16.Reset();
     labels32.Reset();
+    coreUnions.Reset();
     decisionMap.Reset();
     errorRows.Reset();
     return kOk;

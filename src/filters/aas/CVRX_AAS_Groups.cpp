@@ -82,10 +82,34 @@ void CVRX_AAS::PaintLabels() {
     if (labels32) PaintInto(labels32.get());
 }
 
+// The union of every group's non-empty cores in one walk over the kept
+// regions; a group without one keeps an empty box.
+void CVRX_AAS::UniteCores() {
+    for (uint32_t g = 0; g < nextGroupLabel; ++g) coreUnions[g] = EmptyBox(g);
+    for (uint32_t i = 0; i < keptCount; ++i) {
+        const RegionRecord core = CoreBox(i);
+        if (core.group >= nextGroupLabel || BoxEmpty(core)) continue;
+        RegionRecord& u = coreUnions[core.group];
+        if (BoxEmpty(u)) {
+            u = core;
+            continue;
+        }
+        u.left = std::min(u.left, core.left);
+        u.top = std::min(u.top, core.top);
+        u.right = std::max(u.right, core.right);
+        u.bottom = std::max(u.bottom, core.bottom);
+    }
+}
+
 template <typename Label>
 Result CVRX_AAS::MeasureInLabels(const Label* labels, uint32_t label, GroupMeasure& m) const {
     RegionRecord u;
-    if (!CoreUnion(keptCount, label, [&](uint32_t i) { return CoreBox(i); }, u)) return kOk;
+    if (coreUnions) {
+        u = coreUnions[label];
+        if (BoxEmpty(u)) return kOk;
+    } else if (!CoreUnion(keptCount, label, [&](uint32_t i) { return CoreBox(i); }, u)) {
+        return kOk;
+    }
     const Label wanted = static_cast<Label>(label);
     for (uint32_t y = u.top; y <= u.bottom; ++y) {
         const Label* row = labels + static_cast<size_t>(y) * width;
@@ -128,6 +152,8 @@ Result CVRX_AAS::ClassifyGroups() {
     const bool labelled = AllocateLabels(groups);
     MakeCoreBoxes();
     if (labelled) PaintLabels();
+    // Without the unions each group's is found by a walk over all kept regions.
+    if (labelled && coreUnions.Allocate(groups)) UniteCores();
     groupStats = labelled ? &CVRX_AAS::MeasureByLabels : &CVRX_AAS::MeasureByBoxes;
 
     for (uint32_t g = 1; g < groups; ++g) {
@@ -141,6 +167,7 @@ Result CVRX_AAS::ClassifyGroups() {
     labels8.Reset();
     labels16.Reset();
     labels32.Reset();
+    coreUnions.Reset();
     return kOk;
 }
 

@@ -14,6 +14,17 @@ namespace vrx {
 
 inline bool BoxEmpty(const RegionRecord& box) { return box.left > box.right || box.top > box.bottom; }
 
+// An empty box of `group`.
+inline RegionRecord EmptyBox(uint32_t group) {
+    RegionRecord box;
+    box.group = group;
+    box.left = 1;
+    box.right = 0;
+    box.top = 1;
+    box.bottom = 0;
+    return box;
+}
+
 // Core box of `region` (box and group; the other fields 0) on a page of
 // width × height pixels.
 inline RegionRecord CoreBoxOf(const RegionRecord& region, double shrink, uint32_t width, uint32_t height) {
@@ -27,13 +38,7 @@ inline RegionRecord CoreBoxOf(const RegionRecord& region, double shrink, uint32_
     const int64_t top = std::max<int64_t>(0, region.top + dy);
     const int64_t right = std::min<int64_t>(static_cast<int64_t>(width) - 1, region.right - dx);
     const int64_t bottom = std::min<int64_t>(static_cast<int64_t>(height) - 1, region.bottom - dy);
-    if (left > right || top > bottom) {
-        core.left = 1;  // empty
-        core.right = 0;
-        core.top = 1;
-        core.bottom = 0;
-        return core;
-    }
+    if (left > right || top > bottom) return EmptyBox(region.group);
     core.left = static_cast<uint32_t>(left);
     core.top = static_cast<uint32_t>(top);
     core.right = static_cast<uint32_t>(right);

@@ -64,8 +64,8 @@ TEST(AasProcess, DescriptorChecksComeFirst) {
 
 TEST(AasProcess, EveryFailedAllocationGives256OrTheSameBytes) {
     // Allocations with a fallback (the bit mask of kept boxes, the label
-    // image, the core boxes) give the page's bytes; every other one gives
-    // 256 with the destination untouched.
+    // image, the core boxes, the unions of each group's cores) give the
+    // page's bytes; every other one gives 256 with the destination untouched.
     AasPages expected = Document(260, 180);
     {
         CVRX_AAS aas;
@@ -93,7 +93,7 @@ TEST(AasProcess, EveryFailedAllocationGives256OrTheSameBytes) {
     walk.fallbacks = true;
     walk.fellBack = &fellBack;
     EXPECT_GE(vrxtest::RunFailureWalk(walk), 14u) << "class map, window tables, row arrays, regions, groups, binarization";
-    EXPECT_EQ(fellBack, 3u) << "the mask, the label image and the core boxes";
+    EXPECT_EQ(fellBack, 4u) << "the mask, the label image, the core boxes and the cores' unions";
 }
 
 TEST(AasProcess, PagesOnOneObjectAreIndependent) {
