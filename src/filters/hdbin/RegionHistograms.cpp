@@ -21,42 +21,60 @@ int64_t TruncToInt64(double v) {
 uint64_t HistogramSpan::Sum(uint32_t from, uint32_t to) const {
     const uint32_t lo = std::max(from, first), hi = std::min(to, end());
     uint64_t sum = 0;
-    for (uint32_t level = lo; level < hi; ++level) sum += counts[level - first];
+    for (uint32_t level = lo; level < hi; ++level) sum += Count(level - first);
     return sum;
 }
 
-uint32_t* RegionHistograms::Room(uint32_t levels) {
-    if (blockCounts_ - usedInBlock_ < levels) {
-        const size_t counts = blockCounts_ == 0 ? kFirstBlockCounts : std::min(2 * blockCounts_, kLargestBlockCounts);
+uint8_t* RegionHistograms::Room(size_t bytes, size_t alignment) {
+    size_t at = (usedInBlock_ + alignment - 1) / alignment * alignment;
+    if (blocks_.empty() || blockBytes_ - std::min(at, blockBytes_) < bytes) {
+        const size_t size = blockBytes_ == 0 ? kFirstBlockBytes : std::min(2 * blockBytes_, kLargestBlockBytes);
         blocks_.reserve(blocks_.size() + 1);  // a failure here leaves the store as it was
-        blocks_.push_back(CountedArray<uint32_t>(counts));
-        blockCounts_ = counts;
-        usedInBlock_ = 0;
+        blocks_.push_back(CountedArray<uint8_t>(size));
+        blockBytes_ = size;
+        at = 0;
     }
-    uint32_t* room = blocks_.back().get() + usedInBlock_;
-    usedInBlock_ += levels;
-    return room;
+    usedInBlock_ = at + bytes;
+    return blocks_.back().get() + at;
 }
+
+namespace {
+template <typename Count>
+void Pack(uint8_t* bytes, const uint32_t* counts, uint32_t levels) {
+    for (uint32_t k = 0; k < levels; ++k) {
+        const Count c = static_cast<Count>(counts[k]);
+        std::memcpy(bytes + static_cast<size_t>(k) * sizeof c, &c, sizeof c);
+    }
+}
+}  // namespace
 
 void RegionHistograms::Keep(uint32_t index, uint32_t* scratch) {
     uint32_t first = 0, end = kHistogramLevels;
     while (first < end && scratch[first] == 0) ++first;
     while (end > first && scratch[end - 1] == 0) --end;
     const uint32_t levels = end - first;
-    uint32_t* counts = levels != 0 ? Room(levels) : nullptr;
-    if (counts != nullptr) {
-        std::memcpy(counts, scratch + first, levels * sizeof(uint32_t));
+    const uint32_t largest = levels != 0 ? *std::max_element(scratch + first, scratch + end) : 0;
+    const uint32_t width = largest <= UINT8_MAX ? 1 : largest <= UINT16_MAX ? 2 : 4;
+    uint8_t* bytes = levels != 0 ? Room(static_cast<size_t>(levels) * width, width) : nullptr;
+    if (bytes != nullptr) {
+        if (width == 1)
+            Pack<uint8_t>(bytes, scratch + first, levels);
+        else if (width == 2)
+            Pack<uint16_t>(bytes, scratch + first, levels);
+        else
+            Pack<uint32_t>(bytes, scratch + first, levels);
         std::memset(scratch + first, 0, levels * sizeof(uint32_t));
     }
     Slot& slot = slots_[index];
-    slot.counts = counts;
-    slot.first = static_cast<uint16_t>(first);
+    slot.bytes = bytes;
+    slot.first = static_cast<uint8_t>(first);
+    slot.width = static_cast<uint8_t>(width);
     slot.levels = static_cast<uint16_t>(levels);
 }
 
 void RegionHistograms::AddTo(uint32_t index, uint32_t* sums) const {
     const HistogramSpan h = of(index);
-    for (uint32_t k = 0; k < h.levels; ++k) sums[h.first + k] += h.counts[k];
+    for (uint32_t k = 0; k < h.levels; ++k) sums[h.first + k] += h.Count(k);
 }
 
 uint32_t PercentileLevel(const uint32_t* h, uint64_t n, double ratio) {

@@ -6,8 +6,9 @@
 // highest counted level; levels outside the span count 0.  A stage counts a
 // region into a dense 256-level scratch histogram and keeps it here, which
 // copies the span and clears it from the scratch for the next region.
-// Spans are packed into large blocks, never split between two, so a page of
-// many small regions takes little more than the levels it really counts.
+// Spans are packed into large blocks, never split between two, each count
+// in as few bytes as the span's largest count needs, so a page of many small
+// regions takes little more than a byte for each level it really counts.
 //
 // After the flat thresholds are set, a flat region's histogram stands for
 // its misfit table around its threshold t (see MisfitCentre): entry i counts
@@ -17,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/CountedHeap.h"
 
@@ -24,14 +26,28 @@ namespace vrx {
 
 constexpr uint32_t kHistogramLevels = 256;
 
-// A kept histogram: counts[k] is the count of level first + k for k <
-// levels; every other level counts 0.
+// A kept histogram: Count(k) is the count of level first + k for k <
+// levels; every other level counts 0.  Counts are stored in as many bytes
+// (1, 2 or 4) as the largest of them needs.
 struct HistogramSpan {
-    const uint32_t* counts = nullptr;
+    const uint8_t* bytes = nullptr;
     uint32_t first = 0;
     uint32_t levels = 0;
+    uint32_t width = 1;  // bytes a count
 
     uint32_t end() const { return first + levels; }
+    uint32_t Count(uint32_t k) const {
+        const uint8_t* at = bytes + static_cast<size_t>(k) * width;
+        if (width == 1) return *at;
+        if (width == 2) {
+            uint16_t count;
+            std::memcpy(&count, at, sizeof count);
+            return count;
+        }
+        uint32_t count;
+        std::memcpy(&count, at, sizeof count);
+        return count;
+    }
     // The sum of the counts of levels from..to - 1, in 64 bits.
     uint64_t Sum(uint32_t from, uint32_t to) const;
 };
@@ -47,7 +63,7 @@ public:
     void Keep(uint32_t index, uint32_t* scratch);
     HistogramSpan of(uint32_t index) const {
         const Slot& s = slots_[index];
-        return HistogramSpan{s.counts, s.first, s.levels};
+        return HistogramSpan{s.bytes, s.first, s.levels, s.width};
     }
     // Adds region `index`'s histogram into the 256 sums.
     void AddTo(uint32_t index, uint32_t* sums) const;
@@ -64,20 +80,21 @@ public:
 private:
     // Blocks double from the first size up to the largest, so small pages
     // stay small and large ones take few allocations.
-    static constexpr size_t kFirstBlockCounts = size_t{1} << 10;
-    static constexpr size_t kLargestBlockCounts = size_t{1} << 16;
+    static constexpr size_t kFirstBlockBytes = size_t{1} << 12;
+    static constexpr size_t kLargestBlockBytes = size_t{1} << 18;
 
     struct Slot {
-        const uint32_t* counts = nullptr;
-        uint16_t first = 0;
+        const uint8_t* bytes = nullptr;
+        uint8_t first = 0;
+        uint8_t width = 1;
         uint16_t levels = 0;  // up to 256
         uint32_t centre = kNoMisfitCentre;
     };
-    uint32_t* Room(uint32_t levels);
+    uint8_t* Room(size_t bytes, size_t alignment);
 
     CountedVector<Slot> slots_;
-    CountedVector<CountedArray<uint32_t>> blocks_;
-    size_t blockCounts_ = 0;  // counts in the newest block
+    CountedVector<CountedArray<uint8_t>> blocks_;
+    size_t blockBytes_ = 0;  // bytes of the newest block
     size_t usedInBlock_ = 0;
 };
 

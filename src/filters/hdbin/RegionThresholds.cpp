@@ -221,7 +221,7 @@ void CVRX_HDbin2::FlatThresholds(RegionHistograms& flatHistograms, const RegionH
         uint64_t running = 0;
         for (uint32_t k = 0; k < own.levels; ++k) {
             const uint32_t at = light ? k : own.levels - 1 - k;
-            running += own.counts[at];
+            running += own.Count(at);
             if (static_cast<double>(running) > target) {
                 r.threshold = own.first + at;
                 return;

@@ -29,11 +29,11 @@ public:
         for (uint32_t k = 0; k < h.levels; ++k) {
             const uint32_t level = h.first + k;
             if (centre >= kHistogramLevels)
-                asCounted_[level] += h.counts[k];  // no table was made: the histogram votes as it is
+                asCounted_[level] += h.Count(k);  // no table was made: the histogram votes as it is
             else if (level < centre)
-                below_[level] += h.counts[k];
+                below_[level] += h.Count(k);
             else if (level > centre)
-                above_[level] += h.counts[k];
+                above_[level] += h.Count(k);
         }
     }
     // The lowest level with the smallest sum; false when every sum is 0xFFFFFFFF.

@@ -95,6 +95,24 @@ TEST(RegionHistograms, KeepsTheSpanOfCountedLevelsAndClearsTheScratch) {
     EXPECT_EQ(sums[8], 0u);
 }
 
+// Counts are kept in one, two or four bytes by the span's largest count,
+// spans of every width side by side in one block.
+TEST(RegionHistograms, CountsOfEveryWidthComeBackExactly) {
+    const uint32_t largest[] = {1, 255, 256, 65535, 65536, 0xFFFFFFFF};
+    vrx::RegionHistograms h(std::size(largest));
+    for (uint32_t i = 0; i < std::size(largest); ++i) KeepCounts(h, i, {{3 + i, 1}, {4 + i, largest[i]}, {9 + i, 7}});
+    for (uint32_t i = 0; i < std::size(largest); ++i) {
+        const vrx::HistogramSpan span = h.of(i);
+        ASSERT_EQ(span.first, 3 + i);
+        ASSERT_EQ(span.levels, 7u);
+        EXPECT_EQ(span.Count(0), 1u);
+        EXPECT_EQ(span.Count(1), largest[i]) << "largest " << largest[i];
+        EXPECT_EQ(span.Count(2), 0u);
+        EXPECT_EQ(span.Count(6), 7u);
+        EXPECT_EQ(span.Sum(0, 256), uint64_t{largest[i]} + 8);
+    }
+}
+
 TEST(RegionTree, RowIndexPointsAtTheLastRegionStartingAtOrAbove) {
     Bench b(20, 10);
     CVRX_HDbin2::RegionVector v;
