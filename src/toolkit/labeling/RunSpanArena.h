@@ -6,9 +6,10 @@
 // the last run list that refers to it goes away.  Nodes are never returned
 // one by one: a run list that is cleared simply forgets its chain.
 //
-// A node names its successor by its number in the arena (32 bits) rather
-// than by address, which keeps a node at 16 bytes: on a page with a run in
-// every few pixels the nodes are the largest part of the pass's memory.
+// A node keeps its columns in 16 bits and names its successor by its
+// number in the arena (32 bits) rather than by address, which keeps a node
+// at 12 bytes: on a page with a run in every few pixels the nodes are the
+// largest part of the pass's memory.
 // Blocks are all the same size, so a node's number gives its block and
 // place directly.
 #pragma once
@@ -24,9 +25,14 @@ namespace vrx {
 
 constexpr uint32_t kNoRunNode = 0xFFFFFFFF;  // no successor
 
+// Columns in 16 bits, as the labeling keeps them.
 struct RunSpanNode {
-    RunSpan span;
+    uint16_t left;
+    uint16_t right;
+    uint32_t row;
     uint32_t next;  // number of the next node in the arena, or kNoRunNode
+
+    RunSpan Span() const { return RunSpan{left, right, row}; }
 };
 
 class RunSpanArena {
@@ -41,11 +47,15 @@ public:
         if (used_ % kBlockNodes == 0) AddBlock();
         number = used_++;
         RunSpanNode* node = &blocks_.back()[number % kBlockNodes];
-        node->span = span;
+        node->left = static_cast<uint16_t>(span.left);
+        node->right = static_cast<uint16_t>(span.right);
+        node->row = span.row;
         node->next = kNoRunNode;
         return node;
     }
     RunSpanNode* At(uint32_t number) const { return &blocks_[number / kBlockNodes][number % kBlockNodes]; }
+    // Nodes handed out so far.
+    uint32_t Nodes() const { return used_; }
 
 private:
     static constexpr uint32_t kBlockNodes = uint32_t{1} << 11;

@@ -10,8 +10,8 @@
 // chain and arena.  A copied list gets an arena of its own.
 //
 // The interface is the part of std::list<RunSpan> that the labeling and its
-// users need: forward iteration, size, front/back, push_back, clear, and
-// splice of a whole list at the end.
+// users need: iteration (runs by value), size, front/back, push_back,
+// clear, and splice of a whole list at the end.
 #pragma once
 
 #include <algorithm>
@@ -27,22 +27,23 @@ namespace vrx {
 
 class RunSpanList {
 public:
-    template <typename Value>
+    // Runs are handed out by value: a node keeps its columns in 16 bits.
     class Iterator {
     public:
-        using iterator_category = std::forward_iterator_tag;
+        using iterator_category = std::input_iterator_tag;
         using value_type = RunSpan;
         using difference_type = std::ptrdiff_t;
-        using pointer = Value*;
-        using reference = Value&;
+        using reference = RunSpan;
+        struct pointer {
+            RunSpan span;
+            const RunSpan* operator->() const { return &span; }
+        };
 
         Iterator() = default;
-        Iterator(const RunSpanArena* arena, RunSpanNode* node) : arena_(arena), node_(node) {}
-        // A mutable iterator converts to a const one.
-        operator Iterator<const RunSpan>() const { return Iterator<const RunSpan>(arena_, node_); }
+        Iterator(const RunSpanArena* arena, const RunSpanNode* node) : arena_(arena), node_(node) {}
 
-        reference operator*() const { return node_->span; }
-        pointer operator->() const { return &node_->span; }
+        RunSpan operator*() const { return node_->Span(); }
+        pointer operator->() const { return pointer{node_->Span()}; }
         Iterator& operator++() {
             node_ = node_->next == kNoRunNode ? nullptr : arena_->At(node_->next);
             return *this;
@@ -57,13 +58,13 @@ public:
 
     private:
         const RunSpanArena* arena_ = nullptr;
-        RunSpanNode* node_ = nullptr;
+        const RunSpanNode* node_ = nullptr;
     };
 
     using value_type = RunSpan;
     using size_type = size_t;
-    using iterator = Iterator<RunSpan>;
-    using const_iterator = Iterator<const RunSpan>;
+    using iterator = Iterator;
+    using const_iterator = Iterator;
 
     RunSpanList() noexcept = default;
     // An empty list whose nodes will come from `arena`.
@@ -79,19 +80,16 @@ public:
 
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
-    RunSpan& front() { return arena_->At(head_)->span; }
-    const RunSpan& front() const { return arena_->At(head_)->span; }
-    RunSpan& back() { return tail_->span; }
-    const RunSpan& back() const { return tail_->span; }
+    RunSpan front() const { return arena_->At(head_)->Span(); }
+    RunSpan back() const { return tail_->Span(); }
 
-    iterator begin() { return iterator(arena_.get(), empty() ? nullptr : arena_->At(head_)); }
-    iterator end() { return iterator(); }
     const_iterator begin() const { return const_iterator(arena_.get(), empty() ? nullptr : arena_->At(head_)); }
     const_iterator end() const { return const_iterator(); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }
 
-    // Appends one run; throws std::bad_alloc when memory is exhausted.
+    // Appends one run (columns below 65536); throws std::bad_alloc when
+    // memory is exhausted.
     void push_back(const RunSpan& span) {
         if (!arena_) arena_ = MakeCountedShared<RunSpanArena>();
         uint32_t number = 0;
@@ -113,7 +111,7 @@ public:
 
 private:
     // Appends the chain from node number `first` to node `last`, `count` nodes.
-    void Link(uint32_t first, RunSpanNode* last, size_t count) {
+    void Link(uint32_t first, RunSpanNode* last, uint32_t count) {
         if (tail_ != nullptr)
             tail_->next = first;
         else
@@ -125,9 +123,9 @@ private:
     void StealFrom(RunSpanList& other) noexcept;
 
     std::shared_ptr<RunSpanArena> arena_;
-    uint32_t head_ = kNoRunNode;  // number of the first node
     RunSpanNode* tail_ = nullptr;
-    size_t size_ = 0;
+    uint32_t head_ = kNoRunNode;  // number of the first node
+    uint32_t size_ = 0;           // at most the arena's node numbers
 };
 
 inline bool operator==(const RunSpanList& a, const RunSpanList& b) {

@@ -51,8 +51,8 @@ TEST(FrameTypes, CopiesAreDeepAndKeepEveryField) {
     region.next = &other;
     Frame copy = region;
     copy.runs.push_back({9, 9, 9});
-    copy.runs.front().left = 0;
     EXPECT_EQ(Runs(region.runs), (std::vector<RunSpan>{{3, 4, 1}}));  // untouched
+    EXPECT_EQ(Runs(copy.runs), (std::vector<RunSpan>{{3, 4, 1}, {9, 9, 9}}));
     EXPECT_EQ(copy.next, &other);
     EXPECT_EQ(copy.count, 2u);
     region = copy;
@@ -65,18 +65,25 @@ TEST(FrameTypes, SpliceRelinksWithinAnArenaAndCopiesAcrossArenas) {
     a.push_back({1, 1, 1});
     b.push_back({2, 2, 2});
     b.push_back({3, 3, 3});
-    const RunSpan* moved = &b.front();
     a.splice(a.end(), b);
     EXPECT_TRUE(b.empty());
-    EXPECT_EQ(&*std::next(a.begin()), moved);  // relinked, not copied
+    EXPECT_EQ(arena->Nodes(), 3u);  // relinked, not copied
     RunSpanList other;  // no arena yet: takes over the chain
     other.splice(other.end(), a);
-    EXPECT_EQ(&*std::next(other.begin()), moved);
-    RunSpanList separate(std::make_shared<RunSpanArena>());
+    EXPECT_EQ(arena->Nodes(), 3u);
+    EXPECT_EQ(Runs(other), (std::vector<RunSpan>{{1, 1, 1}, {2, 2, 2}, {3, 3, 3}}));
+    auto separateArena = std::make_shared<RunSpanArena>();
+    RunSpanList separate(separateArena);
     separate.push_back({0, 0, 0});
     separate.splice(separate.end(), other);
     EXPECT_TRUE(other.empty());
+    EXPECT_EQ(separateArena->Nodes(), 4u);  // copied in
     EXPECT_EQ(Runs(separate), (std::vector<RunSpan>{{0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}}));
+
+    // Columns up to the widest page's last one and rows of any size come back.
+    RunSpanList wide;
+    wide.push_back({0, 65534, 0xFFFFFFFE});
+    EXPECT_EQ(wide.front(), (RunSpan{0, 65534, 0xFFFFFFFE}));
 }
 
 TEST(FramePack, FreeChainIsLastInFirstOutAndReusedFramesKeepTheirPlace) {
