@@ -16,12 +16,13 @@ namespace {
 constexpr double kStrengthScale = 300.0;
 constexpr int32_t kMostKneeOffset = 100;  // percent
 
-// Calls visit(copy pixel, plane index) in row order for every pixel marked
-// in `map` (the copy's rows follow one another without gaps, so a plane
-// index is also the copy's pixel index).
+// Calls visit(copy pixel, plane index) in row order for every pixel of the
+// band marked in `map` (the copy's rows follow one another without gaps, so
+// the copy's pixel index is the plane index less the band's first).
 template <typename Visit>
 void EachMarkedCopyPixel(CFPage& page, const uint8_t* map, Visit&& visit) {
-    EachMark(map, 0, page.PixelCount(), [&](size_t i) { visit(page.colorCopy + i * kColourChannels, i); });
+    const size_t begin = page.BandBegin();
+    EachMark(map, begin, page.BandEnd(), [&](size_t i) { visit(page.colorCopy + (i - begin) * kColourChannels, i); });
 }
 
 // The low byte of each weighted sum of a block of pixels.  The caller has
@@ -76,13 +77,13 @@ void RetoneMultiKnee(CFPage& page, const ToneCurve& curve) {
     });
 }
 
-void RetoneMultiFloor(CFPage& page, const PageRanges& ranges, const CFRecord4& record) {
+void FloorCurvesOfPage(const CFPage& page, const PageRanges& ranges, const CFRecord4& record,
+                       ToneCurve (&curves)[kMaskSlots]) {
     // Each range's offset is limited to the knee's reach before masks take
     // their means.
     double offsets[kHueRanges];
     for (uint32_t k = 0; k < kHueRanges; ++k)
         offsets[k] = std::clamp(ranges.offset[k], -kMostKneeOffset, kMostKneeOffset);
-    ToneCurve curves[kMaskSlots];
     if (ranges.overlap == 0) {
         for (uint32_t k = 0; k < kHueRanges; ++k)
             if (ranges.enabled[k]) curves[1u << k] = FloorCurveForOffset(record, offsets[k]);
@@ -92,6 +93,9 @@ void RetoneMultiFloor(CFPage& page, const PageRanges& ranges, const CFRecord4& r
         for (uint32_t m = 1; m < kMaskSlots; ++m)
             if (occurs[m]) curves[m] = FloorCurveForOffset(record, MaskMean(offsets, m));
     }
+}
+
+void RetoneMultiFloor(CFPage& page, const ToneCurve (&curves)[kMaskSlots]) {
     EachMarkedCopyPixel(page, page.rangeMap,
                         [&](uint8_t* pixel, size_t i) { RetonePixel(page, pixel, i, curves[page.rangeMap[i]]); });
 }
@@ -127,19 +131,21 @@ void ConvertSelectedMulti(CFPage& page, const PageRanges& ranges, const CFPreset
 
 void ConvertAll(CFPage& page, const std::array<double, kChannels>& w, const uint8_t (&tone)[kGrayLevels]) {
     constexpr uint32_t kLowByte = 0xFF;
-    if (!SumsFitInt32(w)) {
-        // Weights beyond any parameter file's reach: sums limited one by one.
-        for (size_t i = 0; i < page.PixelCount(); ++i) {
-            const Rgb c = ReadRgb(page.colorCopy + i * kColourChannels, page.order);
-            const int32_t v = TruncToInt32(c.r * w[0] + c.g * w[1] + c.b * w[2] + 0.5);
-            page.grayOut[i] = tone[static_cast<uint32_t>(v) & kLowByte];
-        }
-        return;
-    }
+    const bool inRange = SumsFitInt32(w);
     const double w0 = w[0], w1 = w[1], w2 = w[2];
-    for (uint32_t y = 0; y < page.height; ++y) {
-        uint8_t* gray = page.grayOut + page.PlaneIndex(0, y);
-        EachChannelBlock(page.CopyPixel(0, y), page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
+    for (uint32_t y = page.bandTop; y < page.bandTop + page.bandRows; ++y) {
+        uint8_t* gray = page.GrayRow(y);
+        const uint8_t* row = page.CopyPixel(0, y);
+        if (!inRange) {
+            // Weights beyond any parameter file's reach: sums limited one by one.
+            for (uint32_t x = 0; x < page.width; ++x) {
+                const Rgb c = ReadRgb(row + static_cast<size_t>(x) * kColourChannels, page.order);
+                const int32_t v = TruncToInt32(c.r * w0 + c.g * w1 + c.b * w2 + 0.5);
+                gray[x] = tone[static_cast<uint32_t>(v) & kLowByte];
+            }
+            continue;
+        }
+        EachChannelBlock(row, page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
             RunPixelLoop<WeightedLowBytes>(pixels, count, page.order, w0, w1, w2, gray + x);
             for (uint32_t i = x; i < x + count; ++i) gray[i] = tone[gray[i]];
         });

@@ -27,9 +27,14 @@ void RetoneSingle(CFPage& page, const ToneCurve& curve);
 // Record 3, multi-range: the knee curve for pixels whose mask is low-colour.
 void RetoneMultiKnee(CFPage& page, const ToneCurve& curve);
 
-// Record 4, multi-range: one floor curve per mask, its knee moved by the
-// mask's (mean) range offset.
-void RetoneMultiFloor(CFPage& page, const PageRanges& ranges, const CFRecord4& record);
+// Record 4, multi-range: one floor curve per mask of the page, its knee moved
+// by the mask's (mean) range offset (only the masks that occur when ranges
+// overlap; the others stay as they are).
+void FloorCurvesOfPage(const CFPage& page, const PageRanges& ranges, const CFRecord4& record,
+                       ToneCurve (&curves)[kMaskSlots]);
+
+// Record 4, multi-range: every marked pixel through its mask's curve.
+void RetoneMultiFloor(CFPage& page, const ToneCurve (&curves)[kMaskSlots]);
 
 // Marked pixels become the preset's weighted gray.
 void ConvertSelectedSingle(CFPage& page, const CFPreset& preset);
@@ -40,6 +45,7 @@ void ConvertSelectedSingle(CFPage& page, const CFPreset& preset);
 void ConvertSelectedMulti(CFPage& page, const PageRanges& ranges, const CFPreset (&presets)[kPresets]);
 
 // grayOut = tone[low byte of the weighted sum] for every pixel of the copy.
+// Like the colour stages above, it works on the page's current band.
 void ConvertAll(CFPage& page, const std::array<double, kChannels>& weights, const uint8_t (&tone)[kGrayLevels]);
 
 }  // namespace vrx

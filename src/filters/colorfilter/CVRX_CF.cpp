@@ -1,10 +1,13 @@
 // The colour filter's set-up and page pipeline (see CVRX_CF.h).
 //
 // Both selection paths run the same order of stages: classify, cut (record
-// 3), remove specks, copy the source, re-tone, convert the coloured pixels,
-// convert the page, write.  Each buffer is freed as soon as no later stage
-// reads it, which keeps at most the colour copy and three byte planes alive
-// at once.
+// 3), remove specks, then band by band: copy the source, re-tone, convert
+// the coloured pixels, convert the band, write it.  The maps and the luma
+// plane hold the whole page (the cut and the speck removal need all of it);
+// the colour copy and the gray rows hold one band, so the page's pixels are
+// copied and converted while they are still in the cache, and the peak is
+// three byte planes and two bands.  The luma plane is freed as soon as no
+// re-toning will read it.
 #include "filters/colorfilter/CVRX_CF.h"
 
 #include <cstring>
@@ -125,14 +128,35 @@ void CVRX_CF::FreePlane(WorkBuffer<uint8_t>& buffer, uint8_t*& plane) {
     plane = nullptr;
 }
 
-// The copy holds the pixel bytes of every row, one row after the other.
-bool CVRX_CF::CopySource() {
-    const size_t rowBytes = planes.CopyRowBytes();
-    if (!colorCopy.Allocate(rowBytes * height)) return false;
+bool CVRX_CF::AllocateBands() {
+    const size_t rows = height < kBandRows ? height : kBandRows;
+    if (!colorCopy.Allocate(planes.CopyRowBytes() * rows) || !grayOut.Allocate(static_cast<size_t>(width) * rows))
+        return false;
     planes.colorCopy = colorCopy.get();
-    for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(planes.colorCopy + static_cast<size_t>(y) * rowBytes, RowAt(srcPixels, srcRowBytes, y), rowBytes);
+    planes.grayOut = grayOut.get();
     return true;
+}
+
+// Band by band: the copy of the band's source rows (the pixel bytes of each
+// row, one row after the other), the colour stages, the ordinary conversion
+// and the band's destination rows.  Every stage changes a pixel from its own
+// bytes and the page's maps only, so bands give the pages' bytes.
+template <class Record, typename ColourStages>
+void CVRX_CF::ConvertBands(const Record& r, ColourStages&& colourStages) {
+    const size_t rowBytes = planes.CopyRowBytes();
+    for (uint32_t top = 0; top < height; top += kBandRows) {
+        planes.bandTop = top;
+        planes.bandRows = height - top < kBandRows ? height - top : kBandRows;
+        for (uint32_t y = top; y < top + planes.bandRows; ++y)
+            std::memcpy(planes.CopyPixel(0, y), RowAt(srcPixels, srcRowBytes, y), rowBytes);
+        colourStages();
+        ConvertAll(planes, OrdinaryWeights(r, weightSelect), tables.tone);
+        uint8_t* dst = dstPixels + static_cast<size_t>(top) * dstRowBytes;
+        if (dstBitCount == kBitsBinary)
+            WriteGray1(planes.grayOut, width, planes.bandRows, static_cast<uint8_t>(binThreshold), dst, dstRowBytes);
+        else
+            WriteGray8(planes.grayOut, width, planes.bandRows, dst, dstRowBytes);
+    }
 }
 
 template <class Record>
@@ -140,25 +164,25 @@ Result CVRX_CF::SinglePath(const Record& r, uint32_t presetIndex) {
     const CFPreset& preset = r.presets[presetIndex];
     if (!AllocatePlane(presetMap, planes.presetMap) || !AllocatePlane(luma, planes.luma)) return kOutOfMemory;
     ClassifySingle(planes, preset, static_cast<uint8_t>(presetIndex + 1), r.minChroma, r.minLuma);
+    bool retone = true;
     if constexpr (kIsRecord3<Record>) {
         CutSingle(planes, r.colorRatio, r.fixedCut);
-        if (planes.lowColor[kSingleMask] == 0) FreePlane(luma, planes.luma);
+        retone = planes.lowColor[kSingleMask] == 1;
+        if (!retone) FreePlane(luma, planes.luma);
     }
     if (const Result specks = RemoveSpecks(planes, r.speckLimit); specks != kOk) return specks;
-    if (!CopySource()) return kOutOfMemory;
+    if (!AllocateBands()) return kOutOfMemory;
+    ToneCurve curve;
     if constexpr (kIsRecord3<Record>) {
-        if (planes.lowColor[kSingleMask] == 1) {
-            ToneCurve knee;
-            if (KneeCurve(r.kneeA, r.kneeB, r.kneeC, r.kneeGamma, knee) != kOk) return kInvalid;
-            RetoneSingle(planes, knee);
-        }
+        if (retone && KneeCurve(r.kneeA, r.kneeB, r.kneeC, r.kneeGamma, curve) != kOk) return kInvalid;
     } else {
-        RetoneSingle(planes, FloorCurve(r.knee, r.floor, r.gamma1, r.gamma2));
+        curve = FloorCurve(r.knee, r.floor, r.gamma1, r.gamma2);
     }
-    FreePlane(luma, planes.luma);
-    ConvertSelectedSingle(planes, preset);
-    FreePlane(presetMap, planes.presetMap);
-    return Finish(r);
+    ConvertBands(r, [&] {
+        if (retone) RetoneSingle(planes, curve);
+        ConvertSelectedSingle(planes, preset);
+    });
+    return kOk;
 }
 
 template <class Record>
@@ -168,39 +192,29 @@ Result CVRX_CF::MultiPath(const Record& r) {
         !AllocatePlane(luma, planes.luma))
         return kOutOfMemory;
     ClassifyMulti(planes, ranges, r.minChroma, r.minLuma, r.presets);
+    bool retone = true;
     if constexpr (kIsRecord3<Record>) {
         CutMulti(planes, ranges, r.colorRatio, r.fixedCut);
-        if (!AnyLowColour(planes)) FreePlane(luma, planes.luma);
+        retone = AnyLowColour(planes);
+        if (!retone) FreePlane(luma, planes.luma);
     }
     if (const Result specks = RemoveSpecksMulti(planes, ranges, r.speckLimit); specks != kOk) return specks;
-    if (!CopySource()) return kOutOfMemory;
+    if (!AllocateBands()) return kOutOfMemory;
+    ToneCurve knee;
+    ToneCurve floors[kMaskSlots];
     if constexpr (kIsRecord3<Record>) {
-        if (AnyLowColour(planes)) {
-            ToneCurve knee;
-            if (KneeCurve(r.kneeA, r.kneeB, r.kneeC, r.kneeGamma, knee) != kOk) return kInvalid;
-            RetoneMultiKnee(planes, knee);
-        }
+        if (retone && KneeCurve(r.kneeA, r.kneeB, r.kneeC, r.kneeGamma, knee) != kOk) return kInvalid;
     } else {
-        RetoneMultiFloor(planes, ranges, r);
+        FloorCurvesOfPage(planes, ranges, r, floors);
     }
-    FreePlane(luma, planes.luma);
-    ConvertSelectedMulti(planes, ranges, r.presets);
-    FreePlane(rangeMap, planes.rangeMap);
-    FreePlane(presetMap, planes.presetMap);
-    return Finish(r);
-}
-
-// Ordinary conversion of the whole copy, then the destination.
-template <class Record>
-Result CVRX_CF::Finish(const Record& r) {
-    if (!AllocatePlane(grayOut, planes.grayOut)) return kOutOfMemory;
-    ConvertAll(planes, OrdinaryWeights(r, weightSelect), tables.tone);
-    FreePlane(colorCopy, planes.colorCopy);
-    if (dstBitCount == kBitsBinary)
-        WriteGray1(planes.grayOut, width, height, static_cast<uint8_t>(binThreshold), dstPixels, dstRowBytes);
-    else
-        WriteGray8(planes.grayOut, width, height, dstPixels, dstRowBytes);
-    FreePlane(grayOut, planes.grayOut);
+    ConvertBands(r, [&] {
+        if constexpr (kIsRecord3<Record>) {
+            if (retone) RetoneMultiKnee(planes, knee);
+        } else {
+            RetoneMultiFloor(planes, floors);
+        }
+        ConvertSelectedMulti(planes, ranges, r.presets);
+    });
     return kOk;
 }
 

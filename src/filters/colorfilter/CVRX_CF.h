@@ -30,6 +30,9 @@
 namespace vrx {
 
 constexpr uint32_t kModeInvalid = 0;
+
+// Rows of a band of the colour copy and the gray rows.
+constexpr uint32_t kBandRows = 32;
 constexpr uint32_t kModeEveryHue = 1023;
 constexpr uint32_t kModeComplement = 32767;
 
@@ -65,8 +68,8 @@ public:
     WorkBuffer<uint8_t> presetMap;
     WorkBuffer<uint8_t> rangeMap;
     WorkBuffer<uint8_t> luma;
-    WorkBuffer<uint8_t> colorCopy;
-    WorkBuffer<uint8_t> grayOut;
+    WorkBuffer<uint8_t> colorCopy;  // one band of the page's pixels
+    WorkBuffer<uint8_t> grayOut;    // one band of gray rows
     PageRanges ranges;     // the page's ranges, enabled flags and overlap
     CFPage planes;         // the stages' view of the buffers above
 
@@ -75,13 +78,13 @@ private:
     Result SinglePath(const Record& record, uint32_t presetIndex);
     template <class Record>
     Result MultiPath(const Record& record);
-    template <class Record>
-    Result Finish(const Record& record);
+    template <class Record, typename ColourStages>
+    void ConvertBands(const Record& record, ColourStages&& colourStages);
 
     Result Dispatch();
     bool AllocatePlane(WorkBuffer<uint8_t>& buffer, uint8_t*& plane);
     void FreePlane(WorkBuffer<uint8_t>& buffer, uint8_t*& plane);
-    bool CopySource();
+    bool AllocateBands();
 };
 
 }  // namespace vrx

@@ -30,6 +30,7 @@ struct StagePage {
         page.luma = luma.data();
         page.colorCopy = copy.data();
         page.grayOut = gray.data();
+        page.bandRows = h;  // the whole page is one band
     }
     void Set(uint32_t x, uint32_t y, uint8_t r, uint8_t g, uint8_t b) {
         uint8_t* p = source.data() + y * rowBytes + 3 * x;
