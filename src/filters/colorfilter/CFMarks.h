@@ -29,4 +29,18 @@ void EachMark(const uint8_t* map, size_t begin, size_t end, Visit&& visit) {
         if (map[i] != 0) visit(i);
 }
 
+// True when some map[i] with i in [begin, end) is not 0.
+inline bool AnyMark(const uint8_t* map, size_t begin, size_t end) {
+    constexpr size_t kGroup = sizeof(uint64_t);
+    size_t i = begin;
+    for (; i + kGroup <= end; i += kGroup) {
+        uint64_t group;
+        std::memcpy(&group, map + i, kGroup);
+        if (group != 0) return true;
+    }
+    for (; i < end; ++i)
+        if (map[i] != 0) return true;
+    return false;
+}
+
 }  // namespace vrx

@@ -1,4 +1,4 @@
-// Speck removal on a copy of the map (see CFSpecks.h).
+// Speck removal on the map as it was before any change (see CFSpecks.h).
 #include "filters/colorfilter/CFSpecks.h"
 
 #include <cstring>
@@ -31,17 +31,31 @@ inline bool IsSpeck(const Neighbourhood& n, uint8_t bits, uint16_t limit) {
     return edge + corners <= limit;
 }
 
-// Calls visit(neighbourhood, index) for every pixel whose map byte is not
-// 0, with the neighbourhood read from `copy`.
+// Calls visit(neighbourhood, index) in row order for every pixel whose map
+// byte is not 0; visit may change that byte.  The neighbourhood holds the
+// map as it was before any change: a row without marks is never changed and
+// is read in place, a row with marks is saved before its first change and
+// read from there, for its own pixels and as the row above the next; the
+// row below is not reached yet.  Two saved rows thus stand in for a copy of
+// the page.  -1 when they cannot be had.
 template <typename Visit>
-void EachMarked(const CFPage& page, const uint8_t* map, const uint8_t* copy, Visit&& visit) {
+Result EachMarked(const CFPage& page, uint8_t* map, Visit&& visit) {
     const uint32_t w = page.width;
+    WorkBuffer<uint8_t> saved;
+    if (!saved.Allocate(2 * static_cast<size_t>(w))) return kOutOfMemory;
+    uint8_t* const savedRows[2] = {saved.get(), saved.get() + w};
+    const uint8_t* above = nullptr;
     for (uint32_t y = 0; y < page.height; ++y) {
-        const uint32_t up = y == 0 ? 0 : y - 1;
-        const uint32_t down = y + 1 == page.height ? y : y + 1;
-        Neighbourhood n{copy + page.PlaneIndex(0, up), copy + page.PlaneIndex(0, y),
-                        copy + page.PlaneIndex(0, down), 0, 0, 0};
         const size_t rowStart = page.PlaneIndex(0, y);
+        const bool marked = AnyMark(map, rowStart, rowStart + w);
+        const uint8_t* row = map + rowStart;
+        if (marked) {
+            std::memcpy(savedRows[y % 2], row, w);
+            row = savedRows[y % 2];
+        }
+        Neighbourhood n{y == 0 ? row : above, row, y + 1 == page.height ? row : map + rowStart + w, 0, 0, 0};
+        above = row;
+        if (!marked) continue;
         EachMark(map, rowStart, rowStart + w, [&](size_t i) {
             const uint32_t x = static_cast<uint32_t>(i - rowStart);
             n.x = x;
@@ -50,12 +64,7 @@ void EachMarked(const CFPage& page, const uint8_t* map, const uint8_t* copy, Vis
             visit(n, i);
         });
     }
-}
-
-bool CopyOf(const CFPage& page, const uint8_t* map, WorkBuffer<uint8_t>& copy) {
-    if (!copy.Allocate(page.PixelCount())) return false;
-    std::memcpy(copy.get(), map, page.PixelCount());
-    return true;
+    return kOk;
 }
 
 constexpr uint8_t kAnyMark = 0xFF;
@@ -63,18 +72,13 @@ constexpr uint8_t kAnyMark = 0xFF;
 }  // namespace
 
 Result RemoveSpecks(CFPage& page, uint16_t limit) {
-    WorkBuffer<uint8_t> copy;
-    if (!CopyOf(page, page.presetMap, copy)) return kOutOfMemory;
-    EachMarked(page, page.presetMap, copy.get(), [&](const Neighbourhood& n, size_t i) {
+    return EachMarked(page, page.presetMap, [&](const Neighbourhood& n, size_t i) {
         if (IsSpeck(n, kAnyMark, limit)) page.presetMap[i] = 0;
     });
-    return kOk;
 }
 
 Result RemoveSpecksMulti(CFPage& page, const PageRanges& ranges, uint16_t limit) {
-    WorkBuffer<uint8_t> copy;
-    if (!CopyOf(page, page.rangeMap, copy)) return kOutOfMemory;
-    EachMarked(page, page.rangeMap, copy.get(), [&](const Neighbourhood& n, size_t i) {
+    return EachMarked(page, page.rangeMap, [&](const Neighbourhood& n, size_t i) {
         uint8_t mask = page.rangeMap[i];
         for (uint32_t k = 0; k < kHueRanges; ++k) {
             const uint8_t bit = static_cast<uint8_t>(1u << k);
@@ -83,7 +87,6 @@ Result RemoveSpecksMulti(CFPage& page, const PageRanges& ranges, uint16_t limit)
         page.rangeMap[i] = mask;
         if (mask == 0) page.presetMap[i] = 0;
     });
-    return kOk;
 }
 
 }  // namespace vrx

@@ -2,7 +2,7 @@
 //
 // A marked pixel is dropped when at most `limit` of its eight neighbours
 // and fewer than two of its four edge neighbours are marked.  Neighbours are
-// read from a copy of the map taken before any change, so the result does
+// read from the map as it was before any change, so the result does
 // not depend on the visiting order.  A neighbour outside the page is the
 // nearest pixel on the page (the pixel's own row or column), so a border
 // pixel counts itself: a lone pixel on an edge has both counts 1, one in a
@@ -16,11 +16,12 @@
 
 namespace vrx {
 
-// Single-colour paths, on presetMap.  -1 when the copy cannot be had.
+// Single-colour paths, on presetMap.  -1 when its two saved rows cannot be had.
 Result RemoveSpecks(CFPage& page, uint16_t limit);
 
 // Multi-range paths: each enabled range's bit of rangeMap on its own; a
-// pixel left with no bit loses its preset too.  -1 when the copy cannot be had.
+// pixel left with no bit loses its preset too.  -1 when its two saved rows
+// cannot be had.
 Result RemoveSpecksMulti(CFPage& page, const PageRanges& ranges, uint16_t limit);
 
 }  // namespace vrx
