@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "EveryCpuLevel.h"
 #include "HDbinRecords.h"
-#include "core/CpuLevel.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "interface/PageViewOf.h"
 #include "platform/AllocationFault.h"
@@ -237,14 +237,11 @@ TEST_F(HDbinProcess, EveryModeKeepsRowPaddingBytes) {
 // in every mode, on a page whose width leaves a ragged tail for the wide
 // loops.
 TEST_F(HDbinProcess, EveryCpuLevelGivesThePortableBytes) {
-    const vrx::CpuLevel highest = vrx::HighestCpuLevel();
     for (uint32_t mode : {0u, 1u, 2u, 3u}) {
         vrxtest::WriteBesideLibrary("TqVRX.ini", "TqVRX.HDBIN2.ProcessMode=" + std::to_string(mode) +
                                                      "\nTqVRX.HDBIN2.NoiseReductionMode=3\n");
         std::vector<uint8_t> portable;
-        for (vrx::CpuLevel level = vrx::CpuLevel::kPortable; level <= highest;
-             level = static_cast<vrx::CpuLevel>(static_cast<int>(level) + 1)) {
-            ASSERT_EQ(vrx::ForceCpuLevel(level), level);
+        vrxtest::ForEveryCpuLevel([&](vrx::CpuLevel level) {
             CVRX_HDbin2 fresh;
             const uint32_t cfg[2] = {kSection, 300};
             ASSERT_EQ(fresh.Init(cfg), vrx::kOk);
@@ -254,9 +251,8 @@ TEST_F(HDbinProcess, EveryCpuLevelGivesThePortableBytes) {
             if (level == vrx::CpuLevel::kPortable)
                 portable = p.dst;
             else
-                EXPECT_EQ(p.dst, portable) << "mode " << mode << ", level " << static_cast<int>(level);
-        }
-        vrx::ForceCpuLevel(highest);
+                EXPECT_EQ(p.dst, portable) << "mode " << mode;
+        });
     }
 }
 

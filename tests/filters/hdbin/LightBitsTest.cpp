@@ -9,7 +9,7 @@
 #include <random>
 #include <vector>
 
-#include "core/CpuLevel.h"
+#include "EveryCpuLevel.h"
 #include "filters/hdbin/LightBits.h"
 
 namespace {
@@ -45,10 +45,7 @@ std::vector<uint8_t> ModelBits(const RowCase& row, uint32_t left, uint32_t right
 }
 
 TEST(LightBits, EveryRunMatchesTheRuleAtEveryLevel) {
-    const CpuLevel highest = HighestCpuLevel();
-    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
-        ASSERT_EQ(ForceCpuLevel(level), level);
+    vrxtest::ForEveryCpuLevel([](CpuLevel) {
         std::mt19937 random(5);
         for (uint32_t width : {1u, 7u, 16u, 17u, 31u, 64u, 83u}) {
             const RowCase row = RandomRow(random, width);
@@ -67,13 +64,12 @@ TEST(LightBits, EveryRunMatchesTheRuleAtEveryLevel) {
                     else
                         SetLightBitsFlat(out.data(), row.gray.data(), left, right, levels.byFlag[0], width);
                     ASSERT_EQ(out, ModelBits(row, left, right, levels, edge, bytes))
-                        << "level " << static_cast<int>(level) << ", width " << width << ", columns " << left
+                        << "width " << width << ", columns " << left
                         << ".." << right << (edge ? ", edge" : ", flat");
                 }
             }
         }
-    }
-    ForceCpuLevel(highest);
+    });
 }
 
 }  // namespace

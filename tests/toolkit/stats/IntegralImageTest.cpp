@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "core/CpuLevel.h"
+#include "EveryCpuLevel.h"
 #include "platform/AllocationFault.h"
 #include "toolkit/stats/CIntegralImage.h"
 #include "toolkit/stats/CIntegralSqImage.h"
@@ -66,23 +66,18 @@ void CheckAgainstDirectSums(const std::vector<uint8_t>& page, uint32_t width, ui
 // At every processor level the machine offers: the vector rows run four or
 // eight cells at a time, and the widths leave every length of tail.
 TEST(IntegralImage, WindowSumsMatchDirectSumsOnRandomPages) {
-    const CpuLevel highest = HighestCpuLevel();
-    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
-        ASSERT_EQ(ForceCpuLevel(level), level);
+    vrxtest::ForEveryCpuLevel([](CpuLevel) {
         std::mt19937 random(7);
         for (uint32_t radius : {0u, 1u, 3u, 5u}) {
             for (uint32_t width : {1u + random() % 23, 30u + random() % 40}) {
                 const uint32_t height = 1 + random() % 19;
                 std::vector<uint8_t> page(width * height);
                 for (uint8_t& p : page) p = static_cast<uint8_t>(random());
-                SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << ", radius " << radius
-                                                << ", width " << width);
+                SCOPED_TRACE(testing::Message() << "radius " << radius << ", width " << width);
                 CheckAgainstDirectSums(page, width, height, radius, nullptr);
             }
         }
-    }
-    ForceCpuLevel(highest);
+    });
 }
 
 TEST(IntegralImage, LongPageOf255StaysExactAcrossRebuilds) {

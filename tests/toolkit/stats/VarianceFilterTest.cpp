@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "core/CpuLevel.h"
+#include "EveryCpuLevel.h"
 #include "platform/AllocationFault.h"
 #include "toolkit/stats/CFilterVarianceBin.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
@@ -107,11 +107,7 @@ Page RandomPage(std::mt19937& random, uint32_t width, uint32_t height, uint32_t 
 // At every processor level the machine offers, on widths up to a few vector
 // lengths with every length of tail.
 TEST(VarianceFilter, AllThreeOperationsMatchTheDirectModelOnRandomPages) {
-    const CpuLevel highest = HighestCpuLevel();
-    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
-        ASSERT_EQ(ForceCpuLevel(level), level);
-        SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level));
+    vrxtest::ForEveryCpuLevel([](CpuLevel) {
         std::mt19937 random(11);
         const Settings settings[] = {{3, 3, 30}, {1, 2, 100}, {4, 1, 10}, {0, 0, 0}, {2, 5, 400}};
         for (const Settings& s : settings) {
@@ -152,8 +148,7 @@ TEST(VarianceFilter, AllThreeOperationsMatchTheDirectModelOnRandomPages) {
                 EXPECT_EQ(bits, ModelBinarize(source, s, dstStride, threshold, 40, 25));
             }
         }
-    }
-    ForceCpuLevel(highest);
+    });
 }
 
 TEST(VarianceFilter, WeightedMinimumMakesADistantDarkPixelLighter) {
