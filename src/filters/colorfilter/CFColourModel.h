@@ -83,9 +83,11 @@ inline double Hue(const ColourDifference& d) {
 }
 
 // True when hue h lies in [from, to], directly or as h + 360 (a range that
-// wraps through 0 is held with its end above 360).
+// wraps through 0 is held with its end above 360).  Every comparison is
+// made (no short cuts), so that a loop of these tests vectorises.
 inline bool HueInRange(double h, double from, double to) {
-    return (from <= h && h <= to) || (from <= h + kFullTurn && h + kFullTurn <= to);
+    const double raised = h + kFullTurn;
+    return ((from <= h) & (h <= to)) | ((from <= raised) & (raised <= to));
 }
 
 inline uint8_t LumaByte(double y) { return static_cast<uint8_t>(ClampGray(TruncToInt32(y + 0.5))); }

@@ -9,7 +9,6 @@
 
 #include <cmath>
 
-#include "filters/colorfilter/CFChannelBlock.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
@@ -39,10 +38,10 @@ inline double SmallArcTangent(double t) {
     return t * (1.0 + u * sum);
 }
 
-// The block in two loops, one over doubles alone and one forming the bits,
-// each of which vectorises.
+// The block in two loops, one over doubles alone and one forming the
+// flags, each of which vectorises.
 VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, StrengthLimits limits,
-                             uint8_t* bits, double* hue) {
+                             HueLanes& lanes) {
     ChannelBlock block;
     SpreadChannels(pixels, count, block);
     const double* r = block.Red(order);
@@ -54,17 +53,18 @@ VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder
         const double cr = RedDifferenceOf(r[i], g[i], b[i]);
         square[i] = ChromaSquareOf(cb, cr);
 
-        // The angle of (|Cr|, |Cb|) in [0, 90] degrees.  Every lane divides,
-        // each time by a chosen divisor, so that the loop needs no branch: a
-        // neutral pixel divides 0 by the smallest normal double; above 22.5
-        // degrees the angle is turned by 45 (c = 1, by tan(a - 45°) =
-        // (t - 1) / (1 + t)), below it is kept (c = 0).
+        // The angle of (|Cr|, |Cb|) in [0, 90] degrees, from the tangent
+        // t = low / high folded to [0, 45].  Above 22.5 degrees it is turned
+        // by 45 (c = 1: tan(a - 45°) = (low - high) / (high + low)), below
+        // it is kept (c = 0), so one division serves both; a neutral pixel
+        // divides 0 by the smallest normal double, so every lane divides and
+        // the loop needs no branch.
         const double across = std::fabs(cr), up = std::fabs(cb);
         const bool steep = up > across;
         const double high = steep ? up : across, low = steep ? across : up;
-        const double t = low / (high > 0.0 ? high : kSmallestDivisor);
-        const double c = t > kEighthTurnTangent ? 1.0 : 0.0;
-        const double folded = (t - c) / (1.0 + c * t);
+        const double c = low > kEighthTurnTangent * high ? 1.0 : 0.0;
+        const double divisor = high + c * low;
+        const double folded = (low - c * high) / (divisor > 0.0 ? divisor : kSmallestDivisor);
         const double flat = SmallArcTangent(folded) + c * kEighthTurnRadians;
         const double quadrant = (steep ? kQuarterTurnRadians - flat : flat) * kDegreesPerRadian;
 
@@ -72,7 +72,7 @@ VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder
         const bool left = cr < 0.0, below = cb < 0.0;
         const double base = left ? kHalfTurn : (below ? kFullTurn : 0.0);
         const double h = left != below ? base - quadrant : base + quadrant;
-        hue[i] = h;
+        lanes.hue[i] = h;
         doubt[i] = std::fabs(h - static_cast<double>(static_cast<int32_t>(h + 0.5)));
     }
     for (uint32_t i = 0; i < count; ++i) {
@@ -80,15 +80,16 @@ VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder
         const bool strong = (LuminanceOf(r[i], g[i], b[i]) > limits.minLuma) & (square[i] > limits.chromaSquare) &
                             !neutral;
         const bool doubtful = doubt[i] < kHueDoubt;
-        bits[i] = static_cast<uint8_t>(strong ? (doubtful ? kHueStrong | kHueFlagged : kHueStrong) : 0);
+        lanes.strong[i] = static_cast<uint8_t>(strong);
+        lanes.flagged[i] = static_cast<uint8_t>(strong & doubtful);
     }
 }
 
 }  // namespace
 
-void HueOfBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, const StrengthLimits& limits, uint8_t* bits,
-                double* hue) {
-    RunPixelLoop<HueBlock>(pixels, count, order, limits, bits, hue);
+void HueOfBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, const StrengthLimits& limits,
+                HueLanes& lanes) {
+    RunPixelLoop<HueBlock>(pixels, count, order, limits, lanes);
 }
 
 }  // namespace vrx

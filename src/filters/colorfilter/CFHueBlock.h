@@ -23,13 +23,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "filters/colorfilter/CFChannelBlock.h"
 #include "filters/colorfilter/CFColourModel.h"
 
 namespace vrx {
 
-// Bits of a pixel of a hue block.
-constexpr uint8_t kHueStrong = 1;  // passes both limits
-constexpr uint8_t kHueFlagged = 2; // strong, but its hue must be formed exactly
 
 // Distance from a whole degree below which an estimate is not trusted.
 constexpr double kHueDoubt = 1.0e-6;
@@ -51,10 +49,17 @@ struct StrengthLimits {
     }
 };
 
-// bits[i] and hue[i] for `count` (at most kChannelBlock) pixels, at the
-// processor's level; hue[i] is meaningful for strong pixels that are not
-// flagged.
-void HueOfBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, const StrengthLimits& limits, uint8_t* bits,
-                double* hue);
+// The lanes of a block: strong[i] is 1 when pixel i passes both limits;
+// flagged[i] is 1 when it is strong but its hue estimate must not be
+// trusted; hue[i] is the estimate.
+struct HueLanes {
+    uint8_t strong[kChannelBlock];
+    uint8_t flagged[kChannelBlock];
+    double hue[kChannelBlock];
+};
+
+// The lanes of `count` (at most kChannelBlock) pixels, at the processor's level.
+void HueOfBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, const StrengthLimits& limits,
+                HueLanes& lanes);
 
 }  // namespace vrx

@@ -29,10 +29,6 @@
 
 namespace vrx {
 
-// Screen bits of a pixel.
-constexpr uint8_t kScreenMayPass = 1;  // may pass both limits: test exactly
-constexpr uint8_t kScreenLumaTie = 2;  // luminance on a half level: exact luma byte needed
-
 struct ScreenLimits {
     int32_t lumaThousandths = 0;  // 1000 × minLuma
     float chromaSquare = 0.0f;    // a little below (10000 × minChroma)², 0 for minChroma 0
@@ -59,10 +55,11 @@ inline ScreenLimits ScreenLimits::Of(uint16_t minChroma, uint16_t minLuma) {
     return limits;
 }
 
-// luma[i] for every pixel of a block (exact unless flagged as a tie) and its
-// screen bits.
+// For every pixel of a block: luma[i] (exact unless tie[i] is 1: then its
+// luminance lies on a half level and needs the exact expression) and
+// mayPass[i] (1 when it may pass both limits and must be tested exactly).
 VRX_PIXEL_LOOP void ScreenBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, ScreenLimits limits,
-                                uint8_t* luma, uint8_t* screen) {
+                                uint8_t* luma, uint8_t* mayPass, uint8_t* tie) {
     using namespace screen_detail;
     int32_t channel[kColourChannels][kChannelBlock];
     for (uint32_t i = 0; i < count; ++i)
@@ -74,12 +71,12 @@ VRX_PIXEL_LOOP void ScreenBlock(const uint8_t* pixels, uint32_t count, ChannelOr
         const int32_t s = kLumaR * r[i] + kLumaG * g[i] + kLumaB * b[i];
         const uint32_t halfUp = static_cast<uint32_t>(s + kLumaScale / 2);
         const uint32_t level = halfUp / kLumaScale;
-        const bool tie = halfUp == level * kLumaScale;
+        const bool onHalf = halfUp == level * kLumaScale;
         const float cb = static_cast<float>(kCbB * b[i] - kCbG * g[i] - kCbR * r[i]);
         const float cr = static_cast<float>(kCrR * r[i] - kCrG * g[i] - kCrB * b[i]);
-        const bool mayPass = (s >= limits.lumaThousandths) & (cr * cr + cb * cb > limits.chromaSquare);
         luma[i] = static_cast<uint8_t>(level);
-        screen[i] = static_cast<uint8_t>((mayPass ? kScreenMayPass : 0) | (tie ? kScreenLumaTie : 0));
+        mayPass[i] = static_cast<uint8_t>((s >= limits.lumaThousandths) & (cr * cr + cb * cb > limits.chromaSquare));
+        tie[i] = static_cast<uint8_t>(onHalf);
     }
 }
 

@@ -23,33 +23,31 @@ namespace {
 
 using Histogram = uint32_t[kGrayLevels];
 
-// Stores every pixel's luma byte and calls visit(hue, index) in row order
-// for every pixel that passes both limits.  The hue is good for range tests
-// (CFHueBlock.h): on the same side of every whole degree as the exact one.
+// Stores every pixel's luma byte and calls visit(lanes, count, index of the
+// first pixel) in row order for every block that may hold strong pixels.
+// The lanes' hues are good for range tests (CFHueBlock.h): on the same side
+// of every whole degree as the exact hue, which flagged lanes get here.
 template <typename Visit>
-void EachStrongPixel(CFPage& page, uint16_t minChroma, uint16_t minLuma, Visit&& visit) {
+void EachStrongBlock(CFPage& page, uint16_t minChroma, uint16_t minLuma, Visit&& visit) {
     const ScreenLimits screenLimits = ScreenLimits::Of(minChroma, minLuma);
     const StrengthLimits strengthLimits = StrengthLimits::Of(minChroma, minLuma);
-    uint8_t screen[kChannelBlock], strong[kChannelBlock];
-    double hue[kChannelBlock];
+    uint8_t mayPass[kChannelBlock], tie[kChannelBlock];
+    HueLanes lanes;
     for (uint32_t y = 0; y < page.height; ++y) {
         const size_t rowStart = page.PlaneIndex(0, y);
         EachChannelBlock(page.SourcePixel(0, y), page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
             uint8_t* luma = page.luma + rowStart + x;
-            RunPixelLoop<ScreenBlock>(pixels, count, page.order, screenLimits, luma, screen);
-            bool anyMayPass = false;
-            EachMark(screen, 0, count, [&](size_t i) {
-                if ((screen[i] & kScreenLumaTie) != 0)
-                    luma[i] = LumaByte(Luminance(ReadRgb(pixels + i * kColourChannels, page.order)));
-                anyMayPass = anyMayPass || (screen[i] & kScreenMayPass) != 0;
+            RunPixelLoop<ScreenBlock>(pixels, count, page.order, screenLimits, luma, mayPass, tie);
+            EachMark(tie, 0, count, [&](size_t i) {
+                luma[i] = LumaByte(Luminance(ReadRgb(pixels + i * kColourChannels, page.order)));
             });
-            if (!anyMayPass) return;
-            HueOfBlock(pixels, count, page.order, strengthLimits, strong, hue);
-            EachMark(strong, 0, count, [&](size_t i) {
+            if (!AnyMark(mayPass, 0, count)) return;
+            HueOfBlock(pixels, count, page.order, strengthLimits, lanes);
+            EachMark(lanes.flagged, 0, count, [&](size_t i) {
                 const uint8_t* pixel = pixels + i * kColourChannels;
-                const bool flagged = (strong[i] & kHueFlagged) != 0;
-                visit(flagged ? Hue(Difference(pixel, ReadRgb(pixel, page.order))) : hue[i], rowStart + x + i);
+                lanes.hue[i] = Hue(Difference(pixel, ReadRgb(pixel, page.order)));
             });
+            visit(lanes, count, rowStart + x);
         });
     }
 }
@@ -81,8 +79,11 @@ void ClassifySingle(CFPage& page, const CFPreset& preset, uint8_t presetValue, u
                     uint16_t minLuma) {
     const double from = preset.hueFrom;
     const double to = preset.hueTo;
-    EachStrongPixel(page, minChroma, minLuma, [&](double hue, size_t i) {
-        if (HueInRange(hue, from, to)) page.presetMap[i] = presetValue;
+    // The blocks visited start with a map of 0s; each lane gets its mark or 0.
+    EachStrongBlock(page, minChroma, minLuma, [&](const HueLanes& lanes, uint32_t count, size_t first) {
+        uint8_t* map = page.presetMap + first;
+        for (uint32_t i = 0; i < count; ++i)
+            map[i] = static_cast<uint8_t>((lanes.strong[i] & HueInRange(lanes.hue[i], from, to)) * presetValue);
     });
 }
 
@@ -93,17 +94,21 @@ void ClassifyMulti(CFPage& page, const PageRanges& ranges, uint16_t minChroma, u
         from[k] = static_cast<double>(ranges.from[k]);
         to[k] = static_cast<double>(ranges.to[k]);
     }
-    EachStrongPixel(page, minChroma, minLuma, [&](double hue, size_t i) {
-        uint8_t mask = 0;
-        for (uint32_t k = 0; k < kHueRanges; ++k)
-            if (ranges.enabled[k] && HueInRange(hue, from[k], to[k])) mask |= static_cast<uint8_t>(1u << k);
-        page.rangeMap[i] = mask;
-        if (mask == 0) return;
-        for (uint32_t p = 0; p < kPresets; ++p)
-            if (HueInRange(hue, presets[p].hueFrom, presets[p].hueTo)) {
-                page.presetMap[i] = static_cast<uint8_t>(p + 1);
-                break;
-            }
+    EachStrongBlock(page, minChroma, minLuma, [&](const HueLanes& lanes, uint32_t count, size_t first) {
+        EachMark(lanes.strong, 0, count, [&](size_t lane) {
+            const double hue = lanes.hue[lane];
+            const size_t i = first + lane;
+            uint8_t mask = 0;
+            for (uint32_t k = 0; k < kHueRanges; ++k)
+                if (ranges.enabled[k] && HueInRange(hue, from[k], to[k])) mask |= static_cast<uint8_t>(1u << k);
+            page.rangeMap[i] = mask;
+            if (mask == 0) return;
+            for (uint32_t p = 0; p < kPresets; ++p)
+                if (HueInRange(hue, presets[p].hueFrom, presets[p].hueTo)) {
+                    page.presetMap[i] = static_cast<uint8_t>(p + 1);
+                    break;
+                }
+        });
     });
 }
 

@@ -98,10 +98,10 @@ TEST(CFClassify, ScreenPassesEveryStrongColourAndGivesItsLumaByte) {
         const double chromaBelow = std::max(std::ceil(chroma) - 1.0, 0.0);
         const ScreenLimits tightest =
             ScreenLimits::Of(static_cast<uint16_t>(chromaBelow), static_cast<uint16_t>(lumaBelow));
-        uint8_t luma = 0, screen = 0;
-        ScreenBlock(pixel, 1, order, tightest, &luma, &screen);
-        if (luminance > lumaBelow && chroma > chromaBelow && (screen & kScreenMayPass) == 0) ++missed;
-        if ((screen & kScreenLumaTie) != 0)
+        uint8_t luma = 0, mayPass = 0, tie = 0;
+        ScreenBlock(pixel, 1, order, tightest, &luma, &mayPass, &tie);
+        if (luminance > lumaBelow && chroma > chromaBelow && mayPass == 0) ++missed;
+        if (tie != 0)
             ++flagged;
         else if (luma != LumaByte(luminance))
             ++wrongLuma;
@@ -120,8 +120,7 @@ TEST(CFClassify, HueBlockIsExactForStrengthAndCloseForHue) {
     uint64_t wrongStrength = 0, farHue = 0;
     double farthest = 0.0;
     uint8_t block[kChannelBlock * 3];
-    uint8_t bits[kChannelBlock];
-    double hue[kChannelBlock];
+    HueLanes lanes;
     const uint16_t minChroma = 10, minLuma = 50;
     for (uint32_t first = 0; first < (1u << 24); first += kChannelBlock) {
         for (uint32_t i = 0; i < kChannelBlock; ++i) {
@@ -131,15 +130,15 @@ TEST(CFClassify, HueBlockIsExactForStrengthAndCloseForHue) {
             block[3 * i + 2] = static_cast<uint8_t>(colour);
         }
         const ChannelOrder order = ChannelOrder::FromByteOrder((first / kChannelBlock) & 1);
-        HueOfBlock(block, kChannelBlock, order, StrengthLimits::Of(minChroma, minLuma), bits, hue);
+        HueOfBlock(block, kChannelBlock, order, StrengthLimits::Of(minChroma, minLuma), lanes);
         for (uint32_t i = 0; i < kChannelBlock; ++i) {
             const uint8_t* pixel = block + 3 * i;
             const Rgb c = ReadRgb(pixel, order);
             const ColourDifference d = Difference(pixel, c);
             const bool strong = Luminance(c) > minLuma && Chroma(d) > minChroma;
-            if (((bits[i] & kHueStrong) != 0) != strong) ++wrongStrength;
+            if ((lanes.strong[i] != 0) != strong) ++wrongStrength;
             if (IsNeutral(pixel)) continue;
-            const double error = std::fabs(hue[i] - Hue(d));
+            const double error = std::fabs(lanes.hue[i] - Hue(d));
             farthest = std::max(farthest, error);
             if (!(error < kHueDoubt / 2)) ++farHue;
         }
