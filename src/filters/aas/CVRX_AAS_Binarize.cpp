@@ -10,7 +10,8 @@
 // shift) and all others take the diffusion result.  The destination is
 // packed only when every row is decided, so a failure leaves it untouched.
 // The serial part of the diffusion is each pixel's wait for the error of its
-// left neighbour; everything else of a row is done before and after it in
+// left neighbour; two rows are diffused side by side so that their waits
+// overlap, and everything else of a row is done before and after it in
 // vectorised loops (RowDecisions.h), so that the serial loop is short.
 #include <algorithm>
 
@@ -66,33 +67,35 @@ Result CVRX_AAS::DecideRegions() {
 
 Result CVRX_AAS::DecideRows() {
     const size_t rowBytes = DecisionRowBytes(width);
-    // One byte per pixel of the row (rounded up to whole decision bytes)
-    // for its class codes and its decisions, and the gathered errors above.
+    // For each of two rows one byte per pixel (rounded up to whole decision
+    // bytes) for its decisions, and one row of class codes.
     const size_t rowValues = rowBytes * kTwoBitValuesPerByte;
+    constexpr uint32_t kRowsAtOnce = 2;
     WorkBuffer<uint8_t> codes, decided;
-    WorkBuffer<int16_t> above;
-    if (!codes.Allocate(rowValues) || !decided.Allocate(rowValues) || !above.Allocate(width)) return kOutOfMemory;
+    if (!codes.Allocate(rowValues) || !decided.Allocate(kRowsAtOnce * rowValues)) return kOutOfMemory;
     const ShiftedThreshold threshold{pageThreshold, static_cast<int16_t>(aasParams.whiteShift),
                                      static_cast<int16_t>(aasParams.blackShift)};
-    DiffusionRows diffusion(errorRows.get(), width);
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* decisions = decisionMap.get() + y * rowBytes;
-        const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
-        RunPixelLoop<UnpackTwoBit>(decisions, rowBytes, decided.get());
+    // The fixed decisions of row y into `row`; false for an unknown code.
+    const auto prepare = [&](uint32_t y, uint8_t* row) {
+        RunPixelLoop<UnpackTwoBit>(decisionMap.get() + y * rowBytes, rowBytes, row);
         RunPixelLoop<UnpackClasses>(ClassRow(y), classMapRowBytes, codes.get());
-        if (RunPixelLoop<FixedDecisions>(gray, codes.get(), width, threshold, decided.get())) return kInternal;
-        diffusion.GatherAbove(above.get());
-        uint8_t* final = decided.get();
-        const int16_t* gathered = above.get();
-        for (uint32_t x = 0, w = width; x < w; ++x) {
-            // Every pixel is diffused, since its error reaches its neighbours;
-            // a fixed decision (not 0) masks the result.
-            const uint8_t diffused = diffusion.StepGathered(x, gathered[x], toneCurve[gray[x]]);
-            const uint8_t fixed = final[x];
-            final[x] = static_cast<uint8_t>(fixed | (diffused & (0u - (fixed == kUndecided))));
-        }
-        RunPixelLoop<PackTwoBit>(final, rowBytes, decisions);
-        diffusion.NextRow();
+        return !RunPixelLoop<FixedDecisions>(RowAt(srcPixels, srcRowBytes, y), codes.get(), width, threshold, row);
+    };
+    DiffusionRows diffusion(errorRows.get(), width);
+    uint8_t* first = decided.get();
+    uint8_t* second = decided.get() + rowValues;
+    uint32_t y = 0;
+    for (; y + 1 < height; y += kRowsAtOnce) {
+        if (!prepare(y, first) || !prepare(y + 1, second)) return kInternal;
+        diffusion.DiffuseTwoRows(RowAt(srcPixels, srcRowBytes, y), RowAt(srcPixels, srcRowBytes, y + 1), toneCurve,
+                                 first, second);
+        RunPixelLoop<PackTwoBit>(first, rowBytes, decisionMap.get() + y * rowBytes);
+        RunPixelLoop<PackTwoBit>(second, rowBytes, decisionMap.get() + (y + 1) * rowBytes);
+    }
+    if (y < height) {
+        if (!prepare(y, first)) return kInternal;
+        diffusion.DiffuseRow(RowAt(srcPixels, srcRowBytes, y), toneCurve, first);
+        RunPixelLoop<PackTwoBit>(first, rowBytes, decisionMap.get() + y * rowBytes);
     }
     return kOk;
 }

@@ -9,8 +9,9 @@
 // at entry x + 2, and entries 0, 1 and width + 2 stay 0 so that neighbours
 // past the edges, and rows above the page, contribute nothing.  The two
 // errors to the left on the current row are also carried in registers, so
-// a pixel waits only for the arithmetic of its left neighbour; the errors of
-// the rows above can be gathered for a whole row beforehand, in vectors.
+// a pixel waits only for the arithmetic of its left neighbour, and two rows
+// can be diffused side by side, the lower one trailing, so that the wait of
+// one overlaps the work of the other.
 #pragma once
 
 #include <algorithm>
@@ -20,7 +21,6 @@
 
 #include "core/PixelLimits.h"
 #include "filters/aas/DecisionMap.h"
-#include "toolkit/RowLoops.h"
 
 namespace vrx {
 
@@ -48,6 +48,7 @@ public:
     static constexpr int32_t kWhiteFrom = diffusion_detail::kWhiteFrom;
     static constexpr int32_t kWeightSum = 8;
     static constexpr int32_t kLowestValue = diffusion_detail::kLowestValue;
+    static constexpr uint32_t kLag = 2;  // pixels by which a row diffused beside the one above trails it
 
     static constexpr size_t RowLength(uint32_t width) { return static_cast<size_t>(width) + kPad; }
 
@@ -55,37 +56,48 @@ public:
     DiffusionRows(int8_t* errors, uint32_t width)
         : twoUp_(errors), up_(errors + RowLength(width)), current_(errors + 2 * RowLength(width)), width_(width) {}
 
-    // The weighted errors of the rows above, 2 e(x, y - 1) + e(x - 1, y - 1)
-    // + e(x + 1, y - 1) + e(x, y - 2), for every pixel of the current row;
-    // each lies within +-5 * 127.
-    void GatherAbove(int16_t* above) const { RunPixelLoop<AboveErrors>(up_, twoUp_, width_, above); }
-
     // Decides pixel x of the current row from its tone level and stores its error.
     uint8_t Step(uint32_t x, uint8_t toneLevel) {
-        return StepGathered(x, 2 * up_[x + 2] + up_[x + 1] + up_[x + 3] + twoUp_[x + 2], toneLevel);
+        Walk walk{twoUp_, up_, current_, leftOne_, leftTwo_};
+        const uint8_t decision = walk.Step(x, toneLevel);
+        leftOne_ = walk.leftOne;
+        leftTwo_ = walk.leftTwo;
+        return decision;
     }
 
-    // The same with the errors of the rows above already gathered.
-    uint8_t StepGathered(uint32_t x, int32_t above, uint8_t toneLevel) {
-        // The left neighbour's error is added last: it is the one that was
-        // just computed.  The sums are kept in the address width, so that
-        // the quotient indexes the error table without a conversion, and the
-        // tone level is folded into the table's address beforehand.
-        const ptrdiff_t gathered = (leftTwo_ + above) + 2 * leftOne_;
-        const ptrdiff_t quotient = gathered / kWeightSum;
-        // |gathered| <= 8 * 127, so v = quotient + tone lies in -127 .. 382
-        // and is its own signed 16-bit value.  The error is looked up rather
-        // than picked by a test: whether a pixel is white follows the page's
-        // texture, so a branch on it would be mispredicted at every other
-        // pixel of a picture.
-        const int8_t* errorsAtTone = diffusion_detail::kErrors.of - kLowestValue + toneLevel;
-        const int32_t white = quotient + toneLevel >= kWhiteFrom;
-        const ptrdiff_t error = errorsAtTone[quotient];
-        current_[x + kLeadPad] = static_cast<int8_t>(error);
-        leftTwo_ = leftOne_;
-        leftOne_ = error;
-        static_assert(kDecideWhite == kDecideBlack + 1, "the decision is black plus the white test");
-        return static_cast<uint8_t>(kDecideBlack + white);
+    // Diffuses the current row: `final` holds each pixel's fixed decision
+    // (kUndecided where the diffusion result is taken) and receives its
+    // final decision; `tone` maps the row's `gray` levels.  The row then
+    // becomes the row above.
+    void DiffuseRow(const uint8_t* gray, const uint8_t* tone, uint8_t* final) {
+        Walk row{twoUp_, up_, current_};
+        for (size_t x = 0; x < width_; ++x) row.Finish(x, gray, tone, final);
+        NextRow();
+    }
+
+    // Diffuses the current row and the one below it together, each pixel
+    // with exactly the errors it would have one row after the other: the
+    // second row trails the first by kLag pixels, so that every neighbour
+    // it reads on the first row is already decided.  Its errors overwrite
+    // the row two above the first, whose entries the first row has read by
+    // then (it reads entry x + 2 at pixel x; the second row writes entry
+    // x + 2 at pixel x, kLag steps later).  Two chains of neighbouring
+    // errors are then under way at once.  Both rows then become the rows
+    // above.
+    void DiffuseTwoRows(const uint8_t* gray0, const uint8_t* gray1, const uint8_t* tone, uint8_t* final0,
+                        uint8_t* final1) {
+        Walk first{twoUp_, up_, current_};
+        Walk second{up_, current_, twoUp_};
+        const size_t lead = std::min<size_t>(kLag, width_);
+        size_t x = 0;
+        for (; x < lead; ++x) first.Finish(x, gray0, tone, final0);
+        for (; x < width_; ++x) {
+            first.Finish(x, gray0, tone, final0);
+            second.Finish(x - kLag, gray1, tone, final1);
+        }
+        for (size_t x1 = width_ - lead; x1 < width_; ++x1) second.Finish(x1, gray1, tone, final1);
+        NextRow();
+        NextRow();
     }
 
     // The current row becomes the row above.  The new current row's pixel
@@ -99,19 +111,55 @@ public:
     }
 
 private:
+    // The diffusion along one row, with the errors of its two left
+    // neighbours carried in registers.
+    struct Walk {
+        const int8_t* twoUp;
+        const int8_t* up;
+        int8_t* out;
+        ptrdiff_t leftOne = 0;  // error of pixel x - 1
+        ptrdiff_t leftTwo = 0;  // of pixel x - 2
 
-    static VRX_PIXEL_LOOP void AboveErrors(const int8_t* __restrict up, const int8_t* __restrict twoUp, uint32_t width,
-                                           int16_t* __restrict above) {
-        for (size_t x = 0; x < width; ++x)
-            above[x] = static_cast<int16_t>(2 * up[x + kLeadPad] + up[x + 1] + up[x + kLeadPad + 1] + twoUp[x + kLeadPad]);
-    }
+        uint8_t Step(size_t x, uint8_t toneLevel) {
+            const ptrdiff_t above = 2 * up[x + kLeadPad] + up[x + 1] + up[x + kLeadPad + 1] + twoUp[x + kLeadPad];
+            // The left neighbour's error is added last: it is the one that
+            // was just computed.  The sums are kept in the address width, so
+            // that the quotient indexes the error table without a
+            // conversion, and the tone level is folded into the table's
+            // address beforehand.
+            const ptrdiff_t gathered = (leftTwo + above) + 2 * leftOne;
+            const ptrdiff_t quotient = gathered / kWeightSum;
+            // |gathered| <= 8 * 127, so v = quotient + tone lies in -127 ..
+            // 382 and is its own signed 16-bit value.  The error is looked
+            // up rather than picked by a test: whether a pixel is white
+            // follows the page's texture, so a branch on it would be
+            // mispredicted at every other pixel of a picture.
+            const int8_t* errorsAtTone = diffusion_detail::kErrors.of - kLowestValue + toneLevel;
+            const uint32_t white = quotient + toneLevel >= kWhiteFrom;
+            const ptrdiff_t error = errorsAtTone[quotient];
+            out[x + kLeadPad] = static_cast<int8_t>(error);
+            leftTwo = leftOne;
+            leftOne = error;
+            static_assert(kDecideWhite == kDecideBlack + 1, "the decision is black plus the white test");
+            return static_cast<uint8_t>(kDecideBlack + white);
+        }
+
+        // Diffuses pixel x (every pixel is, since its error reaches its
+        // neighbours) and gives it its final decision: a fixed decision (not
+        // 0) masks the diffusion result.
+        void Finish(size_t x, const uint8_t* gray, const uint8_t* tone, uint8_t* final) {
+            const uint8_t diffused = Step(x, tone[gray[x]]);
+            const uint8_t fixed = final[x];
+            final[x] = static_cast<uint8_t>(fixed | (diffused & (0u - (fixed == kUndecided))));
+        }
+    };
 
     int8_t* twoUp_;
     int8_t* up_;
     int8_t* current_;
-    ptrdiff_t leftOne_ = 0;  // error of pixel x - 1 of the current row
+    ptrdiff_t leftOne_ = 0;  // error of pixel x - 1 of the current row, for Step
     ptrdiff_t leftTwo_ = 0;  // of pixel x - 2
-    uint32_t width_;
+    size_t width_;
 };
 
 }  // namespace vrx

@@ -2,6 +2,7 @@
 // packing of destination rows.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "core/CpuLevel.h"
@@ -70,6 +71,45 @@ TEST(DecisionMap, OrCombinesAndWriteReplaces) {
     EXPECT_EQ(ReadTwoBit(row, 5), kDecideBlack);
     EXPECT_EQ(ReadTwoBit(row, 4), kUndecided);
     EXPECT_EQ(row[0], 0xC0) << "pixel 0 in the two high bits";
+}
+
+// Two rows diffused side by side give every pixel the decision and the
+// error it gets row after row, on narrow and odd pages too; a fixed decision
+// masks only the pixel's result.
+TEST(ErrorDiffusion, TwoRowsAtOnceMatchRowAfterRow) {
+    std::mt19937 rng(7);
+    uint8_t tone[256];
+    for (uint8_t& t : tone) t = static_cast<uint8_t>(rng());
+    for (const uint32_t width : {1u, 2u, 3u, 4u, 5u, 64u, 257u})
+        for (const uint32_t height : {1u, 2u, 3u, 6u}) {
+            std::vector<uint8_t> gray(width * height), fixed(width * height);
+            for (size_t i = 0; i < gray.size(); ++i) {
+                gray[i] = static_cast<uint8_t>(rng());
+                fixed[i] = rng() % 5 == 0 ? static_cast<uint8_t>(kDecideBlack + rng() % 2) : uint8_t{kUndecided};
+            }
+            Errors one(width), two(width);
+            std::vector<uint8_t> expected(width * height), paired = fixed;
+            for (uint32_t y = 0; y < height; ++y) {
+                for (uint32_t x = 0; x < width; ++x) {
+                    const uint8_t d = one.diffusion.Step(x, tone[gray[y * width + x]]);
+                    expected[y * width + x] = fixed[y * width + x] != kUndecided ? fixed[y * width + x] : d;
+                }
+                one.diffusion.NextRow();
+            }
+            uint32_t y = 0;
+            for (; y + 1 < height; y += 2)
+                two.diffusion.DiffuseTwoRows(&gray[y * width], &gray[(y + 1) * width], tone, &paired[y * width],
+                                             &paired[(y + 1) * width]);
+            if (y < height) two.diffusion.DiffuseRow(&gray[y * width], tone, &paired[y * width]);
+            EXPECT_EQ(paired, expected) << width << " x " << height;
+            // The kept rows hold the same errors, in the same roles.
+            std::vector<int8_t> oneRows, twoRows;
+            for (uint32_t x = 0; x < width; ++x) {
+                oneRows.push_back(one.diffusion.Step(x, 128));
+                twoRows.push_back(two.diffusion.Step(x, 128));
+            }
+            EXPECT_EQ(oneRows, twoRows) << width << " x " << height << ": the next row's decisions";
+        }
 }
 
 // Every region decision, nibble value and level against the rule of a
