@@ -72,7 +72,7 @@ public:
     WorkBuffer<uint8_t> labels8;         // group-label image, by the number of groups
     WorkBuffer<uint16_t> labels16;
     WorkBuffer<uint32_t> labels32;
-    WorkBuffer<RegionRecord> coreUnions;  // per group label: the union of its cores, while they are measured
+    WorkBuffer<ScanRect> coreUnions;     // per group label: the union of its cores, while they are measured
     WorkBuffer<uint8_t> decisionMap;     // two bits per pixel
     ToneCurve toneCurve = {};
     WorkBuffer<int8_t> errorRows;        // three rows of diffusion errors

@@ -85,13 +85,14 @@ void CVRX_AAS::PaintLabels() {
 // The union of every group's non-empty cores in one walk over the kept
 // regions; a group without one keeps an empty box.
 void CVRX_AAS::UniteCores() {
-    for (uint32_t g = 0; g < nextGroupLabel; ++g) coreUnions[g] = EmptyBox(g);
+    constexpr ScanRect kNone{1, 1, 0, 0};  // empty
+    for (uint32_t g = 0; g < nextGroupLabel; ++g) coreUnions[g] = kNone;
     for (uint32_t i = 0; i < keptCount; ++i) {
         const RegionRecord core = CoreBox(i);
         if (core.group >= nextGroupLabel || BoxEmpty(core)) continue;
-        RegionRecord& u = coreUnions[core.group];
-        if (BoxEmpty(u)) {
-            u = core;
+        ScanRect& u = coreUnions[core.group];
+        if (u.left > u.right) {
+            u = ScanRect{core.left, core.top, core.right, core.bottom};
             continue;
         }
         u.left = std::min(u.left, core.left);
@@ -105,8 +106,9 @@ template <typename Label>
 Result CVRX_AAS::MeasureInLabels(const Label* labels, uint32_t label, GroupMeasure& m) const {
     RegionRecord u;
     if (coreUnions) {
-        u = coreUnions[label];
-        if (BoxEmpty(u)) return kOk;
+        const ScanRect& united = coreUnions[label];
+        if (united.left > united.right) return kOk;
+        u.left = united.left, u.top = united.top, u.right = united.right, u.bottom = united.bottom;
     } else if (!CoreUnion(keptCount, label, [&](uint32_t i) { return CoreBox(i); }, u)) {
         return kOk;
     }
