@@ -113,7 +113,7 @@ VRX_PIXEL_LOOP bool FixedDecisions(const uint8_t* __restrict gray, const uint8_t
         const uint8_t thresholded = (raised ? up : down) < t.pageThreshold ? uint8_t{kDecideBlack} : uint8_t{kDecideWhite};
         const uint8_t undecided = (raised | lowered) ? thresholded : kTakeDiffusion;
         const uint8_t open = region == kUndecided ? undecided : kTakeDiffusion;
-        decisions[x] = (region == kDecideBlack) | (region == kDecideWhite) ? region : open;
+        decisions[x] = ((region == kDecideBlack) | (region == kDecideWhite)) ? region : open;
         unknown |= static_cast<uint8_t>((region == kUndecided) & (code > kClassLastCode));
     }
     return unknown != 0;
