@@ -5,7 +5,8 @@ Makes four 300 dpi pages of known text with scan-like degradations
 (ImageMagick and the DejaVu fonts), then reads each with Tesseract as the gray
 page, after the HD binarization with each default parameter set and with the
 automatic choice (`vrx bin`), after Sauvola's threshold (window 31, k 0.2, from
-`vrx_quality`), and after ADE with each default set (`vrx ade`).  The
+`vrx_quality`), and after ADE with each default set (`vrx ade`; ADE's colour
+results are read through the same luma weights as the gray page).  The
 character error rate is the edit distance between Tesseract's text and the
 known text (runs of white space taken as one space) over the known text's
 length.  Prints a Markdown table.
@@ -154,6 +155,7 @@ def main():
          "--pages", pagesFolder])
 
     methods = [("gray page", lambda n: grays[n])]
+    colourMethods = [("colour page", lambda n: pages[n][0])]
     for s in ("1", "2", "3", "auto"):
         def binarized(n, s=s):
             out = os.path.join(folder, f"{n}.bin{s}.png")
@@ -166,7 +168,18 @@ def main():
             out = os.path.join(folder, f"{n}.ade{s}.png")
             run([vrx, "ade", "-q", "--set", s, pages[n][0], "-o", out])
             return out
-        methods.append((f"ADE set {s}", enhanced))
+
+        def enhanced_gray(n, s=s):
+            # A colour result is read as the gray page is: through the same
+            # luma weights, so that both take Tesseract's gray road.
+            out = enhanced(n)
+            if not pages[n][1]:
+                return out
+            gray = os.path.join(folder, f"{n}.ade{s}.gray.png")
+            im(out, "-grayscale", "Rec601Luma", "-depth", "8", gray)
+            return gray
+        methods.append((f"ADE set {s}", enhanced_gray))
+        colourMethods.append((f"ADE set {s}", enhanced))
 
     rows = []
     for name in TEXTS:
@@ -179,6 +192,19 @@ def main():
     means = [sum(r[1][i] for r in rows) / len(rows) for i in range(len(methods))]
     print("| **mean** | " + " | ".join(f"**{v:.1f}**" for v in means) + " |")
     print("\nCharacter error rate of Tesseract (%), lower is better.")
+
+    # Tesseract reads a colour page its own way, not through the luma weights,
+    # and much worse on the highlighted page; for reference, the colour pages
+    # and ADE's colour results read as they stand.
+    colourPages = [name for name in TEXTS if pages[name][1]]
+    if colourPages:
+        print("\nColour pages read as colour:\n")
+        print("| page | " + " | ".join(m for m, _ in colourMethods) + " |")
+        print("|---|" + "---|" * len(colourMethods))
+        for name in colourPages:
+            truth = normalised(TEXTS[name])
+            values = [cer(make(name), truth, folder) for _, make in colourMethods]
+            print(f"| {name} | " + " | ".join(f"{v:.1f}" for v in values) + " |")
     if not args.keep:
         shutil.rmtree(folder)
     return 0
