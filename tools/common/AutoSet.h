@@ -1,7 +1,7 @@
 // Page-adaptive choice of the HD binarization's parameter set, edge
 // sensitivity and speck area, from the page's own statistics: set 3 for rough
 // paper (stains, bleed-through, fibres), set 2 for faint strokes on clean
-// paper, set 1 otherwise; the edge sensitivity scaled by the square of the
+// paper, set 1 otherwise; the edge sensitivity scaled by a power (2.5) of the
 // darkest strokes' contrast over the set's reference contrast; specks up to
 // half a stroke's square removed.  For integrators: measure the 8-bit gray
 // page, create the handle with `parameterSet` as cfg[0], and pass

@@ -67,15 +67,16 @@ TEST(AutoSetChoice, SetAndSensitivityFollowContrastAndPaper) {
     struct Case {
         double contrast, noise;
         uint32_t set;
-        int32_t down;  // 100 minus the sensitivity, which follows (contrast / reference)^2
+        int32_t down;  // 100 minus the sensitivity, which follows (contrast / reference)^2.5
     };
     const Case cases[] = {
         {160, 12, 1, 0},     // set 1's reference contrast
-        {240, 12, 1, -125},  // 1.5 times: 225 %
-        {119, 12, 2, -57},   // faint on clean paper: set 2, reference 95
+        {240, 12, 1, -176},  // 1.5 times: 276 %
+        {300, 12, 1, -200},  // held at the highest sensitivity, 300 %
+        {119, 12, 2, -76},   // faint on clean paper: set 2, reference 95
         {95, 12, 2, 0},
         {40, 12, 2, 80},     // held at the lowest sensitivity, 20 %
-        {80, 40, 3, 75},     // rough paper: set 3 whatever the contrast, reference 160
+        {100, 40, 3, 69},    // rough paper: set 3 whatever the contrast, reference 160
         {0, 40, 1, 0},       // nothing measured: set 1 as it stands
     };
     for (const Case& c : cases) {
