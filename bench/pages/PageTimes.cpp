@@ -3,7 +3,8 @@
 // (run under wine) time the same two calls on the same synthetic A4 page at
 // 300 dpi, ADE 8-bit with classification and the HD binarization in process
 // mode 0.  Prints the fastest and the median of the repetitions in
-// milliseconds.  Usage: vrx_page_times [repetitions]
+// milliseconds.  Usage: vrx_page_times [repetitions [ade|bin]], the second
+// argument naming the one call to time (both when absent).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -71,6 +72,9 @@ void Report(const char* what, int repetitions, const std::function<void()>& prep
 
 int main(int argc, char** argv) {
     const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const char* only = argc > 2 ? argv[2] : "";
+    const bool timeAde = std::strcmp(only, "bin") != 0;
+    const bool timeBin = std::strcmp(only, "ade") != 0;
     WriteFiles();
     const vrx::bench::ScanPage page = vrx::bench::MakeScanPage(kResolution);
     std::vector<uint8_t> src(page.pixels.size());
@@ -80,7 +84,7 @@ int main(int argc, char** argv) {
     desc.srcRowBytes = page.width;
     desc.srcBitCount = 8;
 
-    {
+    if (timeAde) {
         const uint32_t cfg[5] = {kAdeSection, kResolution, 1, 0, 0};
         VRXHandle ade = nullptr;
         if (VRXADENew2(cfg, nullptr, &ade) != VRX_OK) return 1;
@@ -92,7 +96,7 @@ int main(int argc, char** argv) {
             [&] { return VRXADEDo2(src.data(), dst.data(), &desc, 0, 0, 0, ade); });
         VRXADEDelete2(ade);
     }
-    {
+    if (timeBin) {
         const uint32_t cfg[2] = {hdbintest::kSection, kResolution};
         VRXHandle bin = nullptr;
         if (VRXBinNew2(cfg, nullptr, &bin) != VRX_OK) return 1;

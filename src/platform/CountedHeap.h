@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/AllocationFault.h"
+#include "platform/Platform.h"
 
 namespace vrx {
 
@@ -25,14 +26,15 @@ namespace vrx {
 // exhausted.
 inline void* CountedAllocate(size_t bytes) noexcept {
     if (platform::ConsumeAllocationFault()) return nullptr;
-    void* block = ::operator new(bytes, std::nothrow);
+    void* block = platform::AllocateBlock(bytes);
     if (block != nullptr) platform::CountAllocationMade();
     return block;
 }
 
-inline void CountedFree(void* block) noexcept {
+// Gives back a block of CountedAllocate; `bytes` is the size asked for.
+inline void CountedFree(void* block, size_t bytes) noexcept {
     if (block == nullptr) return;
-    ::operator delete(block);
+    platform::ReleaseBlock(block, bytes);
     platform::CountAllocationFreed();
 }
 
@@ -49,7 +51,7 @@ struct CountedAllocator {
         if (block == nullptr) throw std::bad_alloc();
         return static_cast<T*>(block);
     }
-    void deallocate(T* block, size_t) noexcept { CountedFree(block); }
+    void deallocate(T* block, size_t n) noexcept { CountedFree(block, n * sizeof(T)); }
 
     template <class U>
     bool operator==(const CountedAllocator<U>&) const noexcept { return true; }

@@ -32,4 +32,10 @@ void* CommitPages(size_t bytes);
 // Releases memory from CommitPages; null does nothing.
 void ReleasePages(void* pages, size_t bytes);
 
+// Heap memory: `bytes` of uninitialised memory aligned for any type, or
+// null when it cannot be had.  ReleaseBlock takes the size the block was
+// asked for; null does nothing.
+void* AllocateBlock(size_t bytes) noexcept;
+void ReleaseBlock(void* block, size_t bytes) noexcept;
+
 }  // namespace vrx::platform

@@ -39,7 +39,7 @@ public:
     }
 
     void Release() {
-        CountedFree(values_);
+        CountedFree(values_, Bytes(capacity_));
         values_ = nullptr;
         count_ = 0;
         capacity_ = 0;
@@ -57,13 +57,15 @@ private:
     static constexpr uint32_t kFirstCapacity = 16;
     static constexpr uint32_t kMaxCapacity = UINT32_MAX / 2;
 
+    static size_t Bytes(uint32_t count) { return static_cast<size_t>(count) * sizeof(T); }
+
     bool Grow() {
         if (capacity_ > kMaxCapacity) return false;
         const uint32_t capacity = capacity_ == 0 ? kFirstCapacity : capacity_ * 2;
-        void* grown = CountedAllocate(static_cast<size_t>(capacity) * sizeof(T));
+        void* grown = CountedAllocate(Bytes(capacity));
         if (grown == nullptr) return false;
-        if (count_ != 0) std::memcpy(grown, values_, static_cast<size_t>(count_) * sizeof(T));
-        CountedFree(values_);
+        if (count_ != 0) std::memcpy(grown, values_, Bytes(count_));
+        CountedFree(values_, Bytes(capacity_));
         values_ = static_cast<T*>(grown);
         capacity_ = capacity;
         return true;

@@ -1,6 +1,7 @@
 // POSIX implementation of the platform layer: the module path comes from the
 // dynamic linker's record of the object that holds this code, work buffers
-// are anonymous private mappings (zero-filled by the kernel).
+// are anonymous private mappings (zero-filled by the kernel), and heap blocks
+// come from the C++ heap, whose allocator keeps freed memory for reuse.
 //
 // The dynamic linker records a module's path as it was given: a library
 // loaded as "./libTqVRX.so" or found through a relative search path has a
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <new>
 
 #include "platform/Platform.h"
 
@@ -71,5 +73,9 @@ void* CommitPages(size_t bytes) {
 void ReleasePages(void* pages, size_t bytes) {
     if (pages != nullptr) munmap(pages, bytes);
 }
+
+void* AllocateBlock(size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
+
+void ReleaseBlock(void* block, size_t /*bytes*/) noexcept { ::operator delete(block); }
 
 }  // namespace vrx::platform

@@ -1,0 +1,77 @@
+// The module's table of kept pages (see KeptPages.h): a fixed array searched
+// from end to end, which for a hundred entries costs far less than one page
+// fault.
+#include "platform/windows/KeptPages.h"
+
+#include <cstdint>
+
+namespace vrx::platform {
+
+namespace {
+
+// Constant-initialised, so it is ready before any constructor of the module
+// runs; destroyed when the module is unloaded.
+KeptPages g_modulePages;
+
+class Exclusive {
+public:
+    explicit Exclusive(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
+    ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
+    Exclusive(const Exclusive&) = delete;
+    Exclusive& operator=(const Exclusive&) = delete;
+
+private:
+    SRWLOCK& lock_;
+};
+
+}  // namespace
+
+KeptPages::~KeptPages() {
+    Exclusive hold(lock_);
+    for (size_t i = 0; i < count_; ++i) ReleaseToSystem(blocks_[i].pages);
+    count_ = 0;
+    keptBytes_ = 0;
+    closed_ = true;
+}
+
+void* KeptPages::Take(size_t least, size_t most, size_t& bytes) {
+    Exclusive hold(lock_);
+    size_t best = count_;
+    for (size_t i = 0; i < count_; ++i) {
+        const size_t held = blocks_[i].bytes;
+        if (held < least || held > most) continue;
+        if (best == count_ || held < blocks_[best].bytes) best = i;
+    }
+    if (best == count_) return nullptr;
+    const Block taken = blocks_[best];
+    blocks_[best] = blocks_[--count_];
+    keptBytes_ -= taken.bytes;
+    bytes = taken.bytes;
+    return taken.pages;
+}
+
+bool KeptPages::Keep(void* pages, size_t bytes) {
+    Exclusive hold(lock_);
+    if (closed_ || count_ == kMaxBlocks || bytes > kMaxBytes - keptBytes_) return false;
+    blocks_[count_++] = Block{pages, bytes};
+    keptBytes_ += bytes;
+    return true;
+}
+
+KeptPages& ModulePages() { return g_modulePages; }
+
+size_t WholePages(size_t bytes) {
+    if (bytes > SIZE_MAX - (kPageBytes - 1)) return 0;
+    return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
+}
+
+void* CommitFreshPages(size_t bytes) {
+    return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+}
+
+void ReleaseToSystem(void* pages) {
+    // A release frees the whole reservation; its size must be given as 0.
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+}  // namespace vrx::platform
