@@ -9,6 +9,9 @@
 // is multiplied by 1 + s / 100 while their sum stays.  The ordinary
 // conversion finally weights every pixel of the copy and looks the low
 // eight bits of the (unclamped) result up in the caller's tone table.
+// Each of these works on the page's current band (CFPage.h): the rows that
+// the colour copy and the gray rows hold; a pixel's result depends on its
+// own bytes and the page's maps alone.
 #pragma once
 
 #include <array>
@@ -45,7 +48,6 @@ void ConvertSelectedSingle(CFPage& page, const CFPreset& preset);
 void ConvertSelectedMulti(CFPage& page, const PageRanges& ranges, const CFPreset (&presets)[kPresets]);
 
 // grayOut = tone[low byte of the weighted sum] for every pixel of the copy.
-// Like the colour stages above, it works on the page's current band.
 void ConvertAll(CFPage& page, const std::array<double, kChannels>& weights, const uint8_t (&tone)[kGrayLevels]);
 
 }  // namespace vrx
