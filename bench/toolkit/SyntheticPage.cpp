@@ -95,7 +95,7 @@ std::vector<uint8_t> BitPage(const SyntheticPage& page, uint8_t threshold, uint3
 
 CombPage MakeCombPage(uint32_t dpi) {
     constexpr uint32_t kBaseDpi = 300;
-    constexpr uint32_t kToothRows = 24;  // at 300 dpi, like the other lengths
+    constexpr uint32_t kToothRows = 24;  // the same at every resolution
     constexpr uint32_t kBarRows = 2;
     constexpr uint32_t kPaperRows = 6;
     CombPage page;
@@ -103,15 +103,13 @@ CombPage MakeCombPage(uint32_t dpi) {
     page.height = kA4Height * dpi / kBaseDpi;
     page.stride = (page.width + 7) / 8;
     page.bits.assign(static_cast<size_t>(page.stride) * page.height, 0xFF);
-    const uint32_t teeth = kToothRows * dpi / kBaseDpi;
-    const uint32_t bar = kBarRows * dpi / kBaseDpi;
-    const uint32_t band = teeth + bar + kPaperRows * dpi / kBaseDpi;
+    constexpr uint32_t kBand = kToothRows + kBarRows + kPaperRows;
     for (uint32_t y = 0; y < page.height; ++y) {
-        const uint32_t inBand = y % band;
-        if (inBand >= teeth + bar) continue;
+        const uint32_t inBand = y % kBand;
+        if (inBand >= kToothRows + kBarRows) continue;
         uint8_t* row = page.bits.data() + static_cast<size_t>(y) * page.stride;
         // Teeth on the odd columns (bits 0x55 dark), the bar dark throughout.
-        const uint8_t dark = inBand < teeth ? 0x55 : 0xFF;
+        const uint8_t dark = inBand < kToothRows ? 0x55 : 0xFF;
         for (uint32_t b = 0; b < page.stride; ++b) row[b] = static_cast<uint8_t>(~dark);
     }
     return page;

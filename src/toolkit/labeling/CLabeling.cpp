@@ -213,6 +213,7 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
         const uint32_t v = ClassOfRun(firstValue, i);
         RunSet* here = &sets[i];
         RunSet* mine = nullptr;  // root of the component that run i has joined
+        Frame* mineFrame = nullptr;
         for (int32_t j = firstCandidate; j < previousRuns; ++j) {
             const int32_t ps = static_cast<int32_t>(aboveEdges[j]);
             const int32_t pe = static_cast<int32_t>(aboveEdges[j + 1]);
@@ -225,37 +226,36 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
             RunSet* node = &aboveSets[j];
             RunSet* above = FindRoot(node);
             if (mine == nullptr) {
-                Frame* frame = node->frame;  // that of its root once FindRoot has run
-                JoinFrame(*pack, frame, s, e, y);
+                mineFrame = node->frame;  // that of its root once FindRoot has run
+                JoinFrame(*pack, mineFrame, s, e, y);
                 if (above->generation == generation) {
                     mine = above;
                 } else {
                     // The first run of this row on that component becomes its root.
-                    *here = RunSet{here, frame, generation};
+                    *here = RunSet{here, mineFrame, generation};
                     HangUnder(above, here);
                     mine = here;
                 }
             } else if (mine != above) {
                 // The frame of this row's run absorbs the one above; every
                 // run of the absorbed component now leads to `mine`.
-                Absorb(*pack, mine->frame, above->frame);
+                Absorb(*pack, mineFrame, above->frame);
                 ownersMoved |= above->generation == generation;
                 HangUnder(above, mine);
             }
             if (pe > e) break;  // run j may still touch run i + 1
         }
         if (mine == nullptr) {
-            Frame* frame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
-                                         static_cast<uint32_t>(e - s));
-            if (frame == nullptr) return false;
-            if (pack->KeepsRuns(frame->count))
-                frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
-            *here = RunSet{here, frame, generation};
-            mine = here;
+            mineFrame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
+                                      static_cast<uint32_t>(e - s));
+            if (mineFrame == nullptr) return false;
+            if (pack->KeepsRuns(mineFrame->count))
+                mineFrame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
+            *here = RunSet{here, mineFrame, generation};
         } else if (mine != here) {
-            *here = RunSet{mine, mine->frame, generation};
+            *here = RunSet{mine, mineFrame, generation};
         }
-        owners[i] = mine->frame;
+        owners[i] = mineFrame;
     }
     // Owners taken before a later merge in this row name absorbed frames.
     if (ownersMoved)

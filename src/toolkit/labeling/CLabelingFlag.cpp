@@ -6,11 +6,13 @@
 // "differs" bits are gathered by one multiplication.  The class bytes then
 // go through RowChangeWriter like the bytes of a 1-bit row; groups start at
 // `left`, and the last, partial group is built pixel by pixel so that nothing
-// after `right` is read.
+// after `right` is read.  Where SSE2 is in use, sixteen columns of the class
+// of the column before them are recognised by one compare and skipped.
 #include "toolkit/labeling/CLabelingFlag.h"
 
 #include <algorithm>
 
+#include "core/CpuLevel.h"
 #include "toolkit/labeling/RowChangeWriter.h"
 
 namespace vrx {
@@ -23,6 +25,19 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 // Moves bit 8k to bit 63 - k: byte k's flag lands in bit 7 - k of the top byte.
 constexpr uint64_t kGatherHighBits = 0x8040201008040201ull;
 constexpr uint32_t kTopByteShift = 56;
+
+#ifdef VRX_SSE2
+constexpr int32_t kWideGroup = 16;
+constexpr int kAllLanes = 0xFFFF;
+
+// Whether all sixteen flag bytes from p are of the class whose class-byte
+// bit is `lastBit` (1 = class 0), so that they hold no change.
+inline bool SameClassSixteen(const uint8_t* p, __m128i maskBytes, __m128i expectedBytes, uint32_t lastBit) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int classOne = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(bytes, maskBytes), expectedBytes));
+    return classOne == (lastBit != 0 ? 0 : kAllLanes);
+}
+#endif
 
 // Eight bytes, the first in the lowest bits, whatever the machine's byte order.
 inline uint64_t LoadGroup(const uint8_t* p) {
@@ -61,7 +76,19 @@ uint32_t CLabelingFlag::ScanRow(const uint8_t* row, int32_t left, int32_t right,
     uint32_t lastBit = 0;
     uint32_t forced = RowChangeWriter::kLeftmostBit;  // a run starts at `left`
     int32_t c = left;
+#ifdef VRX_SSE2
+    const bool wide = UsesSse2Paths();
+    const __m128i maskBytes = _mm_set1_epi8(static_cast<char>(mask));
+    const __m128i expectedBytes = _mm_set1_epi8(static_cast<char>(expected));
+#endif
     for (; c + kGroup - 1 <= right; c += kGroup) {
+#ifdef VRX_SSE2
+        // Sixteen columns that continue the class before them are stepped over.
+        while (wide && forced == 0 && c + kWideGroup - 1 <= right &&
+               SameClassSixteen(row + c, maskBytes, expectedBytes, lastBit))
+            c += kWideGroup;
+        if (c + kGroup - 1 > right) break;
+#endif
         const uint32_t bits = classByte(row + c);
         writer.Emit(RowChangeWriter::Changes(bits, lastBit) | forced, static_cast<uint32_t>(c));
         lastBit = bits & 1u;

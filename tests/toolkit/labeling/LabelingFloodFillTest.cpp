@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "LabelingImages.h"
+#include "core/CpuLevel.h"
 
 namespace {
 
@@ -152,7 +153,8 @@ Area RandomArea(std::mt19937& random, uint32_t width, uint32_t height, bool whol
 TEST(LabelingFloodFill, BitImagesOfEveryWidthModulo8) {
     std::mt19937 random(2024);
     for (int trial = 0; trial < 400; ++trial) {
-        const uint32_t width = 1 + trial % 40, height = 1 + random() % 12;
+        // Every fourth image wide enough for whole words of row bytes.
+        const uint32_t width = 1 + trial % 40 + (trial % 4 == 1 ? 120 : 0), height = 1 + random() % 12;
         const uint32_t darkPercent = random() % 100;
         std::vector<std::string> picture(height, std::string(width, '.'));
         for (auto& row : picture)
@@ -171,27 +173,43 @@ TEST(LabelingFloodFill, BitImagesOfEveryWidthModulo8) {
     }
 }
 
-TEST(LabelingFloodFill, FlagImagesUnderRandomMasks) {
-    std::mt19937 random(99);
-    for (int trial = 0; trial < 300; ++trial) {
-        const uint32_t width = 1 + random() % 30, height = 1 + random() % 12;
-        // Mostly the two-bit flags of the HD binarization, sometimes any byte.
-        const bool anyByte = trial % 4 == 3;
-        const uint32_t range = anyByte ? 256 : 4;
-        const auto mask = static_cast<uint8_t>(random() % range);
-        const auto expected = static_cast<uint8_t>(random() % range & mask);
-        std::vector<uint8_t> bytes(width * height);
-        for (uint8_t& b : bytes)
-            b = static_cast<uint8_t>(random() % 2 ? (expected | (random() & ~uint32_t{mask})) : random() % range);
-        const Area a = RandomArea(random, width, height, trial % 2 == 0);
-        ClassGrid grid{a, {}};
-        for (uint32_t y = a.top; y <= a.bottom; ++y)
-            for (uint32_t x = a.left; x <= a.right; ++x) grid.cls.push_back((bytes[y * width + x] & mask) == expected);
-        const TImgRect<unsigned int> area = Rect(a.top, a.bottom, a.left, a.right);
-        SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height);
-        const CLabelingFlag labeling(width, height, width, mask, expected, bytes.data());
-        CheckImage(labeling, grid, trial % 2 == 0 ? nullptr : &area, random);
+TEST(LabelingFloodFill, FlagImagesUnderRandomMasksAtEveryProcessorLevel) {
+    const CpuLevel highest = HighestCpuLevel();
+    for (CpuLevel level : {CpuLevel::kPortable, highest}) {
+        ASSERT_EQ(ForceCpuLevel(level), level);
+        std::mt19937 random(99);
+        for (int trial = 0; trial < 300; ++trial) {
+            const uint32_t width = 1 + random() % 70, height = 1 + random() % 12;
+            // Mostly the two-bit flags of the HD binarization, sometimes any byte.
+            const bool anyByte = trial % 4 == 3;
+            const uint32_t range = anyByte ? 256 : 4;
+            const auto mask = static_cast<uint8_t>(random() % range);
+            const auto expected = static_cast<uint8_t>(random() % range & mask);
+            const auto randomFlag = [&] {
+                return static_cast<uint8_t>(random() % 2 ? (expected | (random() & ~uint32_t{mask})) : random() % range);
+            };
+            std::vector<uint8_t> bytes(width * height);
+            // Half the images in stretches of one byte, multiples of eight
+            // long, so that whole groups of sixteen can be stepped over.
+            const bool stretches = trial % 4 >= 2;
+            for (size_t at = 0; at < bytes.size();) {
+                const uint8_t flag = randomFlag();
+                const uint32_t length = stretches ? 8 * (1 + random() % 4) : 1;
+                for (uint32_t n = length; n > 0 && at < bytes.size(); --n) bytes[at++] = flag;
+            }
+            const Area a = RandomArea(random, width, height, trial % 2 == 0);
+            ClassGrid grid{a, {}};
+            for (uint32_t y = a.top; y <= a.bottom; ++y)
+                for (uint32_t x = a.left; x <= a.right; ++x)
+                    grid.cls.push_back((bytes[y * width + x] & mask) == expected);
+            const TImgRect<unsigned int> area = Rect(a.top, a.bottom, a.left, a.right);
+            SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " trial " << trial << " "
+                                            << width << "x" << height);
+            const CLabelingFlag labeling(width, height, width, mask, expected, bytes.data());
+            CheckImage(labeling, grid, trial % 2 == 0 ? nullptr : &area, random);
+        }
     }
+    ForceCpuLevel(highest);
 }
 
 }  // namespace
