@@ -41,21 +41,21 @@ inline uint32_t ClassOfRun(uint32_t firstValue, int32_t i) { return (firstValue 
 
 // Run [s, e) of row y joins frame F; a frame grown beyond the pack's run
 // limit forgets its runs (see CFramePack).
-inline void JoinFrame(const CFramePack& pack, Frame* frame, int32_t s, int32_t e, uint32_t y) {
+inline void JoinFrame(uint32_t runLimit, Frame* frame, int32_t s, int32_t e, uint32_t y) {
     if (s < static_cast<int32_t>(frame->left)) frame->left = static_cast<uint16_t>(s);
     if (e - 1 > static_cast<int32_t>(frame->right)) frame->right = static_cast<uint16_t>(e - 1);
     if (y > frame->bottom) frame->bottom = y;
     frame->count += static_cast<uint32_t>(e - s);
-    if (pack.KeepsRuns(frame->count))
+    if (frame->count <= runLimit)
         frame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
     else
         frame->runs.clear();
 }
 
 // Frame `owner` absorbs frame `absorbed`, which the pack retires.
-inline void Absorb(CFramePack& pack, Frame* owner, Frame* absorbed) {
+inline void Absorb(CFramePack& pack, uint32_t runLimit, Frame* owner, Frame* absorbed) {
     owner->Merge(*absorbed);
-    if (!pack.KeepsRuns(owner->count)) owner->runs.clear();
+    if (owner->count > runLimit) owner->runs.clear();
     pack.Retire(absorbed);
 }
 
@@ -205,6 +205,7 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
     current->setsLinked = false;
     const uint32_t firstValue = current->firstValue;
     const uint32_t aboveFirstValue = previous->firstValue;
+    const uint32_t runLimit = pack->runLimit;  // read once: frame stores could alias it
     bool ownersMoved = false;    // a component of this row's earlier runs was absorbed
     int32_t firstCandidate = 0;  // runs of the row above before it lie left of every later run
     for (int32_t i = 0; i < currentRuns; ++i) {
@@ -227,7 +228,7 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
             RunSet* above = FindRoot(node);
             if (mine == nullptr) {
                 mineFrame = node->frame;  // that of its root once FindRoot has run
-                JoinFrame(*pack, mineFrame, s, e, y);
+                JoinFrame(runLimit, mineFrame, s, e, y);
                 if (above->generation == generation) {
                     mine = above;
                 } else {
@@ -239,7 +240,7 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
             } else if (mine != above) {
                 // The frame of this row's run absorbs the one above; every
                 // run of the absorbed component now leads to `mine`.
-                Absorb(*pack, mineFrame, above->frame);
+                Absorb(*pack, runLimit, mineFrame, above->frame);
                 ownersMoved |= above->generation == generation;
                 HangUnder(above, mine);
             }
@@ -249,7 +250,7 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
             mineFrame = pack->Acquire(y, y, static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), v,
                                       static_cast<uint32_t>(e - s));
             if (mineFrame == nullptr) return false;
-            if (pack->KeepsRuns(mineFrame->count))
+            if (mineFrame->count <= runLimit)
                 mineFrame->runs.push_back(RunSpan{static_cast<uint16_t>(s), static_cast<uint16_t>(e - 1), y});
             *here = RunSet{here, mineFrame, generation};
         } else if (mine != here) {
