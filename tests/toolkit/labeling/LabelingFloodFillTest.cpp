@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "EveryCpuLevel.h"
 #include "LabelingImages.h"
-#include "core/CpuLevel.h"
 
 namespace {
 
@@ -174,9 +174,7 @@ TEST(LabelingFloodFill, BitImagesOfEveryWidthModulo8) {
 }
 
 TEST(LabelingFloodFill, FlagImagesUnderRandomMasksAtEveryProcessorLevel) {
-    const CpuLevel highest = HighestCpuLevel();
-    for (CpuLevel level : {CpuLevel::kPortable, highest}) {
-        ASSERT_EQ(ForceCpuLevel(level), level);
+    vrxtest::ForEveryCpuLevel([](CpuLevel) {
         std::mt19937 random(99);
         for (int trial = 0; trial < 300; ++trial) {
             const uint32_t width = 1 + random() % 70, height = 1 + random() % 12;
@@ -203,13 +201,11 @@ TEST(LabelingFloodFill, FlagImagesUnderRandomMasksAtEveryProcessorLevel) {
                 for (uint32_t x = a.left; x <= a.right; ++x)
                     grid.cls.push_back((bytes[y * width + x] & mask) == expected);
             const TImgRect<unsigned int> area = Rect(a.top, a.bottom, a.left, a.right);
-            SCOPED_TRACE(testing::Message() << "level " << static_cast<int>(level) << " trial " << trial << " "
-                                            << width << "x" << height);
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height);
             const CLabelingFlag labeling(width, height, width, mask, expected, bytes.data());
             CheckImage(labeling, grid, trial % 2 == 0 ? nullptr : &area, random);
         }
-    }
-    ForceCpuLevel(highest);
+    });
 }
 
 }  // namespace
