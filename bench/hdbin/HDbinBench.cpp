@@ -81,13 +81,6 @@ void BM_Process(benchmark::State& state) {
         if (bin.Process(src.data(), dst.data(), vrx::PageViewOf(desc)) != vrx::kOk) state.SkipWithError("process failed");
         benchmark::DoNotOptimize(dst.data());
     }
-    double regions = 0.0, runs = 0.0;
-    for (const auto* v : {&bin.edgeRegions, &bin.flatRegions, &bin.smallEdgeRegions, &bin.smallFlatRegions}) {
-        regions += static_cast<double>(v->size());
-        for (const auto& r : *v) runs += static_cast<double>(r.runs.size());
-    }
-    state.counters["regions"] = regions;
-    state.counters["runs"] = runs;
     state.SetItemsProcessed(state.iterations() * page.width * page.height);
 }
 BENCHMARK(BM_Process)->Args({300, 0})->Args({300, 3})->Args({600, 0})->Args({600, 3})->Unit(benchmark::kMillisecond);
@@ -213,6 +206,14 @@ void BM_Stages(benchmark::State& state) {
         timed("6_noise", [&] { bin.ReduceNoise(); });
     }
     run.Report(state);
+    // The stages driven one by one leave the regions with the object.
+    double regions = 0.0, runs = 0.0;
+    for (const auto* v : {&bin.edgeRegions, &bin.flatRegions, &bin.smallEdgeRegions, &bin.smallFlatRegions}) {
+        regions += static_cast<double>(v->size());
+        for (const auto& r : *v) runs += static_cast<double>(r.runs.size());
+    }
+    state.counters["regions"] = regions;
+    state.counters["runs"] = runs;
 }
 BENCHMARK(BM_Stages)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -113,6 +113,31 @@ TEST(RegionHistograms, CountsOfEveryWidthComeBackExactly) {
     }
 }
 
+// Children are linked through themselves: taking one out of the middle or
+// the end keeps the rest in order, and a child taken out can join another list.
+TEST(RegionTree, ChildListsEraseAndMoveChildren) {
+    Region parent, other, c[4];
+    parent.children = {&c[0], &c[1], &c[2]};
+    auto it = std::next(parent.children.begin());
+    it = parent.children.erase(it);  // c[1]
+    ASSERT_EQ(*it, &c[2]);
+    it = parent.children.erase(it);  // c[2], the last
+    EXPECT_EQ(it, parent.children.end());
+    parent.children.push_back(&c[3]);
+    other.children.push_back(&c[2]);
+    other.children.push_back(&c[1]);
+    EXPECT_EQ(std::vector<Region*>(parent.children.begin(), parent.children.end()), (std::vector<Region*>{&c[0], &c[3]}));
+    EXPECT_EQ(std::vector<Region*>(other.children.begin(), other.children.end()), (std::vector<Region*>{&c[2], &c[1]}));
+    it = parent.children.erase(parent.children.begin());
+    EXPECT_EQ(parent.children.front(), &c[3]);
+    EXPECT_EQ(parent.children.size(), 1u);
+    parent.children.erase(it);
+    EXPECT_TRUE(parent.children.empty());
+    parent.children.push_back(&c[0]);
+    EXPECT_EQ(parent.children.front(), &c[0]);
+    EXPECT_EQ(other.children.size(), 2u);
+}
+
 TEST(RegionTree, RowIndexPointsAtTheLastRegionStartingAtOrAbove) {
     Bench b(20, 10);
     CVRX_HDbin2::RegionVector v;
