@@ -354,6 +354,41 @@ TEST(RegionThresholds, UniformRegionTakesOrRefusesItsEdgeThreshold) {
     EXPECT_EQ(bin.mixedPage, 0);
 }
 
+// A region without edges or ancestors takes its threshold from its own
+// histogram: scanning up from 0 (light) or down from 255 (dark) to the level
+// where the misplaced share is exceeded; a negative share is exceeded at the
+// first level scanned, even outside the region's levels.
+TEST(RegionThresholds, OwnHistogramThresholdScansFromTheFarEnd) {
+    struct Case {
+        uint8_t many, few;  // the region's 100 pixels: 90 at `many`, 10 at `few`
+        double misfitRatio;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {190, 180, 0.05, 180},  // light: from 0 up, the 10 at 180 exceed 5
+        {190, 180, 0.5, 190},   // light: more than 50 only once 190 is counted
+        {60, 70, 0.05, 70},     // dark: from 255 down, the 10 at 70 exceed 5
+        {60, 70, 0.5, 60},      // dark: more than 50 only once 60 is counted
+        {190, 180, -0.1, 0},    // light, negative share: level 0
+        {60, 70, -0.1, 255},    // dark, negative share: level 255
+    };
+    for (const Case& c : cases) {
+        Bench b(100, 1);
+        CVRX_HDbin2& bin = b.bin;
+        bin.defaultThreshold = 128;
+        bin.params.misfitRatio = c.misfitRatio;
+        bin.params.flatVariance = 100000;  // uniform
+        bin.params.mixedRatio = 0.5;
+        for (int i = 0; i < 100; ++i) b.src[i] = i < 90 ? c.many : c.few;
+        bin.flatRegions.push_back(Box(0, 0, 99, 0, 1));
+        bin.flatRegions[0].index = 0;
+        vrx::RegionHistograms edgeH(0), flatH(1);
+        bin.FlatStatistics(flatH);
+        bin.FlatThresholds(flatH, edgeH);
+        EXPECT_EQ(bin.flatRegions[0].threshold, c.expected) << "pixels at " << int{c.many} << " ratio " << c.misfitRatio;
+    }
+}
+
 TEST(SharedThresholds, PageConsensusIsTheLowestLeastMisfit) {
     Bench b(10, 10);
     CVRX_HDbin2& bin = b.bin;
