@@ -67,35 +67,34 @@ Result CVRX_AAS::DecideRegions() {
 
 Result CVRX_AAS::DecideRows() {
     const size_t rowBytes = DecisionRowBytes(width);
-    // For each of two rows one byte per pixel (rounded up to whole decision
-    // bytes) for its decisions, and one row of class codes.
+    // For each row diffused at once one byte per pixel (rounded up to whole
+    // decision bytes) for its decisions, and one row of class codes.
     const size_t rowValues = rowBytes * kTwoBitValuesPerByte;
+    // Two rows at once overlap the waits; more gain nothing, the loop being
+    // then bound by its instructions.
     constexpr uint32_t kRowsAtOnce = 2;
     WorkBuffer<uint8_t> codes, decided;
     if (!codes.Allocate(rowValues) || !decided.Allocate(kRowsAtOnce * rowValues)) return kOutOfMemory;
     const ShiftedThreshold threshold{pageThreshold, static_cast<int16_t>(aasParams.whiteShift),
                                      static_cast<int16_t>(aasParams.blackShift)};
-    // The fixed decisions of row y into `row`; false for an unknown code.
-    const auto prepare = [&](uint32_t y, uint8_t* row) {
-        RunPixelLoop<UnpackTwoBit>(decisionMap.get() + y * rowBytes, rowBytes, row);
-        RunPixelLoop<UnpackClasses>(ClassRow(y), classMapRowBytes, codes.get());
-        return !RunPixelLoop<FixedDecisions>(RowAt(srcPixels, srcRowBytes, y), codes.get(), width, threshold, row);
-    };
     DiffusionRows diffusion(errorRows.get(), width);
-    uint8_t* first = decided.get();
-    uint8_t* second = decided.get() + rowValues;
-    uint32_t y = 0;
-    for (; y + 1 < height; y += kRowsAtOnce) {
-        if (!prepare(y, first) || !prepare(y + 1, second)) return kInternal;
-        diffusion.DiffuseTwoRows(RowAt(srcPixels, srcRowBytes, y), RowAt(srcPixels, srcRowBytes, y + 1), toneCurve,
-                                 first, second);
-        RunPixelLoop<PackTwoBit>(first, rowBytes, decisionMap.get() + y * rowBytes);
-        RunPixelLoop<PackTwoBit>(second, rowBytes, decisionMap.get() + (y + 1) * rowBytes);
-    }
-    if (y < height) {
-        if (!prepare(y, first)) return kInternal;
-        diffusion.DiffuseRow(RowAt(srcPixels, srcRowBytes, y), toneCurve, first);
-        RunPixelLoop<PackTwoBit>(first, rowBytes, decisionMap.get() + y * rowBytes);
+    for (uint32_t y = 0; y < height; y += kRowsAtOnce) {
+        const uint32_t rows = std::min(kRowsAtOnce, height - y);
+        const uint8_t* gray[kRowsAtOnce] = {};
+        uint8_t* final[kRowsAtOnce] = {};
+        for (uint32_t r = 0; r < rows; ++r) {
+            gray[r] = RowAt(srcPixels, srcRowBytes, y + r);
+            final[r] = decided.get() + r * rowValues;
+            RunPixelLoop<UnpackTwoBit>(decisionMap.get() + (y + r) * rowBytes, rowBytes, final[r]);
+            RunPixelLoop<UnpackClasses>(ClassRow(y + r), classMapRowBytes, codes.get());
+            if (RunPixelLoop<FixedDecisions>(gray[r], codes.get(), width, threshold, final[r])) return kInternal;
+        }
+        if (rows == kRowsAtOnce)
+            diffusion.DiffuseRows<kRowsAtOnce>(gray, toneCurve, final);
+        else
+            diffusion.DiffuseRows<1>(gray, toneCurve, final);
+        for (uint32_t r = 0; r < rows; ++r)
+            RunPixelLoop<PackTwoBit>(final[r], rowBytes, decisionMap.get() + (y + r) * rowBytes);
     }
     return kOk;
 }

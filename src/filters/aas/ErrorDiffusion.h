@@ -49,6 +49,8 @@ public:
     static constexpr int32_t kWeightSum = 8;
     static constexpr int32_t kLowestValue = diffusion_detail::kLowestValue;
     static constexpr uint32_t kLag = 2;  // pixels by which a row diffused beside the one above trails it
+    static constexpr uint32_t kKeptRows = 3;
+    static constexpr uint32_t kMostRows = 4;  // rows diffused together at most
 
     static constexpr size_t RowLength(uint32_t width) { return static_cast<size_t>(width) + kPad; }
 
@@ -65,39 +67,35 @@ public:
         return decision;
     }
 
-    // Diffuses the current row: `final` holds each pixel's fixed decision
-    // (kUndecided where the diffusion result is taken) and receives its
-    // final decision; `tone` maps the row's `gray` levels.  The row then
-    // becomes the row above.
-    void DiffuseRow(const uint8_t* gray, const uint8_t* tone, uint8_t* final) {
-        Walk row{twoUp_, up_, current_};
-        for (size_t x = 0; x < width_; ++x) row.Finish(x, gray, tone, final);
-        NextRow();
-    }
-
-    // Diffuses the current row and the one below it together, each pixel
-    // with exactly the errors it would have one row after the other: the
-    // second row trails the first by kLag pixels, so that every neighbour
-    // it reads on the first row is already decided.  Its errors overwrite
-    // the row two above the first, whose entries the first row has read by
-    // then (it reads entry x + 2 at pixel x; the second row writes entry
-    // x + 2 at pixel x, kLag steps later).  Two chains of neighbouring
-    // errors are then under way at once.  Both rows then become the rows
-    // above.
-    void DiffuseTwoRows(const uint8_t* gray0, const uint8_t* gray1, const uint8_t* tone, uint8_t* final0,
-                        uint8_t* final1) {
-        Walk first{twoUp_, up_, current_};
-        Walk second{up_, current_, twoUp_};
-        const size_t lead = std::min<size_t>(kLag, width_);
-        size_t x = 0;
-        for (; x < lead; ++x) first.Finish(x, gray0, tone, final0);
-        for (; x < width_; ++x) {
-            first.Finish(x, gray0, tone, final0);
-            second.Finish(x - kLag, gray1, tone, final1);
-        }
-        for (size_t x1 = width_ - lead; x1 < width_; ++x1) second.Finish(x1, gray1, tone, final1);
-        NextRow();
-        NextRow();
+    // The current row and the rows below are diffused by DiffuseRows:
+    // `final[r]` holds each pixel's fixed decision (kUndecided where the
+    // diffusion result is taken) and receives its final decision; `tone`
+    // maps the `gray[r]` levels.
+    template <uint32_t Rows>
+    void DiffuseRows(const uint8_t* const* gray, const uint8_t* tone, uint8_t* const* final) {
+        static_assert(Rows >= 1 && Rows <= kMostRows, "rows diffused together");
+        int8_t* const kept[kKeptRows] = {twoUp_, up_, current_};
+        Walk rows[Rows];
+        for (uint32_t r = 0; r < Rows; ++r)
+            rows[r] = Walk{kept[r % kKeptRows], kept[(r + 1) % kKeptRows], kept[(r + 2) % kKeptRows]};
+        const size_t trail = kLag * (Rows - 1);  // pixels by which the last row trails the first
+        const size_t steps = width_ + trail;
+        // While some rows are not yet under way, or already done, each row
+        // checks that its pixel lies on the page.
+        const auto partly = [&](size_t step) {
+            for (uint32_t r = 0; r < Rows; ++r) {
+                const size_t lag = kLag * r;
+                if (step >= lag && step - lag < width_) rows[r].Finish(step - lag, gray[r], tone, final[r]);
+            }
+        };
+        const size_t fullFrom = std::min(trail, steps);
+        const size_t fullTo = std::max(fullFrom, width_);  // steps at which every row has a pixel
+        size_t step = 0;
+        for (; step < fullFrom; ++step) partly(step);
+        for (; step < fullTo; ++step)
+            for (uint32_t r = 0; r < Rows; ++r) rows[r].Finish(step - kLag * r, gray[r], tone, final[r]);
+        for (; step < steps; ++step) partly(step);
+        for (uint32_t r = 0; r < Rows; ++r) NextRow();
     }
 
     // The current row becomes the row above.  The new current row's pixel

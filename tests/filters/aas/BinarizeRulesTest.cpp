@@ -73,15 +73,16 @@ TEST(DecisionMap, OrCombinesAndWriteReplaces) {
     EXPECT_EQ(row[0], 0xC0) << "pixel 0 in the two high bits";
 }
 
-// Two rows diffused side by side give every pixel the decision and the
-// error it gets row after row, on narrow and odd pages too; a fixed decision
-// masks only the pixel's result.
-TEST(ErrorDiffusion, TwoRowsAtOnceMatchRowAfterRow) {
+// Rows diffused side by side, one to four at once, give every pixel the
+// decision and the error it gets row after row, on narrow and odd pages
+// too; a fixed decision masks only the pixel's result.
+TEST(ErrorDiffusion, RowsAtOnceMatchRowAfterRow) {
     std::mt19937 rng(7);
     uint8_t tone[256];
     for (uint8_t& t : tone) t = static_cast<uint8_t>(rng());
-    for (const uint32_t width : {1u, 2u, 3u, 4u, 5u, 64u, 257u})
-        for (const uint32_t height : {1u, 2u, 3u, 6u}) {
+    for (const uint32_t rowsAtOnce : {1u, 2u, 3u, 4u})
+    for (const uint32_t width : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 64u, 257u})
+        for (const uint32_t height : {1u, 2u, 3u, 5u, 6u, 9u}) {
             std::vector<uint8_t> gray(width * height), fixed(width * height);
             for (size_t i = 0; i < gray.size(); ++i) {
                 gray[i] = static_cast<uint8_t>(rng());
@@ -96,12 +97,19 @@ TEST(ErrorDiffusion, TwoRowsAtOnceMatchRowAfterRow) {
                 }
                 one.diffusion.NextRow();
             }
-            uint32_t y = 0;
-            for (; y + 1 < height; y += 2)
-                two.diffusion.DiffuseTwoRows(&gray[y * width], &gray[(y + 1) * width], tone, &paired[y * width],
-                                             &paired[(y + 1) * width]);
-            if (y < height) two.diffusion.DiffuseRow(&gray[y * width], tone, &paired[y * width]);
-            EXPECT_EQ(paired, expected) << width << " x " << height;
+            for (uint32_t y = 0; y < height; y += rowsAtOnce) {
+                const uint32_t rows = std::min(rowsAtOnce, height - y);
+                const uint8_t* g[4] = {};
+                uint8_t* f[4] = {};
+                for (uint32_t r = 0; r < rows; ++r) g[r] = &gray[(y + r) * width], f[r] = &paired[(y + r) * width];
+                switch (rows) {
+                    case 1: two.diffusion.DiffuseRows<1>(g, tone, f); break;
+                    case 2: two.diffusion.DiffuseRows<2>(g, tone, f); break;
+                    case 3: two.diffusion.DiffuseRows<3>(g, tone, f); break;
+                    default: two.diffusion.DiffuseRows<4>(g, tone, f); break;
+                }
+            }
+            EXPECT_EQ(paired, expected) << width << " x " << height << ", " << rowsAtOnce << " at once";
             // The kept rows hold the same errors, in the same roles.
             std::vector<int8_t> oneRows, twoRows;
             for (uint32_t x = 0; x < width; ++x) {
