@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "core/CpuLevel.h"
+#include "EveryCpuLevel.h"
 #include "filters/aas/DecisionMap.h"
 #include "filters/aas/ErrorDiffusion.h"
 #include "filters/aas/RowDecisions.h"
@@ -148,10 +148,7 @@ TEST(RowDecisions, FixedDecisionOfEveryRegionDecisionCodeAndLevel) {
         uint8_t threshold;
         uint16_t white, black;
     } settings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
-    const CpuLevel highest = HighestCpuLevel();
-    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
-        ASSERT_EQ(ForceCpuLevel(level), level);
+    vrxtest::ForEveryCpuLevel([&](CpuLevel) {
         for (const auto& t : settings) {
             const ShiftedThreshold shifted{t.threshold, static_cast<int16_t>(t.white), static_cast<int16_t>(t.black)};
             // Whole table, and the table without its unknown codes.
@@ -169,13 +166,12 @@ TEST(RowDecisions, FixedDecisionOfEveryRegionDecisionCodeAndLevel) {
                     if (decided[i] != e.fixed && ++mismatches < 5)
                         ADD_FAILURE() << "region " << int(regions[i]) << " code " << int(known[i]) << " level "
                                       << int(gray[i]) << " threshold " << int(t.threshold) << ": " << int(decided[i])
-                                      << " expected " << int(e.fixed) << ", level " << static_cast<int>(level);
+                                      << " expected " << int(e.fixed);
                 }
                 EXPECT_EQ(mismatches, 0u);
             }
         }
-    }
-    ForceCpuLevel(highest);
+    });
 }
 
 // Every class code, level and treatment of a region's pixels against the
@@ -202,10 +198,7 @@ TEST(RowDecisions, RegionDecisionOfEveryCodeLevelAndTreatment) {
         uint8_t threshold;
         uint16_t white, black;
     } settings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
-    const CpuLevel highest = HighestCpuLevel();
-    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-         level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
-        ASSERT_EQ(ForceCpuLevel(level), level);
+    vrxtest::ForEveryCpuLevel([&](CpuLevel) {
         for (const auto& t : settings)
             for (const uint8_t treatment : {kTreatThreshold, kTreatMixed, kTreatDiffuse}) {
                 const RegionRule r{t.threshold, static_cast<int16_t>(t.white), static_cast<int16_t>(t.black), treatment};
@@ -222,8 +215,7 @@ TEST(RowDecisions, RegionDecisionOfEveryCodeLevelAndTreatment) {
                 const uint8_t unknown[2] = {5, 12};
                 EXPECT_TRUE(RunPixelLoop<RegionDecisions>(gray.data(), unknown, 2, r, decided.data()));
             }
-    }
-    ForceCpuLevel(highest);
+    });
 }
 
 TEST(DecisionMap, PackingWritesWholeBytesAndZeroesPastTheLastPixel) {

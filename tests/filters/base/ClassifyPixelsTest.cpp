@@ -7,7 +7,7 @@
 #include <random>
 
 #include "BasePage.h"
-#include "core/CpuLevel.h"
+#include "EveryCpuLevel.h"
 #include "platform/AllocationFault.h"
 
 namespace vrx {
@@ -89,11 +89,8 @@ TEST(ClassifyPixels, MatchesDirectWindowSums) {
     const Case cases[] = {{37, 23, 0, false}, {36, 23, 1, true},    {13, 5, 2, false},   {1, 1, 0, true},
                           {2, 3, 1, false},   {5000, 31, 2, false}, {5001, 29, 0, true}, {300, 40, 1, true}};
     uint32_t counts[12] = {};
-    const CpuLevel highest = HighestCpuLevel();
-    for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-         level = static_cast<CpuLevel>(static_cast<int>(level) + 1))
+    vrxtest::ForEveryCpuLevel([&](CpuLevel) {
     for (const Case& c : cases) {
-        ASSERT_EQ(ForceCpuLevel(level), level);
         const GrayPage page = Textured(c.width, c.height, c.width * 7 + c.height);
         BaseParamBlock params = ClassParams(c.window);
         if (c.detailBelowHigh) {
@@ -112,7 +109,7 @@ TEST(ClassifyPixels, MatchesDirectWindowSums) {
                 const uint8_t expected = ReferenceCode(page, x, y, params);
                 ++counts[expected];
                 if (base.ClassAt(x, y) != expected && ++mismatches < 5)
-                    ADD_FAILURE() << c.width << "x" << c.height << ", level " << static_cast<int>(level) << " at " << x << "," << y << ": "
+                    ADD_FAILURE() << c.width << "x" << c.height << " at " << x << "," << y << ": "
                                   << int(base.ClassAt(x, y)) << " expected " << int(expected);
             }
         EXPECT_EQ(mismatches, 0u) << c.width << "x" << c.height;
@@ -124,7 +121,7 @@ TEST(ClassifyPixels, MatchesDirectWindowSums) {
         EXPECT_FALSE(base.dev7);
         EXPECT_TRUE(base.classMap);
     }
-    ForceCpuLevel(highest);
+    });
     for (uint32_t code = 1; code <= 11; ++code) EXPECT_GT(counts[code], 0u) << "code " << code;
 }
 
