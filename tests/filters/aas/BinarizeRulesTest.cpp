@@ -120,6 +120,13 @@ TEST(ErrorDiffusion, RowsAtOnceMatchRowAfterRow) {
         }
 }
 
+// Thresholds and shifts of the decision tables: plain, small shifts, and
+// shifts that wrap in 16 bits either way.
+const struct ShiftSetting {
+    uint8_t threshold;
+    uint16_t white, black;
+} kShiftSettings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
+
 // Every region decision, nibble value and level against the rule of a
 // pixel's final decision, for shifts that wrap the signed 16-bit sums too,
 // at every processor level.
@@ -144,12 +151,8 @@ TEST(RowDecisions, FixedDecisionOfEveryRegionDecisionCodeAndLevel) {
         codes[i] = static_cast<uint8_t>((i >> 8) & 15);
         gray[i] = static_cast<uint8_t>(i & 255);
     }
-    const struct {
-        uint8_t threshold;
-        uint16_t white, black;
-    } settings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
     vrxtest::ForEveryCpuLevel([&](CpuLevel) {
-        for (const auto& t : settings) {
+        for (const auto& t : kShiftSettings) {
             const ShiftedThreshold shifted{t.threshold, static_cast<int16_t>(t.white), static_cast<int16_t>(t.black)};
             // Whole table, and the table without its unknown codes.
             for (const bool withUnknown : {true, false}) {
@@ -194,12 +197,8 @@ TEST(RowDecisions, RegionDecisionOfEveryCodeLevelAndTreatment) {
         codes[i] = static_cast<uint8_t>(i >> 8);
         gray[i] = static_cast<uint8_t>(i & 255);
     }
-    const struct {
-        uint8_t threshold;
-        uint16_t white, black;
-    } settings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
     vrxtest::ForEveryCpuLevel([&](CpuLevel) {
-        for (const auto& t : settings)
+        for (const auto& t : kShiftSettings)
             for (const uint8_t treatment : {kTreatThreshold, kTreatMixed, kTreatDiffuse}) {
                 const RegionRule r{t.threshold, static_cast<int16_t>(t.white), static_cast<int16_t>(t.black), treatment};
                 std::vector<uint8_t> decided(kPixels, 0xFF);
