@@ -1,6 +1,7 @@
 // POSIX implementation of the platform layer: the module path comes from the
 // dynamic linker's record of the object that holds this code, work buffers
-// are anonymous private mappings (zero-filled by the kernel), and heap blocks
+// are anonymous private mappings (zero-filled by the kernel; kept for reuse
+// by WorkPages.cpp), and heap blocks
 // come from the C++ heap, whose allocator keeps freed memory for reuse.
 //
 // The dynamic linker records a module's path as it was given: a library
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/KeptPages.h"
 #include "platform/Platform.h"
 
 namespace vrx::platform {
@@ -59,8 +61,7 @@ bool PathBesideLibrary(const char* fileName, char (&out)[kMaxPathChars]) {
     return JoinBesideModule(g_modulePath, fileName, out);
 }
 
-void* CommitPages(size_t bytes) {
-    if (bytes == 0) return nullptr;
+void* CommitFreshPages(size_t bytes) {
     void* pages = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (pages == MAP_FAILED) return nullptr;
     // Page-sized blocks are touched once each; with huge pages a plane costs
@@ -70,9 +71,7 @@ void* CommitPages(size_t bytes) {
     return pages;
 }
 
-void ReleasePages(void* pages, size_t bytes) {
-    if (pages != nullptr) munmap(pages, bytes);
-}
+void ReleaseToSystem(void* pages, size_t bytes) { munmap(pages, bytes); }
 
 void* AllocateBlock(size_t bytes) noexcept { return ::operator new(bytes, std::nothrow); }
 

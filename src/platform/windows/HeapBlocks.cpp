@@ -12,7 +12,7 @@
 #include <new>
 
 #include "platform/Platform.h"
-#include "platform/windows/KeptPages.h"
+#include "platform/KeptPages.h"
 
 namespace vrx::platform {
 
@@ -57,7 +57,7 @@ void ReleaseBlock(void* block, size_t bytes) noexcept {
         return;
     }
     BlockHeader* header = static_cast<BlockHeader*>(block) - 1;
-    if (!ModulePages().Keep(header, header->bytes)) ReleaseToSystem(header);
+    if (!ModulePages().Keep(header, header->bytes)) ReleaseToSystem(header, header->bytes);
 }
 
 }  // namespace vrx::platform

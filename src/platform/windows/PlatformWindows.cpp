@@ -7,16 +7,12 @@
 // which names the same module in a DLL and in a program alike.  The module's
 // file name is queried on that handle and cut after its last backslash.
 // Work buffers are committed read-write pages from the virtual-memory system,
-// which come zero-filled.  Released, their pages are kept for the next work
-// buffer of the same size (KeptPages.h), which gets them zeroed again: one
-// pass of stores costs less than the fault of every fresh page.
+// which come zero-filled (kept for reuse by WorkPages.cpp).
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
-#include <cstring>
-
+#include "platform/KeptPages.h"
 #include "platform/Platform.h"
-#include "platform/windows/KeptPages.h"
 
 namespace vrx::platform {
 
@@ -50,20 +46,13 @@ bool PathBesideLibrary(const char* fileName, char (&out)[kMaxPathChars]) {
     return JoinBesideModule(modulePath, fileName, out);
 }
 
-void* CommitPages(size_t bytes) {
-    const size_t whole = WholePages(bytes);
-    if (whole == 0) return nullptr;
-    size_t held = 0;
-    void* pages = ModulePages().Take(whole, whole, held);
-    if (pages == nullptr) return CommitFreshPages(whole);
-    std::memset(pages, 0, held);
-    return pages;
+void* CommitFreshPages(size_t bytes) {
+    return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
 }
 
-void ReleasePages(void* pages, size_t bytes) {
-    if (pages == nullptr) return;
-    const size_t whole = WholePages(bytes);
-    if (whole == 0 || !ModulePages().Keep(pages, whole)) ReleaseToSystem(pages);
+void ReleaseToSystem(void* pages, size_t /*bytes*/) {
+    // A release frees the whole reservation; its size must be given as 0.
+    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 }  // namespace vrx::platform

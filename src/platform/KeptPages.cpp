@@ -1,7 +1,7 @@
 // The module's table of kept pages (see KeptPages.h): a fixed array searched
 // from end to end, which for a hundred entries costs far less than one page
 // fault.
-#include "platform/windows/KeptPages.h"
+#include "platform/KeptPages.h"
 
 #include <cstdint>
 
@@ -13,29 +13,35 @@ namespace {
 // runs; destroyed when the module is unloaded.
 KeptPages g_modulePages;
 
-class Exclusive {
-public:
-    explicit Exclusive(SRWLOCK& lock) : lock_(lock) { AcquireSRWLockExclusive(&lock_); }
-    ~Exclusive() { ReleaseSRWLockExclusive(&lock_); }
-    Exclusive(const Exclusive&) = delete;
-    Exclusive& operator=(const Exclusive&) = delete;
-
-private:
-    SRWLOCK& lock_;
-};
-
 }  // namespace
 
+// Holds a table's lock for its lifetime.
+class TableLock {
+public:
+#if defined(_WIN32)
+    explicit TableLock(KeptPages& table) : lock_(table.lock_) { AcquireSRWLockExclusive(&lock_); }
+    ~TableLock() { ReleaseSRWLockExclusive(&lock_); }
+#else
+    explicit TableLock(KeptPages& table) : lock_(table.lock_) { lock_.lock(); }
+    ~TableLock() { lock_.unlock(); }
+#endif
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+
+private:
+    decltype(KeptPages::lock_)& lock_;
+};
+
 KeptPages::~KeptPages() {
-    Exclusive hold(lock_);
-    for (size_t i = 0; i < count_; ++i) ReleaseToSystem(blocks_[i].pages);
+    const TableLock hold(*this);
+    for (size_t i = 0; i < count_; ++i) ReleaseToSystem(blocks_[i].pages, blocks_[i].bytes);
     count_ = 0;
     keptBytes_ = 0;
     closed_ = true;
 }
 
 void* KeptPages::Take(size_t least, size_t most, size_t& bytes) {
-    Exclusive hold(lock_);
+    const TableLock hold(*this);
     size_t best = count_;
     for (size_t i = 0; i < count_; ++i) {
         const size_t held = blocks_[i].bytes;
@@ -51,7 +57,7 @@ void* KeptPages::Take(size_t least, size_t most, size_t& bytes) {
 }
 
 bool KeptPages::Keep(void* pages, size_t bytes) {
-    Exclusive hold(lock_);
+    const TableLock hold(*this);
     if (closed_ || count_ == kMaxBlocks || bytes > kMaxBytes - keptBytes_) return false;
     blocks_[count_++] = Block{pages, bytes};
     keptBytes_ += bytes;
@@ -63,15 +69,6 @@ KeptPages& ModulePages() { return g_modulePages; }
 size_t WholePages(size_t bytes) {
     if (bytes > SIZE_MAX - (kPageBytes - 1)) return 0;
     return (bytes + kPageBytes - 1) / kPageBytes * kPageBytes;
-}
-
-void* CommitFreshPages(size_t bytes) {
-    return VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
-}
-
-void ReleaseToSystem(void* pages) {
-    // A release frees the whole reservation; its size must be given as 0.
-    VirtualFree(pages, 0, MEM_RELEASE);
 }
 
 }  // namespace vrx::platform

@@ -1,19 +1,26 @@
 // Committed pages kept after release for the next request of their size.
 //
-// Windows gives every large block straight back to the virtual-memory
-// system when it is freed, and the next block of that size is mapped afresh:
-// one page fault for every 4 KiB page on its first touch.  A process call
-// takes and gives back the same large blocks page after page, so the pages
-// of a released block are kept here instead, up to a bound on their count
-// and bytes, and handed to the next request they fit.  Distinct handles may
-// run on different threads, so the table is guarded by a slim reader-writer
-// lock; it is taken once for every large block, never for small ones.
+// Pages given back to the virtual-memory system are mapped afresh by the
+// next request: one page fault for every page on its first touch, and the
+// system zeroes each one.  A process call takes and gives back the same large
+// blocks page after page, so the pages of a released block are kept here
+// instead, up to a bound on their count and bytes, and handed to the next
+// request they fit.  Distinct handles may run on different threads, so the
+// table is guarded by a lock, taken once for every large block, never for
+// small ones.  The table must be ready before any constructor runs, so the
+// lock is one whose initial state is a constant: a slim reader-writer lock
+// on Windows (where the C++ mutex of the toolchain has none), the C++ mutex
+// elsewhere.
 #pragma once
 
+#include <cstddef>
+
+#if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
-
-#include <cstddef>
+#else
+#include <mutex>
+#endif
 
 namespace vrx::platform {
 
@@ -47,7 +54,12 @@ private:
         size_t bytes;
     };
 
+#if defined(_WIN32)
     SRWLOCK lock_ = SRWLOCK_INIT;
+#else
+    std::mutex lock_;
+#endif
+    friend class TableLock;
     Block blocks_[kMaxBlocks] = {};
     size_t count_ = 0;
     size_t keptBytes_ = 0;
@@ -60,10 +72,10 @@ KeptPages& ModulePages();
 // `bytes` rounded up to whole pages; 0 when that overflows.
 size_t WholePages(size_t bytes);
 
-// Fresh committed read-write pages, zero-filled, or null.
+// The operating system's side, one implementation per system: fresh
+// committed read-write pages, zero-filled, or null; and `pages`, `bytes`
+// long, given back to the system.
 void* CommitFreshPages(size_t bytes);
-
-// Gives `pages` back to the system.
-void ReleaseToSystem(void* pages);
+void ReleaseToSystem(void* pages, size_t bytes);
 
 }  // namespace vrx::platform
