@@ -7,11 +7,11 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "../common/ResidentMemory.h"
 #include "ScanPage.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "interface/PageViewOf.h"
@@ -232,14 +232,6 @@ void BM_StagesLocal(benchmark::State& state) {
 BENCHMARK(BM_StagesLocal)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Peak resident memory of one call beyond the caller's pages, per page pixel.
-double ResidentKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field)));
-    return 0.0;
-}
-
 void BM_PeakMemory(benchmark::State& state) {
     const uint32_t resolution = static_cast<uint32_t>(state.range(0));
     const uint32_t mode = static_cast<uint32_t>(state.range(1));
@@ -253,11 +245,9 @@ void BM_PeakMemory(benchmark::State& state) {
         SetUp(bin, resolution, mode);
         bin.settings.NoiseReductionMode = noiseMode;
         std::memcpy(src.data(), page.pixels.data(), src.size());
-        { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
-        const double before = ResidentKiB("VmRSS:");
+        const double before = vrx::bench::ResetPeakResident();
         bin.Process(src.data(), dst.data(), vrx::PageViewOf(desc));
-        const double peak = ResidentKiB("VmHWM:");
-        bytesPerPixel = (peak - before) * 1024.0 / (static_cast<double>(page.width) * page.height);
+        bytesPerPixel = vrx::bench::PeakBytesPerPixelAbove(before, static_cast<double>(page.width) * page.height);
     }
     state.counters["peak_bytes_per_pixel"] = bytesPerPixel;
 }

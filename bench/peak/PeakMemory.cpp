@@ -13,23 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../../tests/interface/CallerPages.h"
-
-namespace {
-
-double StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field)));
-    return 0.0;
-}
-
-}  // namespace
+#include "../common/ResidentMemory.h"
 
 int main(int argc, char** argv) {
     using namespace callertest;
@@ -52,12 +40,10 @@ int main(int argc, char** argv) {
     std::vector<uint8_t> dst(static_cast<size_t>(dstRowBytes) * height, 0);
     const VRXImageDesc desc{width, height, srcRowBytes, filter.SrcBits(), width, height, dstRowBytes, filter.DstBits()};
 
-    { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
-    const double before = StatusKiB("VmRSS:");
+    const double before = vrx::bench::ResetPeakResident();
     const uint32_t result = handle.Process(src.data(), dst.data(), desc);
-    const double peak = StatusKiB("VmHWM:");
-    const double pixels = static_cast<double>(width) * height;
+    const double peak = vrx::bench::PeakBytesPerPixelAbove(before, static_cast<double>(width) * height);
     std::printf("%s, %u x %u: result %u, peak %.2f bytes a pixel beyond the caller's pages\n", filter.Name().c_str(),
-                width, height, result, (peak - before) * 1024.0 / pixels);
+                width, height, result, peak);
     return result == VRX_OK ? 0 : 1;
 }

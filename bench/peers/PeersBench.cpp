@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "../colorfilter/StampedPage.h"
+#include "../common/ResidentMemory.h"
 #include "../../tests/filters/colorfilter/CFRecordFile.h"
 #include "ImageFile.h"
 #include "LibraryApi.h"
@@ -53,16 +54,6 @@ using vrx::bench::GrayPage;
 
 constexpr uint32_t kParamSet = 1;
 constexpr uint32_t kRealPageResolution = 300;
-
-// ---- peak memory -------------------------------------------------------
-
-double StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::strlen(field)));
-    return 0.0;
-}
 
 // ---- pages ---------------------------------------------------------------
 
@@ -233,10 +224,9 @@ double PeakBytesPerPixel(Row& row, double pixels) {
         malloc_trim(0);  // the heap's free pages are given back, so reusing them counts
         if (row.prepare) row.prepare();
         if (row.output) std::memset(row.output->data(), 0, row.output->size());
-        { std::ofstream("/proc/self/clear_refs") << "5"; }  // resets the high-water mark
-        const double before = StatusKiB("VmRSS:");
+        const double before = vrx::bench::ResetPeakResident();
         row.call();
-        const double peak = (StatusKiB("VmHWM:") - before) * 1024.0 / pixels;
+        const double peak = vrx::bench::PeakBytesPerPixelAbove(before, pixels);
         const ssize_t written = write(channel[1], &peak, sizeof peak);
         _exit(written == sizeof peak ? 0 : 1);
     }
