@@ -56,9 +56,6 @@ public:
     // Whether a frame of this pack is live.
     static bool IsLive(const Frame& frame) { return frame.next == nullptr && frame.left <= frame.right; }
 
-    // Whether a frame of `count` pixels keeps its runs.
-    bool KeepsRuns(uint32_t count) const { return count <= runLimit; }
-
     CountedVector<Frame*> frames;  // every frame of the pass, in pack order
     Frame* freeHead = nullptr;   // first retired frame; null if none
     static constexpr uint32_t kKeepAllRuns = UINT32_MAX;
