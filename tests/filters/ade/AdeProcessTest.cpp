@@ -8,6 +8,7 @@
 
 #include "AdePage.h"
 #include "AdeScanParams.h"
+#include "EveryCpuLevel.h"
 #include "core/CpuLevel.h"
 #include "FailureWalk.h"
 #include "filters/ade/CVRX_ADE.h"
@@ -152,15 +153,12 @@ TEST(AdeProcess, ObjectWhoseSetUpFailedStillProcessesSafely) {
 // both depths, both classification switches, every sharpening kernel, on a
 // page whose width leaves ragged tails for the wide loops.
 TEST(AdeProcess, EveryCpuLevelGivesThePortableBytes) {
-    const CpuLevel highest = HighestCpuLevel();
     for (const uint16_t bits : {uint16_t{8}, uint16_t{24}})
         for (const uint32_t classify : {0u, 1u})
             for (const int16_t kernel : {int16_t{0}, int16_t{1}, int16_t{2}}) {
                 const TestPage src = ScanLike(101, 37, bits);
                 std::vector<uint8_t> portable;
-                for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-                     level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
-                    ASSERT_EQ(ForceCpuLevel(level), level);
+                vrxtest::ForEveryCpuLevel([&](CpuLevel level) {
                     CVRX_ADE ade;
                     vrxtest::ConfigureScanLike(ade, classify);
                     AdeTestPeer::Param(ade).sharpenKernel = kernel;
@@ -173,8 +171,7 @@ TEST(AdeProcess, EveryCpuLevelGivesThePortableBytes) {
                     else
                         EXPECT_EQ(dst.bytes, portable) << bits << "-bit, classify " << classify << ", kernel "
                                                        << kernel << ", level " << static_cast<int>(level);
-                }
-                ForceCpuLevel(highest);
+                });
             }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CFTestPages.h"
+#include "EveryCpuLevel.h"
 #include "FailureWalk.h"
 #include "core/CpuLevel.h"
 #include "filters/colorfilter/CVRX_CF.h"
@@ -323,13 +324,10 @@ TEST(CFProcess, EveryProcessorLevelGivesTheSamePages) {
     // Wide enough for full vector blocks and a short last one, with padding
     // and the red-last byte order.
     const TestPage src = cftest::ColourPage(301, 23, 9, 5);
-    const CpuLevel highest = HighestCpuLevel();
     for (const PathCase& path : kPaths)
         for (const uint16_t bits : {uint16_t{8}, uint16_t{1}}) {
             std::vector<uint8_t> portable;
-            for (CpuLevel level = CpuLevel::kPortable; level <= highest;
-                 level = static_cast<CpuLevel>(static_cast<int>(level) + 1)) {
-                ASSERT_EQ(ForceCpuLevel(level), level);
+            vrxtest::ForEveryCpuLevel([&](CpuLevel level) {
                 CVRX_CF cf;
                 Configure(cf, path.recordSelect, path.mode);
                 cf.byteOrder = 1;
@@ -339,8 +337,7 @@ TEST(CFProcess, EveryProcessorLevelGivesTheSamePages) {
                     portable = dst.bytes;
                 else
                     EXPECT_EQ(dst.bytes, portable) << path.what << ", " << bits << "-bit, level " << static_cast<int>(level);
-            }
-            ForceCpuLevel(highest);
+            });
         }
 }
 
