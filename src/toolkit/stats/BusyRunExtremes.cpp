@@ -15,12 +15,13 @@ constexpr int16_t kRowWeight[BusyRunExtremes::kSpan] = {69, 67, 65, 64, 65, 67, 
 // p * wr * wc / 4096 as the high half of (p * wr) * (16 * wc): the same integer.
 constexpr uint32_t kColumnScale[BusyRunExtremes::kSpan] = {16 * 69, 16 * 67, 16 * 65, 16 * 64,
                                                            16 * 65, 16 * 67, 16 * 69};
+constexpr int32_t kReach = BusyRunExtremes::kReach;
 constexpr int16_t kLargestGray = 255;
 constexpr int32_t kLanes = 8;         // centres handled together (one 16-bit vector)
 constexpr int32_t kColumnGroup = 16;  // columns summarised together (bytes of one vector)
 // Column buffers reach this far past the page so that a whole group of
 // centres near the right border can be read; those lanes are discarded.
-constexpr int32_t kPadding = kLanes + 2 * BusyRunExtremes::kReach;
+constexpr int32_t kPadding = kLanes + 2 * kReach;
 
 inline int16_t Weighted(uint8_t p, int16_t weight) { return static_cast<int16_t>(p * weight); }
 
@@ -126,6 +127,26 @@ inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* 
 #endif
     PortableWindowExtremes(most, fewest, hi, lo);
 }
+
+// Summaries of columns first .. end - 1: whole groups of columns while they
+// stay inside the row, then singles.
+VRX_PIXEL_LOOP void SummariseColumns(const uint8_t* const* rows, int32_t width, int32_t first, int32_t end,
+                                     int16_t* most, int16_t* fewest) {
+    int32_t c = first;
+    for (; c < end && c + kColumnGroup <= width; c += kColumnGroup) Summarise(rows, c, kColumnGroup, most, fewest);
+    if (c < end) Summarise(rows, c, end - c, most, fewest);
+}
+
+// Flags of pixels first .. end - 1 from their columns' summaries.
+VRX_PIXEL_LOOP void FlagRun(const int16_t* most, const int16_t* fewest, int32_t first, int32_t end,
+                            const uint8_t* referenceRow, uint8_t* flagRow) {
+    for (int32_t x = first; x < end; x += kLanes) {
+        int16_t hi[kLanes];
+        int16_t lo[kLanes];
+        WindowExtremes(most + x - kReach, fewest + x - kReach, hi, lo);
+        Sides(referenceRow + x, hi, lo, std::min(kLanes, end - x), flagRow + x);
+    }
+}
 }  // namespace
 
 BusyRunExtremes::BusyRunExtremes(int32_t pageWidth) : width_(pageWidth) {
@@ -140,31 +161,12 @@ BusyRunExtremes::BusyRunExtremes(int32_t pageWidth) : width_(pageWidth) {
 
 void BusyRunExtremes::SetRows(const uint8_t* const* rows) { std::copy(rows, rows + kSpan, rows_); }
 
-void BusyRunExtremes::SummariseColumns(int32_t first, int32_t end) {
-    // Whole groups of columns while they stay inside the row, then singles.
-    int32_t c = first;
-    for (; c < end && c + kColumnGroup <= width_; c += kColumnGroup)
-        Summarise(rows_, c, kColumnGroup, most_.get(), fewest_.get());
-    if (c < end) Summarise(rows_, c, end - c, most_.get(), fewest_.get());
-}
-
-void BusyRunExtremes::AddRun(int32_t first, int32_t end) {
-    SummariseColumns(first - kReach, end + kReach);
-    runs_[runCount_++] = Run{first, end};
-}
-
 void BusyRunExtremes::FlagRuns(const uint8_t* referenceRow, uint8_t* flagRow) {
-    for (size_t i = 0; i < runCount_; ++i) FlagRun(runs_[i], referenceRow, flagRow);
+    for (size_t i = 0; i < runCount_; ++i)
+        SummariseColumns(rows_, width_, runs_[i].first - kReach, runs_[i].end + kReach, most_.get(), fewest_.get());
+    for (size_t i = 0; i < runCount_; ++i)
+        FlagRun(most_.get(), fewest_.get(), runs_[i].first, runs_[i].end, referenceRow, flagRow);
     runCount_ = 0;
-}
-
-void BusyRunExtremes::FlagRun(const Run& run, const uint8_t* referenceRow, uint8_t* flagRow) const {
-    for (int32_t x = run.first; x < run.end; x += kLanes) {
-        int16_t hi[kLanes];
-        int16_t lo[kLanes];
-        WindowExtremes(most_.get() + x - kReach, fewest_.get() + x - kReach, hi, lo);
-        Sides(referenceRow + x, hi, lo, std::min(kLanes, run.end - x), flagRow + x);
-    }
 }
 
 }  // namespace vrx

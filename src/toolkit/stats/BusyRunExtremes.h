@@ -16,7 +16,10 @@
 //
 // A row's runs are all summarised before any is flagged: the windows read
 // the summaries at every column offset, and reading them straight after
-// they were stored would wait for each store to reach the cache.
+// they were stored would wait for each store to reach the cache.  Both
+// steps run inside one call per row, the per-run work inlined into it: a
+// calling convention that preserves vector registers (Windows x64 keeps
+// xmm6-xmm15) then saves and restores them once a row, not once a run.
 #pragma once
 
 #include <cstdint>
@@ -39,18 +42,17 @@ public:
     // rows: the seven reference rows y - 3 .. y + 3 of the current row y.
     void SetRows(const uint8_t* const* rows);
     // Pixels first .. end - 1 of the current row, all busy and with
-    // kReach <= first, end <= width - kReach, are to be flagged; their
-    // columns are summarised now.  Runs come left to right, apart.
-    void AddRun(int32_t first, int32_t end);
-    // Flags the pixels of every run added since the last call.
+    // kReach <= first, end <= width - kReach, are to be flagged.  Runs come
+    // left to right, apart.
+    void AddRun(int32_t first, int32_t end) { runs_[runCount_++] = Run{first, end}; }
+    // Summarises the columns of every run added since the last call, then
+    // flags their pixels.
     void FlagRuns(const uint8_t* referenceRow, uint8_t* flagRow);
 
 private:
     struct Run {
         int32_t first, end;
     };
-    void SummariseColumns(int32_t first, int32_t end);
-    void FlagRun(const Run& run, const uint8_t* referenceRow, uint8_t* flagRow) const;
 
     int32_t width_;
     const uint8_t* rows_[kSpan] = {};
