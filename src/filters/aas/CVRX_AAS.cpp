@@ -39,10 +39,8 @@ Result CVRX_AAS::Release() {
     ReleasePageBuffers();
     groupThreshold.Reset();
     groupMode.Reset();
-    labels8.Reset();
-    labels16.Reset();
-    labels32.Reset();
-    coreUnions.Reset();
+    groupMeasures.Reset();
+    sweepRows.Reset();
     decisionMap.Reset();
     errorRows.Reset();
     return kOk;
@@ -51,7 +49,6 @@ Result CVRX_AAS::Release() {
 void CVRX_AAS::StartPage() {
     Release();
     coreBoxes.Reset();
-    groupStats = nullptr;
 }
 
 Result CVRX_AAS::Process(const uint8_t* src, uint8_t* dst, const PageView& page, int32_t brightness,

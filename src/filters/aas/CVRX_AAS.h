@@ -28,8 +28,6 @@ namespace vrx {
 class CVRX_AAS : public CVRX_Base, public vVRX_AAS {
 public:
     using HandleInterface = vVRX_AAS;
-    // Measures one group into a measurement; kInternal for a code above 11.
-    using GroupStatsOp = Result (CVRX_AAS::*)(uint32_t label, GroupMeasure& measure) const;
 
     CVRX_AAS() = default;
     ~CVRX_AAS() override = default;
@@ -47,14 +45,14 @@ public:
 
     // Groups (CVRX_AAS_Groups.cpp).
     Result ClassifyGroups();
-    // The label image of the width that `groups` labels need, zeroed; false
-    // when it cannot be had.
-    bool AllocateLabels(uint32_t groups);
+    // The same, measuring `batch` groups in each sweep of the cores.
+    Result ClassifyGroups(uint32_t batch);
+    // The groups measured in one sweep: as many as the budget holds.
+    uint32_t MeasureBatch(uint32_t groups) const;
     // False when the core boxes cannot be held; they are then computed as
     // they are needed.
     bool MakeCoreBoxes();
-    void PaintLabels();
-    Result MeasureByLabels(uint32_t label, GroupMeasure& measure) const;
+    // Measures one group by walking its cores; kInternal for a code above 11.
     Result MeasureByBoxes(uint32_t label, GroupMeasure& measure) const;
 
     // Decisions, diffusion and packing (CVRX_AAS_Binarize.cpp).
@@ -67,12 +65,9 @@ public:
     WorkBuffer<uint8_t> groupThreshold;  // per group label
     WorkBuffer<uint8_t> groupMode;       // per group label: a GroupTreatment
     double coreShrink = 0.0;             // share of a region's width and height cut from each side
-    GroupStatsOp groupStats = nullptr;
     WorkBuffer<RegionRecord> coreBoxes;  // the kept regions shrunk to their cores
-    WorkBuffer<uint8_t> labels8;         // group-label image, by the number of groups
-    WorkBuffer<uint16_t> labels16;
-    WorkBuffer<uint32_t> labels32;
-    WorkBuffer<ScanRect> coreUnions;     // per group label: the union of its cores, while they are measured
+    WorkBuffer<GroupMeasure> groupMeasures;  // one batch of groups, while they are measured
+    WorkBuffer<uint32_t> sweepRows;          // the sweep's owner row and core lists, meanwhile
     WorkBuffer<uint8_t> decisionMap;     // two bits per pixel
     ToneCurve toneCurve = {};
     WorkBuffer<int8_t> errorRows;        // three rows of diffusion errors
@@ -80,11 +75,8 @@ public:
 private:
     void StartPage();
     RegionRecord CoreBox(uint32_t i) const;
-    void UniteCores();
-    template <typename Label>
-    void PaintInto(Label* labels);
-    template <typename Label>
-    Result MeasureInLabels(const Label* labels, uint32_t label, GroupMeasure& measure) const;
+    Result MeasureSwept(uint32_t batch);
+    void DecideGroup(uint32_t g, const GroupMeasure& m);
     Result DecideRegions();
     Result DecideRows();
 };

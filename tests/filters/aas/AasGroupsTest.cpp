@@ -1,8 +1,9 @@
-// Group classification on hand-set kept regions: label widths, core boxes,
-// the two measurements and their fallbacks.
+// Group classification on hand-set kept regions: core boxes, the swept and
+// the walked measurements, batches and the fallbacks.
 #include <gtest/gtest.h>
 
 #include "AasStage.h"
+#include "filters/aas/CoreOwnerRows.h"
 #include "filters/aas/GroupDecision.h"
 #include "platform/AllocationFault.h"
 
@@ -19,22 +20,8 @@ AASParamRecord WholeCores() {
     return r;
 }
 
-TEST(AasGroups, LabelImageIsTheNarrowestThatHoldsEveryLabel) {
-    AasPages pages(4, 3);
-    struct Case {
-        uint32_t groups;
-        int bits;
-    };
-    for (const Case c : {Case{2, 8}, Case{256, 8}, Case{257, 16}, Case{65536, 16}, Case{65537, 32}}) {
-        AasStage s(pages);
-        ASSERT_TRUE(s.aas.AllocateLabels(c.groups));
-        const int bits = s.aas.labels8 ? 8 : s.aas.labels16 ? 16 : s.aas.labels32 ? 32 : 0;
-        EXPECT_EQ(bits, c.bits) << c.groups << " groups";
-    }
-}
-
 TEST(AasGroups, TheLastOf256LabelsIsMeasuredApart) {
-    // 256 one-pixel regions, labels 1 .. 256: 257 groups need 16-bit labels.
+    // 256 one-pixel regions, labels 1 .. 256: one more than a byte holds.
     AasPages pages(300, 2, 200);
     AasStage s(pages, WholeCores());
     std::vector<RegionRecord> kept;
@@ -45,7 +32,8 @@ TEST(AasGroups, TheLastOf256LabelsIsMeasuredApart) {
     ASSERT_EQ(s.aas.ClassifyGroups(), kOk);
     EXPECT_EQ(s.aas.groupThreshold[256], 55) << "(100 + 10) / 2 from its one pixel";
     EXPECT_EQ(s.aas.groupThreshold[255], 150);
-    EXPECT_FALSE(s.aas.labels16) << "the label image lives only during the stage";
+    EXPECT_FALSE(s.aas.groupMeasures) << "the measurements live only during the stage";
+    EXPECT_FALSE(s.aas.sweepRows);
 }
 
 TEST(AasGroups, CoreBoxesKeepTheMiddleOfEachSide) {
@@ -96,29 +84,28 @@ TEST(AasGroups, CoreBoxesStayOnThePageWhateverTheShare) {
     EXPECT_EQ(core.bottom, 21u);
 }
 
-TEST(AasGroups, OverlapOfTwoGroupsCountsForTheLaterWithLabelsAndForBothWithout) {
+TEST(AasGroups, OverlapOfTwoGroupsCountsForTheLaterSweptAndForBothWalked) {
+    // Group 1 over 0..19, group 2 over 10..29 and 25..34 (rows 5..14): the
+    // sweep gives 10..19 to group 2; the walk counts it for both.
     AasPages pages(40, 20, 200);
     AasStage s(pages, WholeCores());
     s.Keep({Box(0, 0, 19, 9, 1), Box(10, 0, 29, 9, 2), Box(25, 5, 34, 14, 2)});
     s.aas.coreShrink = 0.0;
-    ASSERT_TRUE(s.aas.AllocateLabels(3));
     ASSERT_TRUE(s.aas.MakeCoreBoxes());
-    s.aas.PaintLabels();
-    struct Counts {
-        uint32_t first, second;
-    };
-    auto measure = [&](CVRX_AAS::GroupStatsOp op) {
-        GroupMeasure one, two;
-        EXPECT_EQ((s.aas.*op)(1, one), kOk);
-        EXPECT_EQ((s.aas.*op)(2, two), kOk);
-        return Counts{one.pixels, two.pixels};
-    };
-    const Counts labelled = measure(&CVRX_AAS::MeasureByLabels);
-    EXPECT_EQ(labelled.first, 100u);
-    EXPECT_EQ(labelled.second, 200u + 100u - 25u) << "a group's own overlap counts once";
-    const Counts boxed = measure(&CVRX_AAS::MeasureByBoxes);
-    EXPECT_EQ(boxed.first, 200u);
-    EXPECT_EQ(boxed.second, 275u);
+    uint32_t swept[3] = {};
+    std::vector<uint32_t> scratch(CoreOwnerRows::ScratchEntries(40, 3));
+    CoreOwnerRows sweep(scratch.data(), 40, s.aas.coreBoxes.get(), 3);
+    ASSERT_TRUE(sweep.ForEachRun(1, 3, [&](uint32_t, uint32_t left, uint32_t right, uint32_t g) {
+        swept[g] += right - left + 1;
+        return true;
+    }));
+    EXPECT_EQ(swept[1], 100u);
+    EXPECT_EQ(swept[2], 200u + 100u - 25u) << "a group's own overlap counts once";
+    GroupMeasure one, two;
+    ASSERT_EQ(s.aas.MeasureByBoxes(1, one), kOk);
+    ASSERT_EQ(s.aas.MeasureByBoxes(2, two), kOk);
+    EXPECT_EQ(one.pixels, 200u);
+    EXPECT_EQ(two.pixels, 275u);
 }
 
 TEST(AasGroups, ClearedPixelsAreNoPartOfAGroupAndUnknownCodesFail) {
@@ -167,8 +154,45 @@ TEST(AasGroups, FallbacksGiveTheSameTablesOnSeparateGroups) {
     };
     const std::vector<uint8_t> expected = tables(0);
     EXPECT_EQ(expected[2 * 1 + 1], kTreatThreshold);
-    EXPECT_EQ(tables(3), expected) << "without the label image";
-    EXPECT_EQ(tables(4), expected) << "without the core boxes";
+    EXPECT_EQ(tables(3), expected) << "without the core boxes";
+    EXPECT_EQ(tables(4), expected) << "without the measurements";
+    EXPECT_EQ(tables(5), expected) << "without the sweep's rows";
+}
+
+TEST(AasGroups, BatchesOfAnySizeGiveTheSameTables) {
+    // Five overlapping groups over mixed classes and levels.
+    AasPages pages(80, 50, 220);
+    auto tables = [&](uint32_t batch, Result expected) {
+        AasStage s(pages);
+        for (uint32_t y = 0; y < 50; ++y)
+            for (uint32_t x = 0; x < 80; ++x) {
+                pages.Gray(x, y) = static_cast<uint8_t>((x * 29 + y * 13) % 256);
+                s.aas.SetClassAt(x, y, static_cast<uint8_t>(1 + (x * 3 + y) % 11));
+            }
+        s.Keep({Box(0, 0, 39, 29, 1), Box(20, 10, 59, 39, 2), Box(50, 0, 79, 20, 3), Box(5, 25, 70, 49, 4),
+                Box(30, 5, 45, 45, 5), Box(0, 40, 10, 49, 2)});
+        s.aas.pageThreshold = 140;
+        EXPECT_EQ(s.aas.ClassifyGroups(batch), expected) << batch;
+        std::vector<uint8_t> out;
+        for (uint32_t g = 1; g < 6 && expected == kOk; ++g) {
+            out.push_back(s.aas.groupThreshold[g]);
+            out.push_back(s.aas.groupMode[g]);
+        }
+        return out;
+    };
+    const std::vector<uint8_t> whole = tables(5, kOk);
+    for (const uint32_t batch : {1u, 2u, 3u, 64u}) EXPECT_EQ(tables(batch, kOk), whole) << batch;
+    EXPECT_EQ(AasStage(pages).aas.MeasureBatch(6), 6u) << "a small page still takes every group at once";
+
+    // An unknown code owned by the last group fails its batch.
+    pages.Gray(40, 47) = 0;
+    auto failing = [&](uint32_t batch) {
+        AasStage s(pages);
+        s.Keep({Box(0, 0, 39, 29, 1), Box(5, 25, 70, 49, 2)});
+        s.aas.SetClassAt(40, 47, 12);
+        return s.aas.ClassifyGroups(batch);
+    };
+    for (const uint32_t batch : {1u, 2u}) EXPECT_EQ(failing(batch), kInternal) << batch;
 }
 
 TEST(AasGroups, GroupTablesThatCannotBeHadFailTheStage) {
