@@ -39,7 +39,7 @@ Result CVRX_AAS::Release() {
     ReleasePageBuffers();
     groupThreshold.Reset();
     groupMode.Reset();
-    groupMeasures.Reset();
+    groupTallies.Reset();
     sweepRows.Reset();
     decisionMap.Reset();
     errorRows.Reset();

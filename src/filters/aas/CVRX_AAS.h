@@ -19,6 +19,7 @@
 #include "filters/aas/AASParamRecord.h"
 #include "filters/aas/AasToneCurve.h"
 #include "filters/aas/GroupMeasure.h"
+#include "filters/aas/GroupTally.h"
 #include "filters/base/CVRX_Base.h"
 #include "core/HandleInterfaces.h"
 #include "platform/WorkBuffer.h"
@@ -66,7 +67,7 @@ public:
     WorkBuffer<uint8_t> groupMode;       // per group label: a GroupTreatment
     double coreShrink = 0.0;             // share of a region's width and height cut from each side
     WorkBuffer<RegionRecord> coreBoxes;  // the kept regions shrunk to their cores
-    WorkBuffer<GroupMeasure> groupMeasures;  // one batch of groups, while they are measured
+    WorkBuffer<GroupTally> groupTallies;  // one batch of groups, while they are measured
     WorkBuffer<uint32_t> sweepRows;          // the sweep's owner row and core lists, meanwhile
     WorkBuffer<uint8_t> decisionMap;     // two bits per pixel
     ToneCurve toneCurve = {};

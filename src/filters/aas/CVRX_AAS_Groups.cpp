@@ -17,6 +17,7 @@
 #include "filters/aas/CoreBox.h"
 #include "filters/aas/CoreOwnerRows.h"
 #include "filters/aas/GroupDecision.h"
+#include "filters/aas/GroupTally.h"
 
 namespace vrx {
 
@@ -33,7 +34,7 @@ RegionRecord CVRX_AAS::CoreBox(uint32_t i) const {
 }
 
 uint32_t CVRX_AAS::MeasureBatch(uint32_t groups) const {
-    const size_t budget = static_cast<size_t>(width) * height * kMeasureBytesPerPixel / sizeof(GroupMeasure);
+    const size_t budget = static_cast<size_t>(width) * height * kMeasureBytesPerPixel / sizeof(GroupTally);
     return static_cast<uint32_t>(std::min<size_t>(groups, std::max<size_t>(budget, kFewestInBatch)));
 }
 
@@ -54,13 +55,16 @@ Result CVRX_AAS::MeasureSwept(uint32_t batch) {
     CoreOwnerRows sweep(sweepRows.get(), width, coreBoxes.get(), keptCount);
     for (uint32_t first = 1, end = 0; first < groups; first = end) {
         end = first + std::min(batch, groups - first);
-        std::fill(groupMeasures.get(), groupMeasures.get() + batch, GroupMeasure{});
-        const bool known = sweep.ForEachRun(first, end, [&](uint32_t y, uint32_t left, uint32_t right, uint32_t g) {
-            const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
-            return groupMeasures[g - first].AddRow(gray, ClassRow(y), left, right, [](uint32_t) { return true; });
+        std::fill(groupTallies.get(), groupTallies.get() + batch, GroupTally{});
+        sweep.ForEachRun(first, end, [&](uint32_t y, uint32_t left, uint32_t right, uint32_t g) {
+            groupTallies[g - first].AddRow(RowAt(srcPixels, srcRowBytes, y), ClassRow(y), left, right);
+            return true;
         });
-        if (!known) return kInternal;
-        for (uint32_t g = first; g < end; ++g) DecideGroup(g, groupMeasures[g - first]);
+        for (uint32_t g = first; g < end; ++g) {
+            GroupMeasure m;
+            if (!groupTallies[g - first].Into(m)) return kInternal;
+            DecideGroup(g, m);
+        }
     }
     return kOk;
 }
@@ -89,7 +93,7 @@ Result CVRX_AAS::ClassifyGroups(uint32_t batch) {
     if (!groupThreshold.Allocate(groups) || !groupMode.Allocate(groups)) return kOutOfMemory;
     coreShrink = (kFullPercent - aasParams.corePercent) / kBothSides;
 
-    const bool swept = MakeCoreBoxes() && groupMeasures.Allocate(batch) &&
+    const bool swept = MakeCoreBoxes() && groupTallies.Allocate(batch) &&
                        sweepRows.Allocate(CoreOwnerRows::ScratchEntries(width, keptCount));
     Result r = kOk;
     if (swept) {
@@ -101,7 +105,7 @@ Result CVRX_AAS::ClassifyGroups(uint32_t batch) {
             if (r == kOk) DecideGroup(g, m);
         }
     }
-    groupMeasures.Reset();
+    groupTallies.Reset();
     sweepRows.Reset();
     return r;
 }

@@ -32,7 +32,7 @@ TEST(AasGroups, TheLastOf256LabelsIsMeasuredApart) {
     ASSERT_EQ(s.aas.ClassifyGroups(), kOk);
     EXPECT_EQ(s.aas.groupThreshold[256], 55) << "(100 + 10) / 2 from its one pixel";
     EXPECT_EQ(s.aas.groupThreshold[255], 150);
-    EXPECT_FALSE(s.aas.groupMeasures) << "the measurements live only during the stage";
+    EXPECT_FALSE(s.aas.groupTallies) << "the measurements live only during the stage";
     EXPECT_FALSE(s.aas.sweepRows);
 }
 
