@@ -1,10 +1,12 @@
 // Background levelling: cells, flatness weights and their application.
 //
-// At 200, 300 and 600 dpi the weights are interpolated block by block
-// between four cell centres, the row weights once per row; the blocks
-// continue the blend outwards beyond the outermost centres.  At any other
-// resolution each pixel is interpolated on its own and the last cell width
-// of columns and rows is left as it is.
+// At 200, 300 and 600 dpi the weights are interpolated bilinearly between
+// four cell centres, continued outwards beyond the outermost centres: each
+// cell row is blended along x once, and each page row is then one straight
+// loop that blends two such rows along y and looks its pixels up in the
+// blend table (with AVX2 by gathers, sixteen pixels at a time).  At any
+// other resolution each pixel is interpolated on its own and the last cell
+// width of columns and rows is left as it is.
 #include "filters/hdbin/LevelBackground.h"
 
 #include <algorithm>
@@ -14,6 +16,11 @@
 #include "filters/hdbin/BackgroundLevel.h"
 #include "platform/CountedHeap.h"
 #include "platform/WorkBuffer.h"
+#include "core/CpuLevel.h"
+
+#ifdef VRX_AVX2_LOOPS
+#include <immintrin.h>
+#endif
 
 namespace vrx {
 
@@ -24,6 +31,8 @@ constexpr int kBusyContrast = 64;      // from this contrast on the weight is 12
 constexpr int kWeightSlope = 4;
 constexpr int kBusyWeight = 127;
 constexpr int kFullWeight = 255;
+constexpr uint32_t kBlendShift = 8;    // blend-table index: weight << 8 | value
+constexpr size_t kGatherSlack = 3;     // bytes a four-byte gather reads past the last entry
 constexpr uint64_t kMinBackgroundShare = 64;  // of 255: cells needed as background samples
 
 struct Cells {
@@ -74,75 +83,175 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
 // that each pixel costs one lookup after its weight.
 class Blend {
 public:
-    Blend(const uint8_t (&levelling)[kLevelCount], const uint8_t (&tone)[kGrayLevels]) : table_(kLevelCount * kLevelCount) {
+    Blend(const uint8_t (&levelling)[kLevelCount], const uint8_t (&tone)[kGrayLevels]) : table_(kLevelCount * kLevelCount + kGatherSlack) {
         for (uint32_t w = 0; w < kLevelCount; ++w)
             for (uint32_t v = 0; v < kLevelCount; ++v)
                 table_[w * kLevelCount + v] = tone[((levelling[v] * w + (kFullWeight - w) * v) / kFullWeight) % kLevelCount];
     }
-    const uint8_t* ForWeight(uint32_t w) const { return table_.data() + w * kLevelCount; }
     uint8_t operator()(uint8_t v, uint32_t w) const { return table_[w * kLevelCount + v]; }
+    // The entries, weight-major; kGatherSlack readable bytes follow the last.
+    const uint8_t* Entries() const { return table_.data(); }
 
 private:
     CountedVector<uint8_t> table_;
 };
 
-// Block interpolation between the centres of cells (cx, cy) .. (cx+1, cy+1)
-// for cell size S, rows r0..r1-1 and columns c0..c1-1 relative to the block.
-// Offsets stay below 3 S, so the sums fit in 32 bits.
+// Interpolation between cell centres for cell size S, row by row.  A
+// pixel in the block of cells (cx, cy) .. (cx+1, cy+1), at column c and row
+// r relative to the block, has the weight
+//   (wx2 (wy1 c01 + wy2 c11) + wx1 (wy1 c00 + wy2 c10)) / S^2
+//   = (wy1 A_cy[x] + wy2 A_cy+1[x]) / S^2,
+// where A_j[x] = wx1 c(cx, j) + wx2 c(cx+1, j) is the blend of cell row j
+// along x.  The same integers in another order, so the A rows are formed
+// once per cell row and each page row is a straight loop over the page's
+// width.  The first and last blocks along each axis reach the page's edges,
+// and there the blend continues outwards (wx1 turns negative beyond the last
+// centre).  Offsets stay below 3 S, so every term fits in 32 bits.
 template <int S>
-void LevelBlock(const GrayPage& page, const Cells& cells, const Blend& blend, uint32_t cx, uint32_t cy,
-                int r0, int r1, int c0, int c1) {
-    constexpr int hs = S / 2;
-    constexpr uint32_t kArea = S * S;
-    const int c00 = cells.at(cx, cy), c01 = cells.at(cx + 1, cy);
-    const int c10 = cells.at(cx, cy + 1), c11 = cells.at(cx + 1, cy + 1);
-    uint8_t* block = page.pixels + static_cast<size_t>(cy) * S * page.rowBytes + static_cast<size_t>(cx) * S;
+struct BlockAxis {
+    static constexpr int kHalf = S / 2;
+    uint32_t lastBlock;  // blocks 0 .. lastBlock along this axis
+    uint32_t extent;     // pixels along this axis
 
-    // Inside the page the weights along each axis sum to S, so equal corners
-    // give that weight everywhere in the block.
-    const bool interior = r0 == hs && r1 == hs + S && c0 == hs && c1 == hs + S;
-    if (interior && c00 == c01 && c00 == c10 && c00 == c11) {
-        const uint8_t* lut = blend.ForWeight(static_cast<uint32_t>(c00));
-        for (int r = r0; r < r1; ++r) {
-            uint8_t* row = block + static_cast<size_t>(r) * page.rowBytes;
-            for (int c = c0; c < c1; ++c) row[c] = lut[row[c]];
-        }
-        return;
+    // The block holding position p and p's offset within it.
+    uint32_t Block(uint32_t p) const {
+        if (p < static_cast<uint32_t>(kHalf + S)) return 0;
+        return std::min<uint32_t>((p - kHalf) / S, lastBlock);
     }
-    // The weights of one block row first (a loop the compiler vectorizes),
-    // then the blend.  c1 - c0 stays below 3 S.
-    uint16_t weights[3 * S];
-    for (int r = r0; r < r1; ++r) {
-        const int wy1 = std::max(0, hs + S - r), wy2 = std::max(0, r - hs);
-        const int left = wy1 * c00 + wy2 * c10;
-        const int right = wy1 * c01 + wy2 * c11;
-        for (int c = c0; c < c1; ++c) {
-            const int wx1 = hs + S - c;  // negative beyond the last centre
-            const int wx2 = std::max(0, c - hs);
-            // A negative numerator takes the full weight: as unsigned it
-            // exceeds 2^31, so its quotient is limited to the full weight too
-            // (and an unsigned division by the constant area is cheaper).
-            const uint32_t numerator = static_cast<uint32_t>(wx2 * right + wx1 * left);
-            weights[c - c0] = static_cast<uint16_t>(std::min<uint32_t>(numerator / kArea, kFullWeight));
-        }
-        uint8_t* row = block + static_cast<size_t>(r) * page.rowBytes;
-        for (int c = c0; c < c1; ++c) row[c] = blend(row[c], weights[c - c0]);
+    // First and end offset of block b's pixels.
+    int From(uint32_t b) const { return b == 0 ? 0 : kHalf; }
+    int To(uint32_t b) const { return b == lastBlock ? static_cast<int>(extent - S * lastBlock) : kHalf + S; }
+    static int NearWeight(int offset) { return kHalf + S - offset; }  // negative beyond the last centre
+    static int FarWeight(int offset) { return std::max(0, offset - kHalf); }
+};
+
+template <int S>
+void BlendCellRow(const Cells& cells, const BlockAxis<S>& across, uint32_t cy, int32_t* blended) {
+    for (uint32_t cx = 0; cx <= across.lastBlock; ++cx) {
+        const int left = cells.at(cx, cy), right = cells.at(cx + 1, cy);
+        int32_t* block = blended + static_cast<size_t>(cx) * S;
+        const int from = across.From(cx), to = across.To(cx);
+        for (int c = from; c < to; ++c)
+            block[c] = BlockAxis<S>::NearWeight(c) * left + BlockAxis<S>::FarWeight(c) * right;
     }
+}
+
+// The division of a row's numerators by S^2 = 2^a b (b odd).  Numerators
+// from the full weight's on all give 255, so a numerator is first limited
+// to 255 S^2 (a negative one, as unsigned above 2^31, is limited too and so
+// takes the full weight); then the quotient is a shift by a and a division
+// by b of a value of at most 255 b, which needs 16 bits.  The AVX2 rows
+// divide by b as a multiply by kReciprocal and a shift by 16, exact over that
+// whole range (checked below at compile time).
+template <int S>
+struct AreaDivision {
+    static constexpr uint32_t kArea = S * S;
+    static constexpr uint32_t kShift = [] {
+        uint32_t a = 0;
+        while ((kArea >> a) % 2 == 0) ++a;
+        return a;
+    }();
+    static constexpr uint32_t kOdd = kArea >> kShift;
+    static constexpr uint32_t kLimit = kFullWeight * kArea;
+    static constexpr uint32_t kReciprocalShift = 16;
+    static constexpr uint32_t kReciprocal = ((1u << kReciprocalShift) + kOdd - 1) / kOdd;
+    static constexpr bool ReciprocalIsExact() {
+        for (uint32_t n = 0; n <= kFullWeight * kOdd; ++n)
+            if ((n * kReciprocal) >> kReciprocalShift != n / kOdd) return false;
+        return true;
+    }
+    static_assert(kFullWeight * kOdd <= UINT16_MAX, "the shifted numerator fits 16 bits");
+    static_assert(ReciprocalIsExact(), "the reciprocal divides every shifted numerator exactly");
+
+    static uint32_t Weight(uint32_t numerator) { return (std::min(numerator, kLimit) >> kShift) / kOdd; }
+};
+
+// One page row's blend-table index (weight << 8 | value) per pixel.
+template <int S>
+void BlendIndexRow(const int32_t* top, const int32_t* bottom, int32_t wy1, int32_t wy2, const uint8_t* row,
+                   size_t pixels, uint16_t* __restrict index) {
+    for (size_t x = 0; x < pixels; ++x) {
+        const auto numerator = static_cast<uint32_t>(wy1 * top[x] + wy2 * bottom[x]);
+        index[x] = static_cast<uint16_t>(AreaDivision<S>::Weight(numerator) << kBlendShift | row[x]);
+    }
+}
+
+#ifdef VRX_AVX2_LOOPS
+// Eight pixels' blend-table indices, for the pixels at `row`.
+template <int S>
+VRX_TARGET_AVX2 inline __m256i EightIndices(const int32_t* top, const int32_t* bottom, __m256i wy1, __m256i wy2,
+                                            const uint8_t* row) {
+    using D = AreaDivision<S>;
+    const __m256i numerator =
+        _mm256_add_epi32(_mm256_mullo_epi32(wy1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top))),
+                         _mm256_mullo_epi32(wy2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom))));
+    const __m256i shifted = _mm256_srli_epi32(_mm256_min_epu32(numerator, _mm256_set1_epi32(D::kLimit)), D::kShift);
+    __m256i weight = shifted;
+    if constexpr (D::kOdd != 1)
+        weight = _mm256_srli_epi32(_mm256_mullo_epi32(shifted, _mm256_set1_epi32(D::kReciprocal)), D::kReciprocalShift);
+    const __m256i values = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
+    return _mm256_or_si256(_mm256_slli_epi32(weight, kBlendShift), values);
+}
+
+// A page row sixteen pixels at a time: the indices formed in 32-bit lanes
+// and looked up by gathers, each lane reading four bytes from its entry on
+// (the table has kGatherSlack bytes after its last entry) and keeping the
+// first.  Returns the first pixel not levelled.
+template <int S>
+VRX_TARGET_AVX2 uint32_t LevelRowAvx2(const int32_t* top, const int32_t* bottom, int32_t wy1, int32_t wy2,
+                                      uint8_t* row, uint32_t pixels, const uint8_t* entries) {
+    constexpr uint32_t kLanes = 16, kHalf = 8;
+    const auto* base = reinterpret_cast<const int*>(entries);
+    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+    const __m256i up = _mm256_set1_epi32(wy1), down = _mm256_set1_epi32(wy2);
+    uint32_t x = 0;
+    for (; x + kLanes <= pixels; x += kLanes) {
+        const __m256i first = EightIndices<S>(top + x, bottom + x, up, down, row + x);
+        const __m256i second = EightIndices<S>(top + x + kHalf, bottom + x + kHalf, up, down, row + x + kHalf);
+        const __m256i a = _mm256_and_si256(_mm256_i32gather_epi32(base, first, 1), lowByte);
+        const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(base, second, 1), lowByte);
+        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bytes);
+    }
+    return x;
+}
+#endif
+
+// Levels one page row between the blended cell rows `top` and `bottom`.
+template <int S>
+void LevelRow(const int32_t* top, const int32_t* bottom, int32_t wy1, int32_t wy2, uint8_t* row, uint32_t pixels,
+              const Blend& blend, uint16_t* index) {
+    uint32_t x = 0;
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) x = LevelRowAvx2<S>(top, bottom, wy1, wy2, row, pixels, blend.Entries());
+#endif
+    const uint32_t rest = pixels - x;
+    BlendIndexRow<S>(top + x, bottom + x, wy1, wy2, row + x, rest, index);
+    const uint8_t* entries = blend.Entries();
+    for (uint32_t i = 0; i < rest; ++i) row[x + i] = entries[index[i]];
 }
 
 template <int S>
 void LevelByBlocks(const GrayPage& page, const Cells& cells, const Blend& blend) {
     if (cells.across < 2 || cells.down < 2) return;
-    constexpr int hs = S / 2;
-    const uint32_t lastX = cells.across - 2, lastY = cells.down - 2;
-    for (uint32_t cy = 0; cy <= lastY; ++cy) {
-        const int r0 = cy == 0 ? 0 : hs;
-        const int r1 = cy == lastY ? static_cast<int>(page.height - S * lastY) : hs + S;
-        for (uint32_t cx = 0; cx <= lastX; ++cx) {
-            const int c0 = cx == 0 ? 0 : hs;
-            const int c1 = cx == lastX ? static_cast<int>(page.width - S * lastX) : hs + S;
-            LevelBlock<S>(page, cells, blend, cx, cy, r0, r1, c0, c1);
+    const BlockAxis<S> across{cells.across - 2, page.width}, down{cells.down - 2, page.height};
+    CountedVector<int32_t> upper(page.width), lower(page.width);
+    CountedVector<uint16_t> index(page.width);
+    uint32_t blendedRow = 0;  // the cell row held in `upper`
+    BlendCellRow(cells, across, 0, upper.data());
+    BlendCellRow(cells, across, 1, lower.data());
+    for (uint32_t y = 0; y < page.height; ++y) {
+        const uint32_t cy = down.Block(y);
+        if (cy != blendedRow) {
+            upper.swap(lower);
+            BlendCellRow(cells, across, cy + 1, lower.data());
+            blendedRow = cy;
         }
+        const int r = static_cast<int>(y - S * cy);
+        uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes;
+        LevelRow<S>(upper.data(), lower.data(), std::max(0, BlockAxis<S>::NearWeight(r)), BlockAxis<S>::FarWeight(r),
+                    row, page.width, blend, index.data());
     }
 }
 

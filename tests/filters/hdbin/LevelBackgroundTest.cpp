@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <random>
 #include <set>
 
+#include "EveryCpuLevel.h"
 #include "HDbinRecords.h"
 #include "filters/hdbin/BackgroundLevel.h"
 #include "filters/hdbin/LevelBackground.h"
@@ -92,6 +94,51 @@ TEST(LevelBackground, BlocksCoverTheWholePageAtTheCommonResolutions) {
                 if ((x % cell != 1 || y % cell != 1) || x / cell >= 7 || y / cell >= 5) results.insert(p.at(x, y));
         EXPECT_EQ(results.size(), 1u) << resolution << " dpi: flat cells give weight 255 everywhere";
         EXPECT_NE(*results.begin(), 190);
+    }
+}
+
+// Paper whose cells have random contrasts of 0 to 90 (so the weights take
+// every step from 127 to 255 and neighbouring corners differ) around random
+// levels, with padding after each row.
+Page PatchyPaper(uint32_t width, uint32_t height, uint32_t cell, uint32_t seed) {
+    Page p(width, height, 0x5A, 5);
+    std::mt19937 rng(seed);
+    for (uint32_t cy = 0; cy * cell < height; ++cy)
+        for (uint32_t cx = 0; cx * cell < width; ++cx) {
+            const int base = 150 + static_cast<int>(rng() % 90);
+            const int contrast = static_cast<int>(rng() % 91);
+            for (uint32_t y = cy * cell; y < std::min(height, cy * cell + cell); ++y)
+                for (uint32_t x = cx * cell; x < std::min(width, cx * cell + cell); ++x)
+                    p.at(x, y) = static_cast<uint8_t>(std::max(0, base - static_cast<int>(rng() % (contrast + 1))));
+        }
+    return p;
+}
+
+// The levelled bytes, padding included, are the same at every processor
+// level, on pages whose widths end short of, on and past a group of the
+// vector loops, and whose edge blocks carry the blend beyond the outermost
+// centres.
+TEST(LevelBackground, EveryProcessorLevelLevelsAlike) {
+    uint8_t tone[256];
+    for (int i = 0; i < 256; ++i) tone[i] = static_cast<uint8_t>((i * 7 + 3) % 256);
+    struct Case {
+        uint32_t resolution, width, height;
+    };
+    for (const Case c : {Case{300, 12 * 9 + 5, 12 * 4 + 11}, Case{300, 16 * 20, 70}, Case{300, 16 * 20 + 15, 41},
+                         Case{200, 8 * 13 + 3, 8 * 6 + 7}, Case{600, 24 * 6 + 23, 24 * 3 + 2}, Case{300, 24, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.resolution << " dpi, " << c.width << " x " << c.height);
+        const Page page = PatchyPaper(c.width, c.height, c.resolution / 25, c.width * 31 + c.height);
+        std::vector<uint8_t> first;
+        vrxtest::ForEveryCpuLevel([&](vrx::CpuLevel level) {
+            Page p = page;
+            ASSERT_TRUE(vrx::LevelBackground(View(p), c.resolution, 120, tone));
+            if (level == vrx::CpuLevel::kPortable) {
+                EXPECT_NE(p.src, page.src) << "the page was levelled";
+                first = p.src;
+            } else {
+                EXPECT_EQ(p.src, first);
+            }
+        });
     }
 }
 
