@@ -1,6 +1,7 @@
 // Binarization with a local mean and variance test (see CFilterVarianceBin.h).
 #include "toolkit/stats/CFilterVarianceBin.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "core/LittleEndian.h"
@@ -14,12 +15,19 @@ namespace vrx {
 namespace {
 constexpr uint32_t kBitsPerByte = 8;
 
+// The decision of a pixel of value g: g itself, or pushed up or down, kept
+// to 16 bits and compared as signed.
+VRX_PIXEL_LOOP bool Reaches(uint32_t value, int16_t limit) {
+    return static_cast<int16_t>(static_cast<uint16_t>(value)) >= limit;
+}
+
 // light[x] = 1 where the pixel, pushed away from its local mean when busy,
 // reaches the threshold; the window sums are formed from the tables in the
 // same pass.  `light` is a row buffer of its own; __restrict lets the loop
 // vectorise.
-VRX_PIXEL_LOOP void Decide(const WindowTables& t, const uint8_t* source, size_t pixels, uint32_t busyLimit,
-                           uint16_t up, uint16_t down, int16_t limit, uint8_t* __restrict light) {
+VRX_PIXEL_LOOP void DecideByWindows(const WindowTables& t, const uint8_t* source, size_t from, size_t to,
+                                    uint32_t busyLimit, uint16_t up, uint16_t down, int16_t limit,
+                                    uint8_t* __restrict light) {
     const uint32_t side = t.varianceSide;
     const uint32_t windowPixels = side * side;
     const uint32_t meanSide = t.meanSide;
@@ -27,16 +35,36 @@ VRX_PIXEL_LOOP void Decide(const WindowTables& t, const uint8_t* source, size_t 
     const uint32_t *sumTop = t.sumTop, *sumBottom = t.sumBottom;
     const uint32_t *squareTop = t.squareTop, *squareBottom = t.squareBottom;
     const uint32_t *meanTop = t.meanTop, *meanBottom = t.meanBottom;
-    for (size_t x = 0; x < pixels; ++x) {
+    for (size_t x = from; x < to; ++x) {
         const uint32_t g = source[x];
         const uint32_t s = sumBottom[x + side] - sumBottom[x] - sumTop[x + side] + sumTop[x];
         const uint32_t q = squareBottom[x + side] - squareBottom[x] - squareTop[x + side] + squareTop[x];
         const uint32_t mean = meanBottom[x + meanSide] - meanBottom[x] - meanTop[x + meanSide] + meanTop[x];
         const bool busy = q * windowPixels - s * s >= busyLimit;
         const bool aboveMean = g * meanPixels > mean;
-        const auto shifted = static_cast<uint16_t>(aboveMean ? g + up : g - down);  // kept to 16 bits
-        const uint16_t v = busy ? shifted : static_cast<uint16_t>(g);
-        light[x] = static_cast<int16_t>(v) >= limit ? 1 : 0;
+        const uint32_t v = busy ? (aboveMean ? g + up : g - down) : g;
+        light[x] = Reaches(v, limit) ? 1 : 0;
+    }
+}
+
+// Where a pixel reaches the threshold alike as it is and pushed either way,
+// its windows cannot change its decision.  The row goes in groups of
+// kGroup pixels: a group whose pixels are all so decided is written from
+// the pixel values alone, the others from their windows.
+constexpr size_t kGroup = 32;
+
+VRX_PIXEL_LOOP void Decide(const WindowTables& t, const uint8_t* source, size_t pixels, uint32_t busyLimit,
+                           uint16_t up, uint16_t down, int16_t limit, uint8_t* __restrict light) {
+    for (size_t from = 0; from < pixels; from += kGroup) {
+        const size_t to = std::min(pixels, from + kGroup);
+        uint8_t open = 0;
+        for (size_t x = from; x < to; ++x) {
+            const uint32_t g = source[x];
+            const bool plain = Reaches(g, limit);
+            light[x] = plain ? 1 : 0;
+            open |= static_cast<uint8_t>((Reaches(g + up, limit) != plain) | (Reaches(g - down, limit) != plain));
+        }
+        if (open != 0) DecideByWindows(t, source, from, to, busyLimit, up, down, limit, light);
     }
 }
 

@@ -221,6 +221,29 @@ TEST(VarianceFilter, BinarizeShiftBelowZeroGivesDark) {
     EXPECT_EQ(bits[0 * 2] & 0x80, 0x80);   // quiet light pixel
 }
 
+// One busy pixel in a field whose pixels the push leaves on their side of
+// the threshold: the push alone moves it across, up above its mean, down
+// below it, wherever it lies in a row of several vector groups.
+TEST(VarianceFilter, BinarizePushAcrossTheThresholdAmongSettledPixels) {
+    struct Case {
+        uint8_t field, pixel;
+        bool light;
+    };
+    vrxtest::ForEveryCpuLevel([](CpuLevel) {
+        for (const Case c : {Case{20, 120, true}, Case{250, 135, false}})
+            for (uint32_t x : {0u, 17u, 31u, 32u, 45u, 69u}) {
+                SCOPED_TRACE(testing::Message() << "field " << int{c.field} << ", pixel at " << x);
+                Page page(70, 5, 70, c.field);
+                page.at(x, 2) = c.pixel;
+                CFilterVarianceBin bin(70, 5, 70, 9, 1, 1, 1, 128, 10, 10);
+                std::vector<uint8_t> bits(9 * 5);
+                ASSERT_TRUE(bin.Binarize(page.bytes.data(), bits.data()));
+                EXPECT_EQ((bits[2 * 9 + x / 8] >> (7 - x % 8)) & 1, c.light ? 1 : 0);
+                EXPECT_EQ(bits[2 * 9 + (x + 1) % 70 / 8] >> (7 - (x + 1) % 70 % 8) & 1, c.field > 128 ? 1 : 0);
+            }
+    });
+}
+
 TEST(VarianceFilter, OneRowPage) {
     std::mt19937 random(5);
     const Page source = RandomPage(random, 17, 1, 17);
