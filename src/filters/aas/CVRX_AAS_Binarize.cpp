@@ -68,13 +68,16 @@ Result CVRX_AAS::DecideRegions() {
 Result CVRX_AAS::DecideRows() {
     const size_t rowBytes = DecisionRowBytes(width);
     // For each row diffused at once one byte per pixel (rounded up to whole
-    // decision bytes) for its decisions, and one row of class codes.
+    // decision bytes) for its decisions and one for the diffusion's, and one
+    // row of class codes.
     const size_t rowValues = rowBytes * kTwoBitValuesPerByte;
     // Two rows at once overlap the waits; more gain nothing, the loop being
     // then bound by its instructions.
     constexpr uint32_t kRowsAtOnce = 2;
-    WorkBuffer<uint8_t> codes, decided;
-    if (!codes.Allocate(rowValues) || !decided.Allocate(kRowsAtOnce * rowValues)) return kOutOfMemory;
+    WorkBuffer<uint8_t> codes, decided, diffused;
+    if (!codes.Allocate(rowValues) || !decided.Allocate(kRowsAtOnce * rowValues) ||
+        !diffused.Allocate(kRowsAtOnce * static_cast<size_t>(width)))
+        return kOutOfMemory;
     const ShiftedThreshold threshold{pageThreshold, static_cast<int16_t>(aasParams.whiteShift),
                                      static_cast<int16_t>(aasParams.blackShift)};
     DiffusionRows diffusion(errorRows.get(), width);
@@ -82,19 +85,23 @@ Result CVRX_AAS::DecideRows() {
         const uint32_t rows = std::min(kRowsAtOnce, height - y);
         const uint8_t* gray[kRowsAtOnce] = {};
         uint8_t* final[kRowsAtOnce] = {};
+        uint8_t* byDiffusion[kRowsAtOnce] = {};
         for (uint32_t r = 0; r < rows; ++r) {
             gray[r] = RowAt(srcPixels, srcRowBytes, y + r);
             final[r] = decided.get() + r * rowValues;
+            byDiffusion[r] = diffused.get() + r * static_cast<size_t>(width);
             RunPixelLoop<UnpackTwoBit>(decisionMap.get() + (y + r) * rowBytes, rowBytes, final[r]);
             RunPixelLoop<UnpackClasses>(ClassRow(y + r), classMapRowBytes, codes.get());
             if (RunPixelLoop<FixedDecisions>(gray[r], codes.get(), width, threshold, final[r])) return kInternal;
         }
         if (rows == kRowsAtOnce)
-            diffusion.DiffuseRows<kRowsAtOnce>(gray, toneCurve, final);
+            diffusion.DiffuseRows<kRowsAtOnce>(gray, toneCurve, byDiffusion);
         else
-            diffusion.DiffuseRows<1>(gray, toneCurve, final);
-        for (uint32_t r = 0; r < rows; ++r)
+            diffusion.DiffuseRows<1>(gray, toneCurve, byDiffusion);
+        for (uint32_t r = 0; r < rows; ++r) {
+            RunPixelLoop<TakeDiffusion>(final[r], byDiffusion[r], width);
             RunPixelLoop<PackTwoBit>(final[r], rowBytes, decisionMap.get() + (y + r) * rowBytes);
+        }
     }
     return kOk;
 }

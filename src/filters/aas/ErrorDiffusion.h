@@ -11,7 +11,10 @@
 // errors to the left on the current row are also carried in registers, so
 // a pixel waits only for the arithmetic of its left neighbour, and two rows
 // can be diffused side by side, the lower one trailing, so that the wait of
-// one overlaps the work of the other.
+// one overlaps the work of the other.  Both the error and the decision of a
+// value are looked up, and the decision is stored as it is: combining it
+// with the pixel's fixed decision is left to a vectorised loop after the
+// rows, so that the serial loop does as little as it can.
 #pragma once
 
 #include <algorithm>
@@ -39,6 +42,16 @@ struct ErrorTable {
     }
 };
 inline constexpr ErrorTable kErrors{};
+
+// The decision of every value v: white from kWhiteFrom.
+struct DecisionTable {
+    uint8_t of[kHighestValue - kLowestValue + 1] = {};
+    constexpr DecisionTable() {
+        for (int32_t v = kLowestValue; v <= kHighestValue; ++v)
+            of[v - kLowestValue] = v >= kWhiteFrom ? uint8_t{kDecideWhite} : uint8_t{kDecideBlack};
+    }
+};
+inline constexpr DecisionTable kDecisions{};
 }  // namespace diffusion_detail
 
 class DiffusionRows {
@@ -68,11 +81,11 @@ public:
     }
 
     // The current row and the rows below are diffused by DiffuseRows:
-    // `final[r]` holds each pixel's fixed decision (kUndecided where the
-    // diffusion result is taken) and receives its final decision; `tone`
-    // maps the `gray[r]` levels.
+    // `diffused[r]` receives each pixel's diffusion decision (every pixel is
+    // diffused, since its error reaches its neighbours); `tone` maps the
+    // `gray[r]` levels.
     template <uint32_t Rows>
-    void DiffuseRows(const uint8_t* const* gray, const uint8_t* tone, uint8_t* const* final) {
+    void DiffuseRows(const uint8_t* const* gray, const uint8_t* tone, uint8_t* const* diffused) {
         static_assert(Rows >= 1 && Rows <= kMostRows, "rows diffused together");
         int8_t* const kept[kKeptRows] = {twoUp_, up_, current_};
         Walk rows[Rows];
@@ -85,7 +98,7 @@ public:
         const auto partly = [&](size_t step) {
             for (uint32_t r = 0; r < Rows; ++r) {
                 const size_t lag = kLag * r;
-                if (step >= lag && step - lag < width_) rows[r].Finish(step - lag, gray[r], tone, final[r]);
+                if (step >= lag && step - lag < width_) rows[r].Finish(step - lag, gray[r], tone, diffused[r]);
             }
         };
         const size_t fullFrom = std::min(trail, steps);
@@ -93,7 +106,7 @@ public:
         size_t step = 0;
         for (; step < fullFrom; ++step) partly(step);
         for (; step < fullTo; ++step)
-            for (uint32_t r = 0; r < Rows; ++r) rows[r].Finish(step - kLag * r, gray[r], tone, final[r]);
+            for (uint32_t r = 0; r < Rows; ++r) rows[r].Finish(step - kLag * r, gray[r], tone, diffused[r]);
         for (; step < steps; ++step) partly(step);
         for (uint32_t r = 0; r < Rows; ++r) NextRow();
     }
@@ -128,27 +141,21 @@ private:
             const ptrdiff_t gathered = (leftTwo + above) + 2 * leftOne;
             const ptrdiff_t quotient = gathered / kWeightSum;
             // |gathered| <= 8 * 127, so v = quotient + tone lies in -127 ..
-            // 382 and is its own signed 16-bit value.  The error is looked
-            // up rather than picked by a test: whether a pixel is white
-            // follows the page's texture, so a branch on it would be
-            // mispredicted at every other pixel of a picture.
-            const int8_t* errorsAtTone = diffusion_detail::kErrors.of - kLowestValue + toneLevel;
-            const uint32_t white = quotient + toneLevel >= kWhiteFrom;
-            const ptrdiff_t error = errorsAtTone[quotient];
+            // 382 and is its own signed 16-bit value.  The error and the
+            // decision are looked up rather than picked by a test: whether
+            // a pixel is white follows the page's texture, so a branch on it
+            // would be mispredicted at every other pixel of a picture.
+            const ptrdiff_t atTone = static_cast<ptrdiff_t>(toneLevel) - kLowestValue;
+            const ptrdiff_t error = (diffusion_detail::kErrors.of + atTone)[quotient];
             out[x + kLeadPad] = static_cast<int8_t>(error);
             leftTwo = leftOne;
             leftOne = error;
-            static_assert(kDecideWhite == kDecideBlack + 1, "the decision is black plus the white test");
-            return static_cast<uint8_t>(kDecideBlack + white);
+            return (diffusion_detail::kDecisions.of + atTone)[quotient];
         }
 
-        // Diffuses pixel x (every pixel is, since its error reaches its
-        // neighbours) and gives it its final decision: a fixed decision (not
-        // 0) masks the diffusion result.
-        void Finish(size_t x, const uint8_t* gray, const uint8_t* tone, uint8_t* final) {
-            const uint8_t diffused = Step(x, tone[gray[x]]);
-            const uint8_t fixed = final[x];
-            final[x] = static_cast<uint8_t>(fixed | (diffused & (0u - (fixed == kUndecided))));
+        // Diffuses pixel x and stores its decision.
+        void Finish(size_t x, const uint8_t* gray, const uint8_t* tone, uint8_t* diffused) {
+            diffused[x] = Step(x, tone[gray[x]]);
         }
     };
 

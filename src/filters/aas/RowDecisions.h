@@ -9,8 +9,8 @@
 // did and its class is high-variance (thresholded against the page threshold
 // after the white or black shift); kUndecided where it takes the diffusion
 // result (a region left it to diffusion, or no region decided it and its
-// class is any other).  After the row the final decisions are packed back
-// four to a byte.  Each loop is byte arithmetic without branches, so the
+// class is any other).  After the row the diffusion's decisions fill the
+// undecided pixels, and the final decisions are packed back four to a byte.  Each loop is byte arithmetic without branches, so the
 // compiler vectorises it, and it gives the same bytes at every level.
 #pragma once
 
@@ -48,6 +48,14 @@ VRX_PIXEL_LOOP void PackTwoBit(const uint8_t* __restrict values, size_t bytes, u
     for (size_t i = 0; i < bytes; ++i)
         packed[i] = static_cast<uint8_t>((values[4 * i] << 6) | (values[4 * i + 1] << 4) | (values[4 * i + 2] << 2) |
                                          values[4 * i + 3]);
+}
+
+// The diffusion's decision where a pixel has no fixed one (kUndecided).
+VRX_PIXEL_LOOP void TakeDiffusion(uint8_t* __restrict decisions, const uint8_t* __restrict diffused, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t fixed = decisions[i];
+        decisions[i] = static_cast<uint8_t>(fixed | (diffused[i] & (0u - (fixed == kUndecided))));
+    }
 }
 
 // The group of a kept region as its pixels' decisions need it.

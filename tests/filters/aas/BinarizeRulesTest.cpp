@@ -89,7 +89,7 @@ TEST(ErrorDiffusion, RowsAtOnceMatchRowAfterRow) {
                 fixed[i] = rng() % 5 == 0 ? static_cast<uint8_t>(kDecideBlack + rng() % 2) : uint8_t{kUndecided};
             }
             Errors one(width), two(width);
-            std::vector<uint8_t> expected(width * height), paired = fixed;
+            std::vector<uint8_t> expected(width * height), paired(width * height);
             for (uint32_t y = 0; y < height; ++y) {
                 for (uint32_t x = 0; x < width; ++x) {
                     const uint8_t d = one.diffusion.Step(x, tone[gray[y * width + x]]);
@@ -109,7 +109,8 @@ TEST(ErrorDiffusion, RowsAtOnceMatchRowAfterRow) {
                     default: two.diffusion.DiffuseRows<4>(g, tone, f); break;
                 }
             }
-            EXPECT_EQ(paired, expected) << width << " x " << height << ", " << rowsAtOnce << " at once";
+            RunPixelLoop<TakeDiffusion>(fixed.data(), paired.data(), fixed.size());
+            EXPECT_EQ(fixed, expected) << width << " x " << height << ", " << rowsAtOnce << " at once";
             // The kept rows hold the same errors, in the same roles.
             std::vector<int8_t> oneRows, twoRows;
             for (uint32_t x = 0; x < width; ++x) {
