@@ -66,10 +66,13 @@ void AdeWindowStats::AddVirtualRow(int64_t v) {
         out[k + 1] = static_cast<uint16_t>(above[k + 1] + runSum);
         outSq[k + 1] = aboveSq[k + 1] + runSq;
     };
+    // The width is read once: the table stores could alias the member, and
+    // reading it again after each store would hold the loop on them.
+    const uint32_t width = width_;
     size_t k = 0;
     for (uint32_t i = 0; i < kSideColumns; ++i) add(k++, row[0]);
-    for (uint32_t x = 0; x < width_; ++x) add(k++, row[x]);
-    for (uint32_t i = 0; i < kSideColumns; ++i) add(k++, row[width_ - 1]);
+    for (uint32_t x = 0; x < width; ++x) add(k++, row[x]);
+    for (uint32_t i = 0; i < kSideColumns; ++i) add(k++, row[width - 1]);
 }
 
 namespace {
