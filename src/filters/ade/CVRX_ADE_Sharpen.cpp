@@ -81,14 +81,17 @@ Result CVRX_ADE::Sharpen() {
     auto copyOf = [&](int64_t v) {
         return copies.get() + static_cast<size_t>((v + copiesHeld) % copiesHeld) * stride + radius;
     };
+    // The width is read once: a byte store could alias the member, which the
+    // copy loop would otherwise read again after every store.
+    const uint32_t rowWidth = width;
     auto copyRow = [&](int64_t v) {
         const int64_t y = std::clamp<int64_t>(v, 0, static_cast<int64_t>(height) - 1);
-        const uint8_t* in = luma.get() + static_cast<size_t>(y) * width;
+        const uint8_t* in = luma.get() + static_cast<size_t>(y) * rowWidth;
         uint8_t* out = copyOf(v);
-        for (uint32_t x = 0; x < width; ++x) out[x] = toneTable[in[x]];
+        for (uint32_t x = 0; x < rowWidth; ++x) out[x] = toneTable[in[x]];
         for (uint32_t p = 1; p <= radius; ++p) {
             out[-static_cast<int64_t>(p)] = out[0];
-            out[static_cast<size_t>(width) - 1 + p] = out[width - 1];
+            out[static_cast<size_t>(rowWidth) - 1 + p] = out[rowWidth - 1];
         }
     };
 
