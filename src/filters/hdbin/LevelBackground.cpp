@@ -17,6 +17,7 @@
 #include "platform/CountedHeap.h"
 #include "platform/WorkBuffer.h"
 #include "core/CpuLevel.h"
+#include "toolkit/RowLoops.h"
 
 #ifdef VRX_AVX2_LOOPS
 #include <immintrin.h>
@@ -49,6 +50,27 @@ uint8_t ContrastWeight(int contrast) {
     return kBusyWeight;
 }
 
+// Column by column, the extremes so far of a row of cells, with one more
+// page row.
+VRX_PIXEL_LOOP void AddToColumnExtremes(const uint8_t* row, uint32_t columns, uint8_t* __restrict lowest,
+                                        uint8_t* __restrict highest) {
+    for (uint32_t x = 0; x < columns; ++x) {
+        lowest[x] = std::min(lowest[x], row[x]);
+        highest[x] = std::max(highest[x], row[x]);
+    }
+}
+
+// The extremes of `count` column extremes from `from` on.
+void CellExtremes(const uint8_t* lowest, const uint8_t* highest, uint32_t from, uint32_t count, uint8_t& mn,
+                  uint8_t& mx) {
+    mn = kWhite;
+    mx = 0;
+    for (uint32_t x = from; x < from + count; ++x) {
+        mn = std::min(mn, lowest[x]);
+        mx = std::max(mx, highest[x]);
+    }
+}
+
 // Step 1: weights of all cells and the quadrant histograms of their maxima.
 // Each row of cells is reduced first column by column over its f rows (a
 // loop over whole rows that the compiler vectorizes), then cell by cell.
@@ -61,17 +83,12 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
     for (uint32_t cy = 0; cy < cells.down; ++cy) {
         std::fill(columnMin.begin(), columnMin.end(), kWhite);
         std::fill(columnMax.begin(), columnMax.end(), 0);
-        for (uint32_t y = cy * f; y < cy * f + f; ++y) {
-            const uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes;
-            for (uint32_t x = 0; x < covered; ++x) {
-                columnMin[x] = std::min(columnMin[x], row[x]);
-                columnMax[x] = std::max(columnMax[x], row[x]);
-            }
-        }
+        for (uint32_t y = cy * f; y < cy * f + f; ++y)
+            RunPixelLoop<AddToColumnExtremes>(page.pixels + static_cast<size_t>(y) * page.rowBytes, covered,
+                                              columnMin.data(), columnMax.data());
         for (uint32_t cx = 0; cx < cells.across; ++cx) {
-            const auto from = static_cast<ptrdiff_t>(cx * f), to = from + static_cast<ptrdiff_t>(f);
-            const uint8_t mn = *std::min_element(columnMin.begin() + from, columnMin.begin() + to);
-            const uint8_t mx = *std::max_element(columnMax.begin() + from, columnMax.begin() + to);
+            uint8_t mn, mx;
+            CellExtremes(columnMin.data(), columnMax.data(), cx * f, f, mn, mx);
             cells.weight[static_cast<size_t>(cy) * cells.across + cx] = ContrastWeight(mx - mn);
             if (mx >= m && mx <= kBrightestCounted) ++quadrants[cx / halfX + 2 * (cy / halfY)][mx];
         }
