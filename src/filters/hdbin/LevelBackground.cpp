@@ -123,7 +123,10 @@ private:
 // once per cell row and each page row is a straight loop over the page's
 // width.  The first and last blocks along each axis reach the page's edges,
 // and there the blend continues outwards (wx1 turns negative beyond the last
-// centre).  Offsets stay below 3 S, so every term fits in 32 bits.
+// centre).  Offsets stay below 3 S, so an A value lies within +-3 S 255 and
+// fits 16 bits, and the numerator fits 32.  The two A rows of a page row are
+// held interleaved, (A_cy[x], A_cy+1[x]) for x = 0, 1, ..., so that with AVX2
+// one multiply-add of 16-bit pairs gives eight numerators.
 template <int S>
 struct BlockAxis {
     static constexpr int kHalf = S / 2;
@@ -143,13 +146,22 @@ struct BlockAxis {
 };
 
 template <int S>
-void BlendCellRow(const Cells& cells, const BlockAxis<S>& across, uint32_t cy, int32_t* blended) {
+void BlendCellRow(const Cells& cells, const BlockAxis<S>& across, uint32_t cy, int16_t* blended) {
+    static_assert(3 * S * kFullWeight <= INT16_MAX, "a cell row's blend fits 16 bits");
     for (uint32_t cx = 0; cx <= across.lastBlock; ++cx) {
         const int left = cells.at(cx, cy), right = cells.at(cx + 1, cy);
-        int32_t* block = blended + static_cast<size_t>(cx) * S;
+        int16_t* block = blended + static_cast<size_t>(cx) * S;
         const int from = across.From(cx), to = across.To(cx);
         for (int c = from; c < to; ++c)
-            block[c] = BlockAxis<S>::NearWeight(c) * left + BlockAxis<S>::FarWeight(c) * right;
+            block[c] = static_cast<int16_t>(BlockAxis<S>::NearWeight(c) * left + BlockAxis<S>::FarWeight(c) * right);
+    }
+}
+
+// pairs[2x] = top[x], pairs[2x + 1] = bottom[x].
+void Interleave(const int16_t* top, const int16_t* bottom, uint32_t pixels, int16_t* __restrict pairs) {
+    for (uint32_t x = 0; x < pixels; ++x) {
+        pairs[2 * size_t{x}] = top[x];
+        pairs[2 * size_t{x} + 1] = bottom[x];
     }
 }
 
@@ -185,10 +197,10 @@ struct AreaDivision {
 
 // One page row's blend-table index (weight << 8 | value) per pixel.
 template <int S>
-void BlendIndexRow(const int32_t* top, const int32_t* bottom, int32_t wy1, int32_t wy2, const uint8_t* row,
-                   size_t pixels, uint16_t* __restrict index) {
+void BlendIndexRow(const int16_t* pairs, int32_t wy1, int32_t wy2, const uint8_t* row, size_t pixels,
+                   uint16_t* __restrict index) {
     for (size_t x = 0; x < pixels; ++x) {
-        const auto numerator = static_cast<uint32_t>(wy1 * top[x] + wy2 * bottom[x]);
+        const auto numerator = static_cast<uint32_t>(wy1 * pairs[2 * x] + wy2 * pairs[2 * x + 1]);
         index[x] = static_cast<uint16_t>(AreaDivision<S>::Weight(numerator) << kBlendShift | row[x]);
     }
 }
@@ -196,12 +208,9 @@ void BlendIndexRow(const int32_t* top, const int32_t* bottom, int32_t wy1, int32
 #ifdef VRX_AVX2_LOOPS
 // Eight pixels' blend-table indices, for the pixels at `row`.
 template <int S>
-VRX_TARGET_AVX2 inline __m256i EightIndices(const int32_t* top, const int32_t* bottom, __m256i wy1, __m256i wy2,
-                                            const uint8_t* row) {
+VRX_TARGET_AVX2 inline __m256i EightIndices(const int16_t* pairs, __m256i rowWeights, const uint8_t* row) {
     using D = AreaDivision<S>;
-    const __m256i numerator =
-        _mm256_add_epi32(_mm256_mullo_epi32(wy1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top))),
-                         _mm256_mullo_epi32(wy2, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom))));
+    const __m256i numerator = _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), rowWeights);
     const __m256i shifted = _mm256_srli_epi32(_mm256_min_epu32(numerator, _mm256_set1_epi32(D::kLimit)), D::kShift);
     __m256i weight = shifted;
     if constexpr (D::kOdd != 1)
@@ -215,16 +224,16 @@ VRX_TARGET_AVX2 inline __m256i EightIndices(const int32_t* top, const int32_t* b
 // (the table has kGatherSlack bytes after its last entry) and keeping the
 // first.  Returns the first pixel not levelled.
 template <int S>
-VRX_TARGET_AVX2 uint32_t LevelRowAvx2(const int32_t* top, const int32_t* bottom, int32_t wy1, int32_t wy2,
-                                      uint8_t* row, uint32_t pixels, const uint8_t* entries) {
+VRX_TARGET_AVX2 uint32_t LevelRowAvx2(const int16_t* pairs, int32_t wy1, int32_t wy2, uint8_t* row, uint32_t pixels,
+                                      const uint8_t* entries) {
     constexpr uint32_t kLanes = 16, kHalf = 8;
     const auto* base = reinterpret_cast<const int*>(entries);
     const __m256i lowByte = _mm256_set1_epi32(0xFF);
-    const __m256i up = _mm256_set1_epi32(wy1), down = _mm256_set1_epi32(wy2);
+    const __m256i rowWeights = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(wy2) << 16 | static_cast<uint16_t>(wy1)));
     uint32_t x = 0;
     for (; x + kLanes <= pixels; x += kLanes) {
-        const __m256i first = EightIndices<S>(top + x, bottom + x, up, down, row + x);
-        const __m256i second = EightIndices<S>(top + x + kHalf, bottom + x + kHalf, up, down, row + x + kHalf);
+        const __m256i first = EightIndices<S>(pairs + 2 * x, rowWeights, row + x);
+        const __m256i second = EightIndices<S>(pairs + 2 * (x + kHalf), rowWeights, row + x + kHalf);
         const __m256i a = _mm256_and_si256(_mm256_i32gather_epi32(base, first, 1), lowByte);
         const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(base, second, 1), lowByte);
         const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
@@ -235,16 +244,16 @@ VRX_TARGET_AVX2 uint32_t LevelRowAvx2(const int32_t* top, const int32_t* bottom,
 }
 #endif
 
-// Levels one page row between the blended cell rows `top` and `bottom`.
+// Levels one page row between the interleaved blends of two cell rows.
 template <int S>
-void LevelRow(const int32_t* top, const int32_t* bottom, int32_t wy1, int32_t wy2, uint8_t* row, uint32_t pixels,
-              const Blend& blend, uint16_t* index) {
+void LevelRow(const int16_t* pairs, int32_t wy1, int32_t wy2, uint8_t* row, uint32_t pixels, const Blend& blend,
+              uint16_t* index) {
     uint32_t x = 0;
 #ifdef VRX_AVX2_LOOPS
-    if (ActiveCpuLevel() == CpuLevel::kAvx2) x = LevelRowAvx2<S>(top, bottom, wy1, wy2, row, pixels, blend.Entries());
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) x = LevelRowAvx2<S>(pairs, wy1, wy2, row, pixels, blend.Entries());
 #endif
     const uint32_t rest = pixels - x;
-    BlendIndexRow<S>(top + x, bottom + x, wy1, wy2, row + x, rest, index);
+    BlendIndexRow<S>(pairs + 2 * size_t{x}, wy1, wy2, row + x, rest, index);
     const uint8_t* entries = blend.Entries();
     for (uint32_t i = 0; i < rest; ++i) row[x + i] = entries[index[i]];
 }
@@ -253,22 +262,24 @@ template <int S>
 void LevelByBlocks(const GrayPage& page, const Cells& cells, const Blend& blend) {
     if (cells.across < 2 || cells.down < 2) return;
     const BlockAxis<S> across{cells.across - 2, page.width}, down{cells.down - 2, page.height};
-    CountedVector<int32_t> upper(page.width), lower(page.width);
+    CountedVector<int16_t> upper(page.width), lower(page.width), pairs(2 * size_t{page.width});
     CountedVector<uint16_t> index(page.width);
     uint32_t blendedRow = 0;  // the cell row held in `upper`
     BlendCellRow(cells, across, 0, upper.data());
     BlendCellRow(cells, across, 1, lower.data());
+    Interleave(upper.data(), lower.data(), page.width, pairs.data());
     for (uint32_t y = 0; y < page.height; ++y) {
         const uint32_t cy = down.Block(y);
         if (cy != blendedRow) {
             upper.swap(lower);
             BlendCellRow(cells, across, cy + 1, lower.data());
+            Interleave(upper.data(), lower.data(), page.width, pairs.data());
             blendedRow = cy;
         }
         const int r = static_cast<int>(y - S * cy);
         uint8_t* row = page.pixels + static_cast<size_t>(y) * page.rowBytes;
-        LevelRow<S>(upper.data(), lower.data(), std::max(0, BlockAxis<S>::NearWeight(r)), BlockAxis<S>::FarWeight(r),
-                    row, page.width, blend, index.data());
+        LevelRow<S>(pairs.data(), std::max(0, BlockAxis<S>::NearWeight(r)), BlockAxis<S>::FarWeight(r), row,
+                    page.width, blend, index.data());
     }
 }
 
