@@ -148,13 +148,16 @@ struct BlockAxis {
 template <int S>
 void BlendCellRow(const Cells& cells, const BlockAxis<S>& across, uint32_t cy, int16_t* blended) {
     static_assert(3 * S * kFullWeight <= INT16_MAX, "a cell row's blend fits 16 bits");
-    for (uint32_t cx = 0; cx <= across.lastBlock; ++cx) {
+    const auto blendBlock = [&](uint32_t cx, int from, int to) {
         const int left = cells.at(cx, cy), right = cells.at(cx + 1, cy);
         int16_t* block = blended + static_cast<size_t>(cx) * S;
-        const int from = across.From(cx), to = across.To(cx);
         for (int c = from; c < to; ++c)
             block[c] = static_cast<int16_t>(BlockAxis<S>::NearWeight(c) * left + BlockAxis<S>::FarWeight(c) * right);
-    }
+    };
+    // Inner blocks have constant bounds, which the compiler unrolls.
+    blendBlock(0, across.From(0), across.To(0));
+    for (uint32_t cx = 1; cx < across.lastBlock; ++cx) blendBlock(cx, BlockAxis<S>::kHalf, BlockAxis<S>::kHalf + S);
+    if (across.lastBlock > 0) blendBlock(across.lastBlock, across.From(across.lastBlock), across.To(across.lastBlock));
 }
 
 // pairs[2x] = top[x], pairs[2x + 1] = bottom[x].
