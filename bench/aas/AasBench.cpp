@@ -2,13 +2,17 @@
 // lit, noisy paper, a photograph-like patch and a halftone patch.  BM_Aas
 // runs the whole page call through the public entry's object; BM_AasStage
 // times one stage of the page call with the stages before it run untimed.
+// BM_AasScanStage does the same on the side-by-side benchmark's scan page
+// (bench/peers/PeerPages.h), where the stages weigh differently.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "../../tests/filters/aas/AasRecord.h"
 #include "../../tests/filters/aas/DocumentPage.h"
+#include "../peers/PeerPages.h"
 #include "filters/aas/CVRX_AAS.h"
 
 namespace {
@@ -28,10 +32,10 @@ PageView A4View() {
 }
 
 struct Bench {
-    std::vector<uint8_t> src = vrxtest::DocumentPage(kWidth, kHeight, kWidth);
+    std::vector<uint8_t> src;
     std::vector<uint8_t> dst = std::vector<uint8_t>(kDstRowBytes * kHeight);
     CVRX_AAS aas;
-    Bench() {
+    explicit Bench(std::vector<uint8_t> page = vrxtest::DocumentPage(kWidth, kHeight, kWidth)) : src(std::move(page)) {
         const AASParamRecord record = vrxtest::ValidAasRecord();
         aas.aasParams = record;
         aas.baseParams = record;
@@ -76,8 +80,7 @@ Result RunStage(CVRX_AAS& aas, int64_t stage) {
     }
 }
 
-void BM_AasStage(benchmark::State& state) {
-    Bench b;
+void RunStages(benchmark::State& state, Bench& b) {
     const int64_t timed = state.range(0);
     for (auto _ : state) {
         state.PauseTiming();
@@ -92,8 +95,20 @@ void BM_AasStage(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
+void BM_AasStage(benchmark::State& state) {
+    Bench b;
+    RunStages(state, b);
+}
+
+void BM_AasScanStage(benchmark::State& state) {
+    static const bench::GrayPage scan = bench::ScanLikePage(kResolution);
+    Bench b(scan.pixels);
+    RunStages(state, b);
+}
+
 // Each iteration runs the earlier stages untimed, so the count is fixed.
 BENCHMARK(BM_AasStage)->DenseRange(0, kStages - 1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AasScanStage)->DenseRange(0, kStages - 1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
