@@ -22,7 +22,8 @@
 namespace vrx {
 
 namespace {
-constexpr size_t kMeasureBytesPerPixel = 1;  // budget of one batch's measurements
+// The budget of one batch's tallies: a byte and a half per pixel.
+constexpr size_t kTallyBudgetPerTwoPixels = 3;
 constexpr uint32_t kFewestInBatch = 64;       // however small the page
 constexpr double kFullPercent = 100.0;
 constexpr double kBothSides = 200.0;
@@ -34,7 +35,7 @@ RegionRecord CVRX_AAS::CoreBox(uint32_t i) const {
 }
 
 uint32_t CVRX_AAS::MeasureBatch(uint32_t groups) const {
-    const size_t budget = static_cast<size_t>(width) * height * kMeasureBytesPerPixel / sizeof(GroupTally);
+    const size_t budget = static_cast<size_t>(width) * height / 2 * kTallyBudgetPerTwoPixels / sizeof(GroupTally);
     return static_cast<uint32_t>(std::min<size_t>(groups, std::max<size_t>(budget, kFewestInBatch)));
 }
 

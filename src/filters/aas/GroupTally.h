@@ -1,15 +1,18 @@
 // The counts of one group's pixels as its cores are swept, read out once
 // into a GroupMeasure.
 //
-// Each pixel adds one count to a bin of its level, in the range of its
-// code's kind (light, not light, or neither: cleared and unknown codes), and
-// one to its class code.  The level histogram, the light histogram and every
-// count of the measure follow from these once the group is done, so a
-// pixel's work has no branch and two memory counts.  The code counts are
-// kept in several copies taken in turn, since neighbouring pixels mostly
-// share a code and one counter would make each count wait for the last.
+// Each pixel adds one count to the bin of its level in the range of its
+// code's kind (not light, light, or uncounted: cleared and unknown codes),
+// the only count in memory.  Whether it is high-variance, medium, flat or of
+// an unknown code is added up in a register, the four counts in 16-bit
+// fields of one word taken from a table of the codes, and moved to the
+// tally before any field can overflow.  The level histogram, the light
+// histogram and the pixel counts follow from the bins once the group is
+// done.  A row's class bytes are read once for their two pixels.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "core/PixelLimits.h"
@@ -23,62 +26,97 @@ namespace tally_detail {
 enum BinRange : uint32_t { kBinsNotLight = 0, kBinsLight = 1, kBinsUncounted = 2, kBinRanges = 3 };
 constexpr uint32_t kCodes = 1u << kNibbleBits;  // every value a class nibble can hold
 
-// The bin range of every code.
-struct RangeTable {
-    uint8_t of[kCodes] = {};
-    constexpr RangeTable() {
+// The four set counts in fields of a word.
+enum SetField : uint32_t { kFieldHigh = 0, kFieldMedium = 1, kFieldFlat = 2, kFieldUnknown = 3, kFields = 4 };
+constexpr uint32_t kFieldBits = 16;
+constexpr uint64_t kFieldMask = (uint64_t{1} << kFieldBits) - 1;
+constexpr uint32_t kMostBeforeMove = static_cast<uint32_t>(kFieldMask);  // pixels a field holds
+
+// For every code: the first bin of its range, and its set counts as a word.
+struct CodeTable {
+    uint16_t firstBin[kCodes] = {};
+    uint64_t fields[kCodes] = {};
+    constexpr CodeTable() {
         for (uint32_t c = 0; c < kCodes; ++c) {
             const uint8_t code = static_cast<uint8_t>(c);
-            of[c] = !IsKnownClass(code) || code == kClassCleared ? kBinsUncounted
-                    : (SetsOf(code) & kSetLight) != 0           ? kBinsLight
-                                                                : kBinsNotLight;
+            const bool known = IsKnownClass(code);
+            const uint8_t sets = known ? SetsOf(code) : 0;
+            const uint32_t range = !known || code == kClassCleared ? kBinsUncounted
+                                   : (sets & kSetLight) != 0      ? kBinsLight
+                                                                  : kBinsNotLight;
+            firstBin[c] = static_cast<uint16_t>(range * kGrayLevels);
+            const auto field = [](bool in, SetField f) { return in ? uint64_t{1} << (f * kFieldBits) : 0; };
+            fields[c] = field((sets & kSetHigh) != 0, kFieldHigh) | field((sets & kSetMedium) != 0, kFieldMedium) |
+                        field((sets & kSetFlat) != 0, kFieldFlat) | field(!known, kFieldUnknown);
         }
     }
 };
-inline constexpr RangeTable kRangeOf{};
+inline constexpr CodeTable kCodeTable{};
 }  // namespace tally_detail
 
 struct GroupTally {
-    static constexpr uint32_t kCodes = tally_detail::kCodes;
     static constexpr uint32_t kBinsNotLight = tally_detail::kBinsNotLight;
     static constexpr uint32_t kBinsLight = tally_detail::kBinsLight;
     static constexpr uint32_t kBinRanges = tally_detail::kBinRanges;
-    static constexpr uint32_t kCodeCopies = 4;
 
     uint32_t bins[kBinRanges * kGrayLevels] = {};
-    uint32_t codes[kCodeCopies][kCodes] = {};
+    uint32_t sets[tally_detail::kFields] = {};  // by SetField
 
     // Counts the pixels of a row from `left` to `right`.
     void AddRow(const uint8_t* gray, const uint8_t* classes, uint32_t left, uint32_t right) {
-        for (uint32_t x = left; x <= right; ++x) {
-            const uint8_t code = ClassInRow(classes, x);
-            ++codes[x % kCodeCopies][code];
-            ++bins[tally_detail::kRangeOf.of[code] * kGrayLevels + gray[x]];
+        for (uint64_t from = left; from <= right; from += tally_detail::kMostBeforeMove) {
+            const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(right, from + tally_detail::kMostBeforeMove - 1));
+            Move(Count(gray, classes, static_cast<uint32_t>(from), to));
         }
     }
 
     // The measure of the counted pixels; false when one had a code above
     // the highest class.
     bool Into(GroupMeasure& m) const {
-        uint32_t count[kCodes] = {};
-        for (uint32_t c = 0; c < kCodes; ++c)
-            for (uint32_t copy = 0; copy < kCodeCopies; ++copy) count[c] += codes[copy][c];
-        for (uint32_t c = kClassLastCode + 1; c < kCodes; ++c)
-            if (count[c] != 0) return false;
-        m = GroupMeasure{};
+        using namespace tally_detail;
+        if (sets[kFieldUnknown] != 0) return false;
+        m.pixels = 0;
+        m.lightPixels = 0;
         for (uint32_t level = 0; level < kGrayLevels; ++level) {
-            m.light[level] = bins[kBinsLight * kGrayLevels + level];
-            m.levels[level] = bins[kBinsNotLight * kGrayLevels + level] + m.light[level];
+            const uint32_t light = bins[kBinsLight * kGrayLevels + level];
+            const uint32_t notLight = bins[kBinsNotLight * kGrayLevels + level];
+            m.light[level] = light;
+            m.levels[level] = notLight + light;
+            m.pixels += notLight + light;
+            m.lightPixels += light;
         }
-        for (uint8_t c = kClassCleared + 1; c <= kClassLastCode; ++c) {
-            const uint8_t sets = SetsOf(c);
-            m.pixels += count[c];
-            m.lightPixels += (sets & kSetLight) ? count[c] : 0u;
-            m.highPixels += (sets & kSetHigh) ? count[c] : 0u;
-            m.mediumPixels += (sets & kSetMedium) ? count[c] : 0u;
-            m.flatPixels += (sets & kSetFlat) ? count[c] : 0u;
-        }
+        m.highPixels = sets[kFieldHigh];
+        m.mediumPixels = sets[kFieldMedium];
+        m.flatPixels = sets[kFieldFlat];
         return true;
+    }
+
+private:
+    // At most kMostBeforeMove pixels, their set counts returned as a word.
+    uint64_t Count(const uint8_t* gray, const uint8_t* classes, uint32_t left, uint32_t right) {
+        const tally_detail::CodeTable& t = tally_detail::kCodeTable;
+        uint64_t fields = 0;
+        const auto add = [&](uint32_t x, uint8_t code) {
+            fields += t.fields[code];
+            ++bins[t.firstBin[code] + gray[x]];
+        };
+        uint32_t x = left;
+        if (x % kClassesPerByte != 0) {  // the odd pixel of its byte
+            add(x, static_cast<uint8_t>(classes[x / kClassesPerByte] & kLowNibble));
+            ++x;
+        }
+        for (; x < right; x += kClassesPerByte) {  // both pixels of a class byte
+            const uint8_t pair = classes[x / kClassesPerByte];
+            add(x, static_cast<uint8_t>(pair >> kNibbleBits));
+            add(x + 1, static_cast<uint8_t>(pair & kLowNibble));
+        }
+        if (x == right) add(x, static_cast<uint8_t>(classes[x / kClassesPerByte] >> kNibbleBits));
+        return fields;
+    }
+
+    void Move(uint64_t fields) {
+        for (uint32_t f = 0; f < tally_detail::kFields; ++f)
+            sets[f] += static_cast<uint32_t>((fields >> (f * tally_detail::kFieldBits)) & tally_detail::kFieldMask);
     }
 };
 

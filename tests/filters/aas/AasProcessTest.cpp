@@ -63,9 +63,9 @@ TEST(AasProcess, DescriptorChecksComeFirst) {
 }
 
 TEST(AasProcess, EveryFailedAllocationGives256OrTheSameBytes) {
-    // Allocations with a fallback (the bit mask of kept boxes, the label
-    // image, the core boxes, the unions of each group's cores) give the
-    // page's bytes; every other one gives 256 with the destination untouched.
+    // Allocations with a fallback (the bit mask of kept boxes, the core
+    // boxes, the group tallies and their sweep's rows) give the page's
+    // bytes; every other one gives 256 with the destination untouched.
     AasPages expected = Document(260, 180);
     {
         CVRX_AAS aas;
@@ -93,7 +93,7 @@ TEST(AasProcess, EveryFailedAllocationGives256OrTheSameBytes) {
     walk.fallbacks = true;
     walk.fellBack = &fellBack;
     EXPECT_GE(vrxtest::RunFailureWalk(walk), 14u) << "class map, window tables, row arrays, regions, groups, binarization";
-    EXPECT_EQ(fellBack, 4u) << "the mask, the label image, the core boxes and the cores' unions";
+    EXPECT_EQ(fellBack, 4u) << "the mask, the core boxes, the tallies and the sweep's rows";
 }
 
 TEST(AasProcess, PagesOnOneObjectAreIndependent) {
