@@ -39,6 +39,7 @@ public:
 
     void Clear() override { pending_ = false; }
     void Reserve(size_t) override {}
+    bool KeepsRecords() const override { return false; }
     TImgRect<unsigned int>& Append() override {
         Finish();
         speck_ = TImgRect<unsigned int>();

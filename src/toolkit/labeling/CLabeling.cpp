@@ -123,18 +123,20 @@ private:
     uint32_t limit;
 };
 
-// LabelSmall: only components of at most maxCount pixels, either class.  Their
-// runs are copied into an arena of their own, so the delivered regions do not
-// keep the runs of the whole pass alive.
+// LabelSmall: only components of at most maxCount pixels, either class.  For
+// a sink that keeps its records the runs are copied into an arena of their
+// own, so the delivered regions do not keep the runs of the whole pass alive;
+// a sink that keeps nothing gets the pass's own run chains.
 class SmallOnly {
 public:
     SmallOnly(CFrameSink* out, uint32_t maxCount)
-        : target(out), limit(maxCount), arena(MakeCountedShared<RunSpanArena>()) {}
+        : target(out), limit(maxCount),
+          arena(out->KeepsRecords() ? MakeCountedShared<RunSpanArena>() : nullptr) {}
     void Count(const Frame& frame) { total += frame.count <= limit; }
     void Reserve() { target->Reserve(total); }
     CFrameSink* Target(const Frame& frame) const { return frame.count <= limit ? target : nullptr; }
     void MoveRuns(Frame& frame, Frame& region) const {
-        region.runs = RunSpanList(arena);
+        if (arena) region.runs = RunSpanList(arena);
         region.runs.splice(region.runs.end(), frame.runs);
     }
 

@@ -25,6 +25,10 @@ public:
     virtual void Reserve(size_t records) = 0;
     // A default-constructed record at the end; throws std::bad_alloc.
     virtual TImgRect<unsigned int>& Append() = 0;
+    // False for a sink that is done with each record before it asks for the
+    // next one and keeps none: its records may share the pass's run nodes
+    // instead of getting copies that outlive the pass.
+    virtual bool KeepsRecords() const { return true; }
 };
 
 template <class Record>
