@@ -32,7 +32,9 @@ void InvertRun(uint8_t* row, uint32_t left, uint32_t right) {
 // Flips each speck as the labeling delivers it, so that the specks are
 // never held all at once (on a page of fine print they are many).  The
 // labeling fills a record completely before it asks for the next one, and
-// it has finished reading the page before it delivers anything.
+// it delivers a speck only once it has left the speck's rows behind for
+// good, so the flips never change what it reads; specks are disjoint, so the
+// order of the flips does not matter either.
 class SpeckFlipper : public CFrameSink {
 public:
     SpeckFlipper(uint8_t* page, size_t rowBytes, uint32_t mode) : page_(page), rowBytes_(rowBytes), mode_(mode) {}
@@ -68,7 +70,7 @@ Result CVRX_HDbin2::ReduceNoise() {
     if (noiseArea < 0) return kOk;
     const CLabelingBW labeling(width, height, dstRowBytes, dstPixels);
     SpeckFlipper specks(dstPixels, dstRowBytes, settings.NoiseReductionMode);
-    if (!labeling.LabelSmall(&specks, false, static_cast<uint32_t>(noiseArea), nullptr)) return kOutOfMemory;
+    if (!labeling.LabelSmallInPassing(&specks, static_cast<uint32_t>(noiseArea), nullptr)) return kOutOfMemory;
     specks.Finish();
     return kOk;
 }

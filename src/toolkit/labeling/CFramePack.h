@@ -55,6 +55,9 @@ public:
     void Sort();
     // Whether a frame of this pack is live.
     static bool IsLive(const Frame& frame) { return frame.next == nullptr && frame.left <= frame.right; }
+    // The arena of the frames' run nodes (records that share it splice in
+    // constant time).
+    const std::shared_ptr<RunSpanArena>& Arena() const { return arena_; }
 
     CountedVector<Frame*> frames;  // every frame of the pass, in pack order
     Frame* freeHead = nullptr;   // first retired frame; null if none

@@ -80,25 +80,51 @@ void LinkSetsByOwner(CRunList& row) {
     row.setsLinked = true;
 }
 
-// Frames of `pack` delivered as regions: count the group sizes, reserve, then
-// move every selected live frame (its runs relinked, not copied).
+// One frame delivered as a region of `target`: its fields copied, its runs
+// moved as the selection says.
 template <typename Select>
-void Deliver(CFramePack& pack, Select select) {
+void DeliverFrame(Frame& frame, CFrameSink* target, const Select& select) {
+    Frame& region = target->Append();
+    region.top = frame.top;
+    region.bottom = frame.bottom;
+    region.left = frame.left;
+    region.right = frame.right;
+    region.value = frame.value;
+    region.count = frame.count;
+    select.MoveRuns(frame, region);
+}
+
+// Frames of `pack` delivered as regions: count the group sizes, reserve, then
+// move every selected live frame.
+template <typename Select>
+void Deliver(CFramePack& pack, Select&& select) {
     for (Frame* frame : pack.frames)
         if (CFramePack::IsLive(*frame)) select.Count(*frame);
     select.Reserve();
     for (Frame* frame : pack.frames) {
         if (!CFramePack::IsLive(*frame)) continue;
         CFrameSink* target = select.Target(*frame);
-        if (target == nullptr) continue;
-        Frame& region = target->Append();
-        region.top = frame->top;
-        region.bottom = frame->bottom;
-        region.left = frame->left;
-        region.right = frame->right;
-        region.value = frame->value;
-        region.count = frame->count;
-        select.MoveRuns(*frame, region);
+        if (target != nullptr) DeliverFrame(*frame, target, select);
+    }
+}
+
+// Generation of the root of a finished component once it has been handed on.
+constexpr uint32_t kHandedOn = UINT32_MAX;
+
+// The components of `above` that no run of the row connected below it
+// continues are finished: only a run touching a component's last row could
+// still reach it.  Each is handed to `finish` once (its root is marked) and
+// its frame retired for reuse; nothing leads to it from the row below.
+template <typename Finish>
+void RetireFinished(CFramePack& pack, CRunList& above, uint32_t belowGeneration, Finish finish) {
+    const int32_t runs = static_cast<int32_t>(above.count) - 1;
+    RunSet* sets = above.sets.get();
+    for (int32_t j = 0; j < runs; ++j) {
+        RunSet* root = FindRoot(&sets[j]);
+        if (root->generation == belowGeneration || root->generation == kHandedOn) continue;
+        root->generation = kHandedOn;
+        finish(*root->frame);
+        pack.Retire(root->frame);
     }
 }
 
@@ -126,18 +152,23 @@ private:
 // LabelSmall: only components of at most maxCount pixels, either class.  For
 // a sink that keeps its records the runs are copied into an arena of their
 // own, so the delivered regions do not keep the runs of the whole pass alive;
-// a sink that keeps nothing gets the pass's own run chains.
+// a sink that keeps nothing shares the pass's arena, and its records take
+// over the frames' run chains.
 class SmallOnly {
 public:
-    SmallOnly(CFrameSink* out, uint32_t maxCount)
+    SmallOnly(CFrameSink* out, uint32_t maxCount, const std::shared_ptr<RunSpanArena>& passArena)
         : target(out), limit(maxCount),
-          arena(out->KeepsRecords() ? MakeCountedShared<RunSpanArena>() : nullptr) {}
+          arena(out->KeepsRecords() ? MakeCountedShared<RunSpanArena>() : passArena) {}
     void Count(const Frame& frame) { total += frame.count <= limit; }
     void Reserve() { target->Reserve(total); }
     CFrameSink* Target(const Frame& frame) const { return frame.count <= limit ? target : nullptr; }
     void MoveRuns(Frame& frame, Frame& region) const {
-        if (arena) region.runs = RunSpanList(arena);
+        region.runs = RunSpanList(arena);
         region.runs.splice(region.runs.end(), frame.runs);
+    }
+    // A finished frame, delivered when it is small.
+    void HandOn(Frame& frame) const {
+        if (frame.count <= limit) DeliverFrame(frame, target, *this);
     }
 
 private:
@@ -169,7 +200,12 @@ const uint8_t* CLabeling::RowAddress(uint32_t y) const {
 }
 
 bool CLabeling::LabelFrames(CFramePack* pack, const Frame* area) const {
-    const Area bounds = AreaOf(area != nullptr ? *area : WholeRect());
+    return PassRows(pack, area != nullptr ? *area : WholeRect(), [](CRunList&, CRunList&) {});
+}
+
+template <typename AfterRow>
+bool CLabeling::PassRows(CFramePack* pack, const Frame& area, AfterRow afterRow) const {
+    const Area bounds = AreaOf(area);
     if (!Labelable(bounds, width, height, image)) {
         // Nothing that the pass could read safely or record exactly.
         pack->Clear();
@@ -187,6 +223,7 @@ bool CLabeling::LabelFrames(CFramePack* pack, const Frame* area) const {
         current->firstValue = kRowNotScanned;
         ScanRow(RowAddress(y), bounds.left, bounds.right, current);
         if (!ConnectRow(pack, previous, current, y)) return false;
+        afterRow(*previous, *current);
         std::swap(previous, current);
         if (y == bounds.bottom) break;  // bottom may be the largest row number
     }
@@ -288,7 +325,24 @@ bool CLabeling::LabelSmall(CFrameSink* out, bool sort, uint32_t maxCount, const 
     pack.runLimit = maxCount;  // larger components are never delivered
     if (!LabelFrames(&pack, &bounds)) return false;
     if (sort) pack.Sort();
-    Deliver(pack, SmallOnly(out, maxCount));
+    Deliver(pack, SmallOnly(out, maxCount, pack.Arena()));
+    return true;
+}
+
+bool CLabeling::LabelSmallInPassing(CFrameSink* out, uint32_t maxCount, const Frame* area) const {
+    const Frame bounds = area != nullptr ? *area : WholeRect();
+    out->Clear();
+    CFramePack pack;  // empty: the pass keeps its arena
+    pack.runLimit = maxCount;  // larger components are never delivered
+    SmallOnly select(out, maxCount, pack.Arena());
+    const auto retireFinished = [&pack, &select](CRunList& above, CRunList& below) {
+        RetireFinished(pack, above, below.generation, [&select](Frame& frame) { select.HandOn(frame); });
+    };
+    if (!PassRows(&pack, bounds, retireFinished)) {
+        out->Clear();
+        return false;
+    }
+    Deliver(pack, select);  // the components of the last row
     return true;
 }
 

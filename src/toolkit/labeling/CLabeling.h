@@ -56,6 +56,15 @@ public:
     // False (and *out empty) only when the pass failed.
     virtual bool LabelSmall(CFrameSink* out, bool sort, uint32_t maxCount,
                             const Frame* area) const;
+    // LabelSmall's components, in the order the pass leaves them behind,
+    // each handed to *out (emptied first) as soon as no later row can add to
+    // it: a component is delivered once the row below its bottom is
+    // connected, and the pass never reads a row again once it has scanned
+    // the next one, so a sink may rewrite the rows of the records it has
+    // been given (a speck removal flips them as they come).  Finished
+    // frames are reused, so the pack stays as small as one row's components.
+    // False (and *out empty) only when the pass failed.
+    virtual bool LabelSmallInPassing(CFrameSink* out, uint32_t maxCount, const Frame* area) const;
     // The row pass over `area` (whole image when null); leaves the frames
     // in pack.  False when ConnectRow fails, and (pack empty) for an empty
     // or over-wide image or an area that is empty or leaves the image.
@@ -77,6 +86,11 @@ public:
     virtual const uint8_t* RowAddress(uint32_t y) const;
 
 protected:
+    // The row pass of LabelFrames over `area`; afterRow(above, below) runs
+    // once each row is connected to the one above, before the next is scanned.
+    template <typename AfterRow>
+    bool PassRows(CFramePack* pack, const Frame& area, AfterRow afterRow) const;
+
     uint32_t width;
     uint32_t height;
     size_t stride;

@@ -1,6 +1,8 @@
 // Labeling against an independent flood fill on random images: the same
 // components with the same class, bounds and count, runs that cover every
-// pixel of their component exactly once, and a sorted delivery order.
+// pixel of their component exactly once, and a sorted delivery order.  The
+// delivery in passing is also checked with a sink that inverts each record's
+// pixels in the page while the pass is still running.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -117,6 +119,36 @@ void ExpectSorted(const ResultVector& v) {
         EXPECT_FALSE(v[i] < v[i - 1]) << "out of top-left order at " << i;
 }
 
+// A sink that keeps nothing of its own: like a speck removal it inverts the
+// pixels of each record in the page being labeled when the next record is
+// asked for, and keeps a copy of the record for the check.
+class InvertingSink : public CFrameSink {
+public:
+    explicit InvertingSink(BitPage* page) : page_(page) {}
+    void Clear() override { kept.clear(), pending_ = false; }
+    void Reserve(size_t) override {}
+    bool KeepsRecords() const override { return false; }
+    TImgRect<unsigned int>& Append() override {
+        Finish();
+        record_ = TImgRect<unsigned int>();
+        pending_ = true;
+        return record_;
+    }
+    void Finish() {
+        if (!pending_) return;
+        pending_ = false;
+        kept.push_back(record_);
+        for (const RunSpan& run : record_.runs)
+            for (uint32_t x = run.left; x <= run.right; ++x) page_->Set(x, run.row, record_.value == 0);
+    }
+    ResultVector kept;
+
+private:
+    BitPage* page_;
+    TImgRect<unsigned int> record_;
+    bool pending_ = false;
+};
+
 // Labels one random image in both ways (split and small) and compares.
 void CheckImage(const CLabeling& labeling, const ClassGrid& grid, const TImgRect<unsigned int>* area,
                 std::mt19937& random) {
@@ -140,6 +172,8 @@ void CheckImage(const CLabeling& labeling, const ClassGrid& grid, const TImgRect
     ASSERT_TRUE(labeling.LabelSmall(&out, false, maxCount, area));
     const auto smallOnes = static_cast<uint32_t>(std::count_if(
         components.begin(), components.end(), [&](const Component& c) { return c.count <= maxCount; }));
+    CheckRegions({&out}, grid, components, labels, smallOnes);
+    ASSERT_TRUE(labeling.LabelSmallInPassing(&out, maxCount, area));
     CheckRegions({&out}, grid, components, labels, smallOnes);
 }
 
@@ -170,6 +204,27 @@ TEST(LabelingFloodFill, BitImagesOfEveryWidthModulo8) {
         const TImgRect<unsigned int> area = Rect(a.top, a.bottom, a.left, a.right);
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height);
         CheckImage(bits.Labeling(), grid, trial % 3 == 0 ? nullptr : &area, random);
+
+        // Inverting the components as they are delivered changes nothing the
+        // pass finds, and every one of them ends up inverted.
+        const uint32_t maxCount = random() % 8;
+        const std::vector<uint8_t> before = bits.bytes;
+        InvertingSink sink(&bits);
+        ASSERT_TRUE(bits.Labeling().LabelSmallInPassing(&sink, maxCount, trial % 3 == 0 ? nullptr : &area));
+        sink.Finish();
+        std::vector<int> labels;
+        const std::vector<Component> components = FloodFill(grid, labels);
+        const auto smallOnes = static_cast<uint32_t>(std::count_if(
+            components.begin(), components.end(), [&](const Component& c) { return c.count <= maxCount; }));
+        CheckRegions({&sink.kept}, grid, components, labels, smallOnes);
+        BitPage model = bits;
+        model.bytes = before;
+        for (uint32_t y = a.top; y <= a.bottom; ++y)
+            for (uint32_t x = a.left; x <= a.right; ++x) {
+                const Component& c = components[static_cast<size_t>(labels[(y - a.top) * grid.Width() + (x - a.left)])];
+                if (c.count <= maxCount) model.Set(x, y, c.cls == 0);
+            }
+        EXPECT_EQ(bits.bytes, model.bytes);
     }
 }
 
