@@ -15,6 +15,11 @@ constexpr uint32_t kDarkSpecks = 1;   // mode bit: dark specks (labeling class 1
 constexpr uint32_t kLightSpecks = 2;  // mode bit: light specks (class 0) become dark
 constexpr uint8_t kAllBits = 0xFF;
 
+// The labeling classes whose specks the mode removes; only those are labeled.
+uint32_t SpeckClasses(uint32_t mode) {
+    return ((mode & kDarkSpecks) != 0 ? CLabeling::kClassOne : 0u) | ((mode & kLightSpecks) != 0 ? CLabeling::kClassZero : 0u);
+}
+
 // Inverts columns left..right of one 1-bit row.
 void InvertRun(uint8_t* row, uint32_t left, uint32_t right) {
     const uint32_t first = left / 8, last = right / 8;
@@ -70,7 +75,7 @@ Result CVRX_HDbin2::ReduceNoise() {
     if (noiseArea < 0) return kOk;
     const CLabelingBW labeling(width, height, dstRowBytes, dstPixels);
     SpeckFlipper specks(dstPixels, dstRowBytes, settings.NoiseReductionMode);
-    if (!labeling.LabelSmallInPassing(&specks, static_cast<uint32_t>(noiseArea), nullptr)) return kOutOfMemory;
+    if (!labeling.LabelSmallInPassing(&specks, static_cast<uint32_t>(noiseArea), SpeckClasses(settings.NoiseReductionMode), nullptr)) return kOutOfMemory;
     specks.Finish();
     return kOk;
 }

@@ -39,6 +39,13 @@ bool Labelable(const Area& area, uint32_t width, uint32_t height, const uint8_t*
 // Class of run i of a row whose run 0 has class firstValue.
 inline uint32_t ClassOfRun(uint32_t firstValue, int32_t i) { return (firstValue ^ static_cast<uint32_t>(i)) & 1u; }
 
+// First run that a pass over runs of class `only` (Stride 2) or of both
+// classes (Stride 1) visits in a row whose run 0 has class firstValue.
+template <int32_t Stride>
+inline int32_t FirstRunOf(uint32_t firstValue, uint32_t only) {
+    return Stride == 1 ? 0 : static_cast<int32_t>((firstValue ^ only) & 1u);
+}
+
 // Run [s, e) of row y joins frame F; a frame grown beyond the pack's run
 // limit forgets its runs (see CFramePack).
 inline void JoinFrame(uint32_t runLimit, Frame* frame, int32_t s, int32_t e, uint32_t y) {
@@ -115,11 +122,11 @@ constexpr uint32_t kHandedOn = UINT32_MAX;
 // continues are finished: only a run touching a component's last row could
 // still reach it.  Each is handed to `finish` once (its root is marked) and
 // its frame retired for reuse; nothing leads to it from the row below.
-template <typename Finish>
-void RetireFinished(CFramePack& pack, CRunList& above, uint32_t belowGeneration, Finish finish) {
+template <int32_t Stride, typename Finish>
+void RetireFinished(CFramePack& pack, CRunList& above, uint32_t belowGeneration, uint32_t only, Finish finish) {
     const int32_t runs = static_cast<int32_t>(above.count) - 1;
     RunSet* sets = above.sets.get();
-    for (int32_t j = 0; j < runs; ++j) {
+    for (int32_t j = FirstRunOf<Stride>(above.firstValue, only); j < runs; j += Stride) {
         RunSet* root = FindRoot(&sets[j]);
         if (root->generation == belowGeneration || root->generation == kHandedOn) continue;
         root->generation = kHandedOn;
@@ -200,11 +207,14 @@ const uint8_t* CLabeling::RowAddress(uint32_t y) const {
 }
 
 bool CLabeling::LabelFrames(CFramePack* pack, const Frame* area) const {
-    return PassRows(pack, area != nullptr ? *area : WholeRect(), [](CRunList&, CRunList&) {});
+    const auto connect = [this, pack](CRunList* previous, CRunList* current, uint32_t y) {
+        return ConnectRow(pack, previous, current, y);
+    };
+    return PassRows(pack, area != nullptr ? *area : WholeRect(), connect, [](CRunList&, CRunList&) {});
 }
 
-template <typename AfterRow>
-bool CLabeling::PassRows(CFramePack* pack, const Frame& area, AfterRow afterRow) const {
+template <typename Connect, typename AfterRow>
+bool CLabeling::PassRows(CFramePack* pack, const Frame& area, Connect connect, AfterRow afterRow) const {
     const Area bounds = AreaOf(area);
     if (!Labelable(bounds, width, height, image)) {
         // Nothing that the pass could read safely or record exactly.
@@ -222,7 +232,7 @@ bool CLabeling::PassRows(CFramePack* pack, const Frame& area, AfterRow afterRow)
         current->count = 0;
         current->firstValue = kRowNotScanned;
         ScanRow(RowAddress(y), bounds.left, bounds.right, current);
-        if (!ConnectRow(pack, previous, current, y)) return false;
+        if (!connect(previous, current, y)) return false;
         afterRow(*previous, *current);
         std::swap(previous, current);
         if (y == bounds.bottom) break;  // bottom may be the largest row number
@@ -230,7 +240,15 @@ bool CLabeling::PassRows(CFramePack* pack, const Frame& area, AfterRow afterRow)
     return true;
 }
 
-bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* current, uint32_t y) const {
+namespace {
+
+// ConnectRow over the runs of both classes (Stride 1) or of class `only`
+// alone (Stride 2, neighbouring runs alternating in class): the components
+// of one class do not depend on the runs of the other, which are then left
+// without owner or set.
+template <int32_t Stride>
+bool ConnectRuns(CFramePack* pack, CRunList* previous, CRunList* current, uint32_t y, uint32_t only) {
+    static_assert(Stride == 1 || Stride == 2, "every run, or every other run");
     const int32_t currentRuns = static_cast<int32_t>(current->count) - 1;
     const int32_t previousRuns = static_cast<int32_t>(previous->count) - 1;
     const uint32_t* edges = current->edges.get();
@@ -245,24 +263,26 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
     const uint32_t firstValue = current->firstValue;
     const uint32_t aboveFirstValue = previous->firstValue;
     const uint32_t runLimit = pack->runLimit;  // read once: frame stores could alias it
-    bool ownersMoved = false;    // a component of this row's earlier runs was absorbed
-    int32_t firstCandidate = 0;  // runs of the row above before it lie left of every later run
-    for (int32_t i = 0; i < currentRuns; ++i) {
+    const int32_t firstRun = FirstRunOf<Stride>(firstValue, only);
+    bool ownersMoved = false;  // a component of this row's earlier runs was absorbed
+    // Runs of the row above before it lie left of every later run.
+    int32_t firstCandidate = FirstRunOf<Stride>(aboveFirstValue, only);
+    for (int32_t i = firstRun; i < currentRuns; i += Stride) {
         const int32_t s = static_cast<int32_t>(edges[i]);
         const int32_t e = static_cast<int32_t>(edges[i + 1]);
         const uint32_t v = ClassOfRun(firstValue, i);
         RunSet* here = &sets[i];
         RunSet* mine = nullptr;  // root of the component that run i has joined
         Frame* mineFrame = nullptr;
-        for (int32_t j = firstCandidate; j < previousRuns; ++j) {
+        for (int32_t j = firstCandidate; j < previousRuns; j += Stride) {
             const int32_t ps = static_cast<int32_t>(aboveEdges[j]);
             const int32_t pe = static_cast<int32_t>(aboveEdges[j + 1]);
             if (ps > e) break;
             if (pe < s) {
-                firstCandidate = j + 1;
+                firstCandidate = j + Stride;
                 continue;
             }
-            if (ClassOfRun(aboveFirstValue, j) != v) continue;
+            if (Stride == 1 && ClassOfRun(aboveFirstValue, j) != v) continue;
             RunSet* node = &aboveSets[j];
             RunSet* above = FindRoot(node);
             if (mine == nullptr) {
@@ -299,9 +319,15 @@ bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* curre
     }
     // Owners taken before a later merge in this row name absorbed frames.
     if (ownersMoved)
-        for (int32_t i = 0; i < currentRuns; ++i) owners[i] = FindRoot(&sets[i])->frame;
+        for (int32_t i = firstRun; i < currentRuns; i += Stride) owners[i] = FindRoot(&sets[i])->frame;
     current->setsLinked = true;
     return true;
+}
+
+}  // namespace
+
+bool CLabeling::ConnectRow(CFramePack* pack, CRunList* previous, CRunList* current, uint32_t y) const {
+    return ConnectRuns<1>(pack, previous, current, y, 0);
 }
 
 bool CLabeling::LabelSplit(CFrameSink* const large[2], CFrameSink* const small[2], bool sort,
@@ -329,16 +355,35 @@ bool CLabeling::LabelSmall(CFrameSink* out, bool sort, uint32_t maxCount, const 
     return true;
 }
 
-bool CLabeling::LabelSmallInPassing(CFrameSink* out, uint32_t maxCount, const Frame* area) const {
+bool CLabeling::LabelSmallInPassing(CFrameSink* out, uint32_t maxCount, uint32_t classes,
+                                    const Frame* area) const {
+    switch (classes & kBothClasses) {
+        case kBothClasses:
+            return SmallInPassing<1>(out, maxCount, 0, area);
+        case kClassOne:
+            return SmallInPassing<2>(out, maxCount, 1, area);
+        case kClassZero:
+            return SmallInPassing<2>(out, maxCount, 0, area);
+        default:
+            out->Clear();
+            return true;
+    }
+}
+
+template <int32_t Stride>
+bool CLabeling::SmallInPassing(CFrameSink* out, uint32_t maxCount, uint32_t only, const Frame* area) const {
     const Frame bounds = area != nullptr ? *area : WholeRect();
     out->Clear();
     CFramePack pack;  // empty: the pass keeps its arena
     pack.runLimit = maxCount;  // larger components are never delivered
     SmallOnly select(out, maxCount, pack.Arena());
-    const auto retireFinished = [&pack, &select](CRunList& above, CRunList& below) {
-        RetireFinished(pack, above, below.generation, [&select](Frame& frame) { select.HandOn(frame); });
+    const auto connect = [&pack, only](CRunList* previous, CRunList* current, uint32_t y) {
+        return ConnectRuns<Stride>(&pack, previous, current, y, only);
     };
-    if (!PassRows(&pack, bounds, retireFinished)) {
+    const auto retireFinished = [&pack, &select, only](CRunList& above, CRunList& below) {
+        RetireFinished<Stride>(pack, above, below.generation, only, [&select](Frame& frame) { select.HandOn(frame); });
+    };
+    if (!PassRows(&pack, bounds, connect, retireFinished)) {
         out->Clear();
         return false;
     }

@@ -56,15 +56,22 @@ public:
     // False (and *out empty) only when the pass failed.
     virtual bool LabelSmall(CFrameSink* out, bool sort, uint32_t maxCount,
                             const Frame* area) const;
-    // LabelSmall's components, in the order the pass leaves them behind,
-    // each handed to *out (emptied first) as soon as no later row can add to
-    // it: a component is delivered once the row below its bottom is
-    // connected, and the pass never reads a row again once it has scanned
-    // the next one, so a sink may rewrite the rows of the records it has
-    // been given (a speck removal flips them as they come).  Finished
-    // frames are reused, so the pack stays as small as one row's components.
-    // False (and *out empty) only when the pass failed.
-    virtual bool LabelSmallInPassing(CFrameSink* out, uint32_t maxCount, const Frame* area) const;
+    // LabelSmall's components of the classes in `classes` (kClassZero,
+    // kClassOne or both), in the order the pass leaves them behind, each
+    // handed to *out (emptied first) as soon as no later row can add to it:
+    // a component is delivered once the row below its bottom is connected,
+    // and the pass never reads a row again once it has scanned the next
+    // one, so a sink may rewrite the rows of the records it has been given
+    // (a speck removal flips them as they come).  A component of one class
+    // does not depend on the other class, so a pass for one class connects
+    // only its runs.  Finished frames are reused, so the pack stays as small
+    // as one row's components.  False (and *out empty) only when the pass
+    // failed.
+    static constexpr uint32_t kClassZero = 1;
+    static constexpr uint32_t kClassOne = 2;
+    static constexpr uint32_t kBothClasses = kClassZero | kClassOne;
+    virtual bool LabelSmallInPassing(CFrameSink* out, uint32_t maxCount, uint32_t classes,
+                                     const Frame* area) const;
     // The row pass over `area` (whole image when null); leaves the frames
     // in pack.  False when ConnectRow fails, and (pack empty) for an empty
     // or over-wide image or an area that is empty or leaves the image.
@@ -86,10 +93,15 @@ public:
     virtual const uint8_t* RowAddress(uint32_t y) const;
 
 protected:
-    // The row pass of LabelFrames over `area`; afterRow(above, below) runs
-    // once each row is connected to the one above, before the next is scanned.
-    template <typename AfterRow>
-    bool PassRows(CFramePack* pack, const Frame& area, AfterRow afterRow) const;
+    // The row pass of LabelFrames over `area`, each row joined to the one
+    // above by connect(above, row, y); afterRow(above, row) runs once each
+    // row is connected, before the next is scanned.
+    template <typename Connect, typename AfterRow>
+    bool PassRows(CFramePack* pack, const Frame& area, Connect connect, AfterRow afterRow) const;
+    // LabelSmallInPassing over runs of both classes (Stride 1) or of class
+    // `only` (Stride 2).
+    template <int32_t Stride>
+    bool SmallInPassing(CFrameSink* out, uint32_t maxCount, uint32_t only, const Frame* area) const;
 
     uint32_t width;
     uint32_t height;

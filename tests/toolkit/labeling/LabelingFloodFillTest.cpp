@@ -149,7 +149,13 @@ private:
     bool pending_ = false;
 };
 
-// Labels one random image in both ways (split and small) and compares.
+// Whether `classes` (the labeling's class bits) selects class cls.
+bool Selects(uint32_t classes, int cls) {
+    return (classes & (cls == 1 ? CLabeling::kClassOne : CLabeling::kClassZero)) != 0;
+}
+
+// Labels one random image in every way (split, small, small in passing) and
+// compares.
 void CheckImage(const CLabeling& labeling, const ClassGrid& grid, const TImgRect<unsigned int>* area,
                 std::mt19937& random) {
     std::vector<int> labels;
@@ -173,8 +179,12 @@ void CheckImage(const CLabeling& labeling, const ClassGrid& grid, const TImgRect
     const auto smallOnes = static_cast<uint32_t>(std::count_if(
         components.begin(), components.end(), [&](const Component& c) { return c.count <= maxCount; }));
     CheckRegions({&out}, grid, components, labels, smallOnes);
-    ASSERT_TRUE(labeling.LabelSmallInPassing(&out, maxCount, area));
-    CheckRegions({&out}, grid, components, labels, smallOnes);
+    const uint32_t classes = 1 + random() % 3;
+    ASSERT_TRUE(labeling.LabelSmallInPassing(&out, maxCount, classes, area));
+    const auto selected = static_cast<uint32_t>(std::count_if(components.begin(), components.end(), [&](const Component& c) {
+        return c.count <= maxCount && Selects(classes, c.cls);
+    }));
+    CheckRegions({&out}, grid, components, labels, selected);
 }
 
 Area RandomArea(std::mt19937& random, uint32_t width, uint32_t height, bool whole) {
@@ -205,24 +215,26 @@ TEST(LabelingFloodFill, BitImagesOfEveryWidthModulo8) {
         SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height);
         CheckImage(bits.Labeling(), grid, trial % 3 == 0 ? nullptr : &area, random);
 
-        // Inverting the components as they are delivered changes nothing the
-        // pass finds, and every one of them ends up inverted.
+        // Inverting the components of one class or both as they are
+        // delivered changes nothing the pass finds, and every one of them
+        // ends up inverted.
         const uint32_t maxCount = random() % 8;
+        const uint32_t classes = 1 + (trial / 3) % 3;
         const std::vector<uint8_t> before = bits.bytes;
         InvertingSink sink(&bits);
-        ASSERT_TRUE(bits.Labeling().LabelSmallInPassing(&sink, maxCount, trial % 3 == 0 ? nullptr : &area));
+        ASSERT_TRUE(bits.Labeling().LabelSmallInPassing(&sink, maxCount, classes, trial % 3 == 0 ? nullptr : &area));
         sink.Finish();
         std::vector<int> labels;
         const std::vector<Component> components = FloodFill(grid, labels);
-        const auto smallOnes = static_cast<uint32_t>(std::count_if(
-            components.begin(), components.end(), [&](const Component& c) { return c.count <= maxCount; }));
+        const auto removed = [&](const Component& c) { return c.count <= maxCount && Selects(classes, c.cls); };
+        const auto smallOnes = static_cast<uint32_t>(std::count_if(components.begin(), components.end(), removed));
         CheckRegions({&sink.kept}, grid, components, labels, smallOnes);
         BitPage model = bits;
         model.bytes = before;
         for (uint32_t y = a.top; y <= a.bottom; ++y)
             for (uint32_t x = a.left; x <= a.right; ++x) {
                 const Component& c = components[static_cast<size_t>(labels[(y - a.top) * grid.Width() + (x - a.left)])];
-                if (c.count <= maxCount) model.Set(x, y, c.cls == 0);
+                if (removed(c)) model.Set(x, y, c.cls == 0);
             }
         EXPECT_EQ(bits.bytes, model.bytes);
     }
