@@ -53,19 +53,27 @@ VRX_PIXEL_LOOP void DecideByWindows(const WindowTables& t, const uint8_t* source
 // the pixel values alone, the others from their windows.
 constexpr size_t kGroup = 32;
 
+// Writes the pixels' own decisions; true when a push would change one.
+VRX_PIXEL_LOOP bool DecideAsTheyAre(const uint8_t* source, size_t count, uint16_t up, uint16_t down, int16_t limit,
+                                    uint8_t* __restrict light) {
+    uint8_t open = 0;
+    for (size_t x = 0; x < count; ++x) {
+        const uint32_t g = source[x];
+        const bool plain = Reaches(g, limit);
+        light[x] = plain ? 1 : 0;
+        open |= static_cast<uint8_t>((Reaches(g + up, limit) != plain) | (Reaches(g - down, limit) != plain));
+    }
+    return open != 0;
+}
+
 VRX_PIXEL_LOOP void Decide(const WindowTables& t, const uint8_t* source, size_t pixels, uint32_t busyLimit,
                            uint16_t up, uint16_t down, int16_t limit, uint8_t* __restrict light) {
-    for (size_t from = 0; from < pixels; from += kGroup) {
-        const size_t to = std::min(pixels, from + kGroup);
-        uint8_t open = 0;
-        for (size_t x = from; x < to; ++x) {
-            const uint32_t g = source[x];
-            const bool plain = Reaches(g, limit);
-            light[x] = plain ? 1 : 0;
-            open |= static_cast<uint8_t>((Reaches(g + up, limit) != plain) | (Reaches(g - down, limit) != plain));
-        }
-        if (open != 0) DecideByWindows(t, source, from, to, busyLimit, up, down, limit, light);
-    }
+    size_t from = 0;
+    for (; from + kGroup <= pixels; from += kGroup)  // a constant count, which vectorises without a tail
+        if (DecideAsTheyAre(source + from, kGroup, up, down, limit, light + from))
+            DecideByWindows(t, source, from, from + kGroup, busyLimit, up, down, limit, light);
+    if (from < pixels && DecideAsTheyAre(source + from, pixels - from, up, down, limit, light + from))
+        DecideByWindows(t, source, from, pixels, busyLimit, up, down, limit, light);
 }
 
 // Eight decisions of 0 / 1, the first in the lowest byte of the word, as
