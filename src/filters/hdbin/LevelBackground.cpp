@@ -3,10 +3,13 @@
 // At 200, 300 and 600 dpi the weights are interpolated bilinearly between
 // four cell centres, continued outwards beyond the outermost centres: each
 // cell row is blended along x once, and each page row is then one straight
-// loop that blends two such rows along y and looks its pixels up in the
-// blend table (with AVX2 by gathers, sixteen pixels at a time).  At any
-// other resolution each pixel is interpolated on its own and the last cell
-// width of columns and rows is left as it is.
+// loop that blends two such rows along y and then each pixel with its
+// levelled value.  Without AVX2 a pixel's result is one lookup in a table of
+// all (weight, level) pairs; with AVX2, 32 pixels at a time look the
+// levelling and tone tables up in registers and blend in 16-bit lanes (the
+// tone lookup left out when the tone table is the identity).  At any other
+// resolution each pixel is interpolated on its own and the last cell width
+// of columns and rows is left as it is.
 #include "filters/hdbin/LevelBackground.h"
 
 #include <algorithm>
@@ -33,7 +36,6 @@ constexpr int kWeightSlope = 4;
 constexpr int kBusyWeight = 127;
 constexpr int kFullWeight = 255;
 constexpr uint32_t kBlendShift = 8;    // blend-table index: weight << 8 | value
-constexpr size_t kGatherSlack = 3;     // bytes a four-byte gather reads past the last entry
 constexpr uint64_t kMinBackgroundShare = 64;  // of 255: cells needed as background samples
 
 struct Cells {
@@ -95,21 +97,53 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
     }
 }
 
+// A 256-entry byte table as sixteen parts of sixteen entries, each part
+// twice over (once for each 128-bit half of an AVX2 register).
+struct SplitTable {
+    static constexpr uint32_t kParts = 16;
+    static constexpr uint32_t kPartBytes = 32;
+    alignas(kPartBytes) uint8_t part[kParts][kPartBytes];
+
+    explicit SplitTable(const uint8_t* table) {
+        for (uint32_t i = 0; i < kLevelCount; ++i) part[i / kParts][i % kParts] = part[i / kParts][i % kParts + kParts] = table[i];
+    }
+};
+
 // The result of every (weight, level) pair: the levelled value blended with
-// the original by weight w, then the tone table.  Built once per page, so
-// that each pixel costs one lookup after its weight.
+// the original by weight w, then the tone table.  At the processor levels
+// without AVX2 rows, and at the uncommon resolutions, each pixel costs one
+// lookup after its weight in a table of all pairs, built once per page.
 class Blend {
 public:
-    Blend(const uint8_t (&levelling)[kLevelCount], const uint8_t (&tone)[kGrayLevels]) : table_(kLevelCount * kLevelCount + kGatherSlack) {
+    Blend(const uint8_t (&levelling)[kLevelCount], const uint8_t (&tone)[kGrayLevels])
+        : levelling_(levelling), tone_(tone), splitLevelling_(levelling), splitTone_(tone) {
+        toneIsIdentity_ = true;
+        for (uint32_t i = 0; i < kLevelCount; ++i) toneIsIdentity_ = toneIsIdentity_ && tone[i] == i;
+    }
+    // An identity tone table need not be looked up.
+    bool ToneIsIdentity() const { return toneIsIdentity_; }
+
+    static uint32_t Levelled(uint32_t levelled, uint32_t v, uint32_t w) {
+        return (levelled * w + (kFullWeight - w) * v) / kFullWeight % kLevelCount;
+    }
+    uint8_t Direct(uint8_t v, uint32_t w) const { return tone_[Levelled(levelling_[v], v, w)]; }
+
+    void BuildTable() {
+        table_.resize(kLevelCount * kLevelCount);
         for (uint32_t w = 0; w < kLevelCount; ++w)
-            for (uint32_t v = 0; v < kLevelCount; ++v)
-                table_[w * kLevelCount + v] = tone[((levelling[v] * w + (kFullWeight - w) * v) / kFullWeight) % kLevelCount];
+            for (uint32_t v = 0; v < kLevelCount; ++v) table_[w * kLevelCount + v] = Direct(static_cast<uint8_t>(v), w);
     }
     uint8_t operator()(uint8_t v, uint32_t w) const { return table_[w * kLevelCount + v]; }
-    // The entries, weight-major; kGatherSlack readable bytes follow the last.
+    // The entries of BuildTable, weight-major.
     const uint8_t* Entries() const { return table_.data(); }
+    const SplitTable& SplitLevelling() const { return splitLevelling_; }
+    const SplitTable& SplitTone() const { return splitTone_; }
 
 private:
+    const uint8_t (&levelling_)[kLevelCount];
+    const uint8_t (&tone_)[kGrayLevels];
+    SplitTable splitLevelling_, splitTone_;
+    bool toneIsIdentity_;
     CountedVector<uint8_t> table_;
 };
 
@@ -209,61 +243,133 @@ void BlendIndexRow(const int16_t* pairs, int32_t wy1, int32_t wy2, const uint8_t
 }
 
 #ifdef VRX_AVX2_LOOPS
-// Eight pixels' blend-table indices, for the pixels at `row`.
+// Eight pixels' weights in 32-bit lanes.
 template <int S>
-VRX_TARGET_AVX2 inline __m256i EightIndices(const int16_t* pairs, __m256i rowWeights, const uint8_t* row) {
+VRX_TARGET_AVX2 inline __m256i EightWeights(const int16_t* pairs, __m256i rowWeights) {
     using D = AreaDivision<S>;
     const __m256i numerator = _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), rowWeights);
     const __m256i shifted = _mm256_srli_epi32(_mm256_min_epu32(numerator, _mm256_set1_epi32(D::kLimit)), D::kShift);
-    __m256i weight = shifted;
-    if constexpr (D::kOdd != 1)
-        weight = _mm256_srli_epi32(_mm256_mullo_epi32(shifted, _mm256_set1_epi32(D::kReciprocal)), D::kReciprocalShift);
-    const __m256i values = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)));
-    return _mm256_or_si256(_mm256_slli_epi32(weight, kBlendShift), values);
+    if constexpr (D::kOdd == 1) return shifted;
+    return _mm256_srli_epi32(_mm256_mullo_epi32(shifted, _mm256_set1_epi32(D::kReciprocal)), D::kReciprocalShift);
 }
 
-// A page row sixteen pixels at a time: the indices formed in 32-bit lanes
-// and looked up by gathers, each lane reading four bytes from its entry on
-// (the table has kGatherSlack bytes after its last entry) and keeping the
-// first.  Returns the first pixel not levelled.
+// Sixteen weights, in order, as 16-bit lanes.
 template <int S>
+VRX_TARGET_AVX2 inline __m256i SixteenWeights(const int16_t* pairs, __m256i rowWeights) {
+    constexpr uint32_t kEight = 8;
+    const __m256i packed = _mm256_packus_epi32(EightWeights<S>(pairs, rowWeights),
+                                               EightWeights<S>(pairs + 2 * kEight, rowWeights));
+    return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));  // packing interleaves the halves
+}
+
+// The part of a split table selected by the low four bits of each byte.
+template <uint32_t kPart>
+VRX_TARGET_AVX2 inline __m256i Part(const SplitTable& t, __m256i low) {
+    return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.part[kPart])), low);
+}
+
+// The entries of the parts kPart .. kPart + 2^kBit - 1 chosen by bits
+// 0 .. kBit - 1 of the high four bits: a tree of blends, each on one bit
+// moved to the top of its byte (blends look at bit 7 only).
+template <uint32_t kPart, int kBit>
+VRX_TARGET_AVX2 inline __m256i Select(const SplitTable& t, __m256i v, __m256i low) {
+    if constexpr (kBit == 0) {
+        return Part<kPart>(t, low);
+    } else {
+        constexpr uint32_t kHalfParts = 1u << (kBit - 1);
+        constexpr int kTopBit = 7, kFirstHighBit = 4;
+        const __m256i bit = _mm256_slli_epi16(v, kTopBit - (kFirstHighBit + kBit - 1));
+        return _mm256_blendv_epi8(Select<kPart, kBit - 1>(t, v, low), Select<kPart + kHalfParts, kBit - 1>(t, v, low), bit);
+    }
+}
+
+// t[v] for 32 bytes v.
+VRX_TARGET_AVX2 inline __m256i LookUp(const SplitTable& t, __m256i v) {
+    constexpr int kHighBits = 4;
+    return Select<0, kHighBits>(t, v, _mm256_and_si256(v, _mm256_set1_epi8(0x0F)));
+}
+
+// (T w + (255 - w) v) / 255 for sixteen 16-bit lanes: the numerator is at
+// most 255^2 and so fits 16 bits, and the division by 255 is a multiply
+// by kBy255 keeping bits 23 and up, exact for every such numerator.
+constexpr uint32_t kBy255 = 0x8081;
+constexpr uint32_t kBy255Shift = 23;
+constexpr bool By255IsExact() {
+    for (uint32_t n = 0; n <= kFullWeight * kFullWeight; ++n)
+        if ((n * kBy255) >> kBy255Shift != n / kFullWeight) return false;
+    return true;
+}
+static_assert(By255IsExact(), "the multiply divides every numerator by 255 exactly");
+
+VRX_TARGET_AVX2 inline __m256i SixteenLevelled(__m256i levelled, __m256i v, __m256i w) {
+    constexpr int kHighHalf = 16;  // mulhi keeps the product's bits 16 and up
+    const __m256i full = _mm256_set1_epi16(kFullWeight);
+    const __m256i numerator = _mm256_add_epi16(_mm256_mullo_epi16(levelled, w), _mm256_mullo_epi16(v, _mm256_sub_epi16(full, w)));
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(numerator, _mm256_set1_epi16(static_cast<int16_t>(kBy255))), kBy255Shift - kHighHalf);
+}
+
+// A page row 32 pixels at a time, without the table of all pairs: the
+// levelling table and the tone table are looked up in registers (sixteen
+// byte shuffles and a tree of fifteen blends each), the blend in between
+// is 16-bit arithmetic.  Returns the first pixel not levelled.
+template <int S, bool kToneIsIdentity>
 VRX_TARGET_AVX2 uint32_t LevelRowAvx2(const int16_t* pairs, int32_t wy1, int32_t wy2, uint8_t* row, uint32_t pixels,
-                                      const uint8_t* entries) {
-    constexpr uint32_t kLanes = 16, kHalf = 8;
-    const auto* base = reinterpret_cast<const int*>(entries);
-    const __m256i lowByte = _mm256_set1_epi32(0xFF);
+                                      const Blend& blend) {
+    constexpr uint32_t kLanes = 32, kHalf = 16;
     const __m256i rowWeights = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(wy2) << 16 | static_cast<uint16_t>(wy1)));
+    const SplitTable& levelling = blend.SplitLevelling();
+    const SplitTable& tone = blend.SplitTone();
     uint32_t x = 0;
     for (; x + kLanes <= pixels; x += kLanes) {
-        const __m256i first = EightIndices<S>(pairs + 2 * x, rowWeights, row + x);
-        const __m256i second = EightIndices<S>(pairs + 2 * (x + kHalf), rowWeights, row + x + kHalf);
-        const __m256i a = _mm256_and_si256(_mm256_i32gather_epi32(base, first, 1), lowByte);
-        const __m256i b = _mm256_and_si256(_mm256_i32gather_epi32(base, second, 1), lowByte);
-        const __m256i words = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), _MM_SHUFFLE(3, 1, 2, 0));
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bytes);
+        const __m256i wLow = SixteenWeights<S>(pairs + 2 * x, rowWeights);
+        const __m256i wHigh = SixteenWeights<S>(pairs + 2 * (x + kHalf), rowWeights);
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
+        const __m256i t = LookUp(levelling, v);
+        const __m256i low = SixteenLevelled(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(t)),
+                                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(v)), wLow);
+        const __m256i high = SixteenLevelled(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(t, 1)),
+                                             _mm256_cvtepu8_epi16(_mm256_extracti128_si256(v, 1)), wHigh);
+        const __m256i levelled = _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), _MM_SHUFFLE(3, 1, 2, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), kToneIsIdentity ? levelled : LookUp(tone, levelled));
     }
     return x;
 }
 #endif
 
+// Whether the rows are levelled by LevelRowAvx2, without the table of all
+// pairs.
+inline bool UsesAvx2Rows() {
+#ifdef VRX_AVX2_LOOPS
+    return ActiveCpuLevel() == CpuLevel::kAvx2;
+#else
+    return false;
+#endif
+}
+
 // Levels one page row between the interleaved blends of two cell rows.
 template <int S>
 void LevelRow(const int16_t* pairs, int32_t wy1, int32_t wy2, uint8_t* row, uint32_t pixels, const Blend& blend,
               uint16_t* index) {
-    uint32_t x = 0;
 #ifdef VRX_AVX2_LOOPS
-    if (ActiveCpuLevel() == CpuLevel::kAvx2) x = LevelRowAvx2<S>(pairs, wy1, wy2, row, pixels, blend.Entries());
+    if (UsesAvx2Rows()) {
+        const uint32_t done = blend.ToneIsIdentity() ? LevelRowAvx2<S, true>(pairs, wy1, wy2, row, pixels, blend)
+                                                     : LevelRowAvx2<S, false>(pairs, wy1, wy2, row, pixels, blend);
+        for (uint32_t x = done; x < pixels; ++x) {
+            const auto numerator = static_cast<uint32_t>(wy1 * pairs[2 * x] + wy2 * pairs[2 * x + 1]);
+            row[x] = blend.Direct(row[x], AreaDivision<S>::Weight(numerator));
+        }
+        return;
+    }
 #endif
-    const uint32_t rest = pixels - x;
-    BlendIndexRow<S>(pairs + 2 * size_t{x}, wy1, wy2, row + x, rest, index);
+    BlendIndexRow<S>(pairs, wy1, wy2, row, pixels, index);
     const uint8_t* entries = blend.Entries();
-    for (uint32_t i = 0; i < rest; ++i) row[x + i] = entries[index[i]];
+    for (uint32_t x = 0; x < pixels; ++x) row[x] = entries[index[x]];
 }
 
 template <int S>
-void LevelByBlocks(const GrayPage& page, const Cells& cells, const Blend& blend) {
+void LevelByBlocks(const GrayPage& page, const Cells& cells, Blend& blend) {
     if (cells.across < 2 || cells.down < 2) return;
+    if (!UsesAvx2Rows()) blend.BuildTable();
     const BlockAxis<S> across{cells.across - 2, page.width}, down{cells.down - 2, page.height};
     CountedVector<int16_t> upper(page.width), lower(page.width), pairs(2 * size_t{page.width});
     CountedVector<uint16_t> index(page.width);
@@ -302,7 +408,8 @@ AxisWeights Axis(int64_t position, int64_t f, int64_t lastCell) {
                        std::max<int64_t>(0, centre + f - position), std::max<int64_t>(0, position - centre)};
 }
 
-void LevelByPixels(const GrayPage& page, const Cells& cells, const Blend& blend) {
+void LevelByPixels(const GrayPage& page, const Cells& cells, Blend& blend) {
+    blend.BuildTable();
     const int64_t f = cells.size;
     const int64_t lastCx = static_cast<int64_t>(cells.across) - 1, lastCy = static_cast<int64_t>(cells.down) - 1;
     for (int64_t y = 0; y + f < page.height; ++y) {
@@ -341,7 +448,7 @@ bool LevelBackground(const GrayPage& page, uint32_t resolution, uint8_t m, const
     uint8_t levelling[kLevelCount];
     BuildLevellingTable(background, BackgroundSpread(quadrants, background), m, levelling);
 
-    const Blend blend(levelling, toneTable);
+    Blend blend(levelling, toneTable);
     switch (resolution) {
         case 200: LevelByBlocks<200 / kCellsPerInch>(page, cells, blend); break;
         case 300: LevelByBlocks<300 / kCellsPerInch>(page, cells, blend); break;

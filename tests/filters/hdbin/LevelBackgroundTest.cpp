@@ -119,8 +119,9 @@ Page PatchyPaper(uint32_t width, uint32_t height, uint32_t cell, uint32_t seed) 
 // vector loops, and whose edge blocks carry the blend beyond the outermost
 // centres.
 TEST(LevelBackground, EveryProcessorLevelLevelsAlike) {
-    uint8_t tone[256];
-    for (int i = 0; i < 256; ++i) tone[i] = static_cast<uint8_t>((i * 7 + 3) % 256);
+    const Tables t;
+    uint8_t scrambled[256];
+    for (int i = 0; i < 256; ++i) scrambled[i] = static_cast<uint8_t>((i * 7 + 3) % 256);
     struct Case {
         uint32_t resolution, width, height;
     };
@@ -128,17 +129,23 @@ TEST(LevelBackground, EveryProcessorLevelLevelsAlike) {
                          Case{200, 8 * 13 + 3, 8 * 6 + 7}, Case{600, 24 * 6 + 23, 24 * 3 + 2}, Case{300, 24, 24}}) {
         SCOPED_TRACE(testing::Message() << c.resolution << " dpi, " << c.width << " x " << c.height);
         const Page page = PatchyPaper(c.width, c.height, c.resolution / 25, c.width * 31 + c.height);
-        std::vector<uint8_t> first;
-        vrxtest::ForEveryCpuLevel([&](vrx::CpuLevel level) {
-            Page p = page;
-            ASSERT_TRUE(vrx::LevelBackground(View(p), c.resolution, 120, tone));
-            if (level == vrx::CpuLevel::kPortable) {
-                EXPECT_NE(p.src, page.src) << "the page was levelled";
-                first = p.src;
-            } else {
-                EXPECT_EQ(p.src, first);
-            }
-        });
+        const uint8_t(*const tones[])[256] = {&t.identity, &scrambled};
+        for (const auto* tone : tones) {
+            SCOPED_TRACE(tone == &t.identity ? "identity tone table" : "scrambled tone table");
+            std::vector<uint8_t> first;
+            vrxtest::ForEveryCpuLevel([&](vrx::CpuLevel level) {
+                Page p = page;
+                ASSERT_TRUE(vrx::LevelBackground(View(p), c.resolution, 120, *tone));
+                if (level == vrx::CpuLevel::kPortable) {
+                    if (tone == &scrambled) {
+                        EXPECT_NE(p.src, page.src) << "the page was levelled";
+                    }
+                    first = p.src;
+                } else {
+                    EXPECT_EQ(p.src, first);
+                }
+            });
+        }
     }
 }
 
