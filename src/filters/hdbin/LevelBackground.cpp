@@ -102,7 +102,7 @@ void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram 
 struct SplitTable {
     static constexpr uint32_t kParts = 16;
     static constexpr uint32_t kPartBytes = 32;
-    alignas(kPartBytes) uint8_t part[kParts][kPartBytes];
+    uint8_t part[kParts][kPartBytes];  // read unaligned: no stack alignment beyond 16 is relied on
 
     explicit SplitTable(const uint8_t* table) {
         for (uint32_t i = 0; i < kLevelCount; ++i) part[i / kParts][i % kParts] = part[i / kParts][i % kParts + kParts] = table[i];
@@ -265,7 +265,7 @@ VRX_TARGET_AVX2 inline __m256i SixteenWeights(const int16_t* pairs, __m256i rowW
 // The part of a split table selected by the low four bits of each byte.
 template <uint32_t kPart>
 VRX_TARGET_AVX2 inline __m256i Part(const SplitTable& t, __m256i low) {
-    return _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(t.part[kPart])), low);
+    return _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(t.part[kPart])), low);
 }
 
 // The entries of the parts kPart .. kPart + 2^kBit - 1 chosen by bits
