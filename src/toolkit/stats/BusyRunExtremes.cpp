@@ -1,27 +1,40 @@
-// Side of the edge for runs of busy pixels (see BusyRunExtremes.h).
+// Side of the edge for the busy pixels of a row (see BusyRunExtremes.h).
+//
+// Each level has its own pair of kernels for a group of sixteen columns:
+// one summarises the columns, one flags the centres (portable loops; SSE2 in
+// two halves of eight 16-bit lanes; AVX2 in one vector of sixteen).  A row
+// narrower than a group and its window is flagged one pixel at a time.
 #include "toolkit/stats/BusyRunExtremes.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "core/CpuLevel.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
+#ifdef VRX_AVX2_LOOPS
+#include <immintrin.h>
+#endif
+
 namespace vrx {
 
 namespace {
-constexpr int16_t kRowWeight[BusyRunExtremes::kSpan] = {69, 67, 65, 64, 65, 67, 69};
-// p * wr * wc / 4096 as the high half of (p * wr) * (16 * wc): the same integer.
-constexpr uint32_t kColumnScale[BusyRunExtremes::kSpan] = {16 * 69, 16 * 67, 16 * 65, 16 * 64,
-                                                           16 * 65, 16 * 67, 16 * 69};
+using Run = BusyRunExtremes::Run;
+
 constexpr int32_t kReach = BusyRunExtremes::kReach;
+constexpr int32_t kSpan = BusyRunExtremes::kSpan;
+constexpr int16_t kRowWeight[kSpan] = {69, 67, 65, 64, 65, 67, 69};
+// p * wr * wc / 4096 as the high half of (p * wr) * (16 * wc): the same integer.
+constexpr uint32_t kColumnScale[kSpan] = {16 * 69, 16 * 67, 16 * 65, 16 * 64, 16 * 65, 16 * 67, 16 * 69};
+constexpr uint32_t kHighHalfShift = 16;
 constexpr int16_t kLargestGray = 255;
-constexpr int32_t kLanes = 8;         // centres handled together (one 16-bit vector)
-constexpr int32_t kColumnGroup = 16;  // columns summarised together (bytes of one vector)
-// Column buffers reach this far past the page so that a whole group of
-// centres near the right border can be read; those lanes are discarded.
-constexpr int32_t kPadding = kLanes + 2 * kReach;
+constexpr int16_t kAboveEveryWeighted = INT16_MAX;  // p * wr <= 255 * 69 stays below
+constexpr int32_t kGroup = 16;  // centres flagged together, columns summarised together
+// Column buffers reach this far past the page: a group of columns that
+// starts inside the row and the windows of a group of centres may run over.
+constexpr int32_t kPadding = kGroup + 2 * kReach;
 
 inline int16_t Weighted(uint8_t p, int16_t weight) { return static_cast<int16_t>(p * weight); }
 
@@ -49,103 +62,168 @@ inline void Summarise(const uint8_t* const* rows, int32_t c, int32_t count, int1
     }
 }
 
+// The flag of one centre whose window starts at column summary 0: 0 where
+// it is not marked busy, else dark side (2) when hi - g > g - lo, else
+// light side (3).
+inline uint8_t PortableFlag(const int16_t* most, const int16_t* fewest, uint8_t gray, uint8_t mark) {
+    if (mark == kFlagFlat) return kFlagFlat;
+    int16_t hi = 0;
+    int16_t lo = kLargestGray;
+    for (int32_t k = 0; k < kSpan; ++k) {
+        hi = std::max(hi, most[k]);
+        const auto weighted = static_cast<int16_t>(
+            (uint32_t{static_cast<uint16_t>(fewest[k])} * kColumnScale[k]) >> kHighHalfShift);
+        lo = std::min(lo, weighted);
+    }
+    const int16_t g = gray;
+    return hi - g > g - lo ? kFlagDark : kFlagLight;
+}
+
+// Flags of the sixteen centres x .. x + 15 of a group, written over their
+// marks.
+inline void PortableGroup(const int16_t* most, const int16_t* fewest, const uint8_t* gray, uint8_t* flags) {
+    for (int32_t l = 0; l < kGroup; ++l) flags[l] = PortableFlag(most + l, fewest + l, gray[l], flags[l]);
+}
+
 #ifdef VRX_SSE2
-inline void WindowExtremesSse2(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
+// Summaries of the sixteen columns c .. c + 15: byte maxima, and 16-bit
+// minima of p * wr in two halves of eight.
+inline void SummariseGroupSse2(const uint8_t* const* rows, int32_t c, int16_t* most, int16_t* fewest) {
+    constexpr int32_t kHalf = kGroup / 2;
+    const __m128i zero = _mm_setzero_si128();
+    __m128i largest = zero;
+    __m128i leastLow = _mm_set1_epi16(kAboveEveryWeighted);
+    __m128i leastHigh = leastLow;
+    for (int32_t k = 0; k < kSpan; ++k) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + c));
+        const __m128i weight = _mm_set1_epi16(kRowWeight[k]);
+        largest = _mm_max_epu8(largest, p);
+        leastLow = _mm_min_epi16(leastLow, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), weight));
+        leastHigh = _mm_min_epi16(leastHigh, _mm_mullo_epi16(_mm_unpackhi_epi8(p, zero), weight));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(most + c), _mm_unpacklo_epi8(largest, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(most + c + kHalf), _mm_unpackhi_epi8(largest, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fewest + c), leastLow);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fewest + c + kHalf), leastHigh);
+}
+
+// 16-bit sides of eight centres: kFlagLight, less one where hi - g > g - lo
+// (all differences fit 16 bits).
+inline __m128i SidesSse2(const int16_t* most, const int16_t* fewest, __m128i g) {
     __m128i largest = _mm_setzero_si128();
     __m128i least = _mm_set1_epi16(kLargestGray);
-    for (int32_t k = 0; k < BusyRunExtremes::kSpan; ++k) {
+    for (int32_t k = 0; k < kSpan; ++k) {
         const __m128i columnMost = _mm_loadu_si128(reinterpret_cast<const __m128i*>(most + k));
         const __m128i columnFewest = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fewest + k));
         largest = _mm_max_epi16(largest, columnMost);
         const __m128i scale = _mm_set1_epi16(static_cast<int16_t>(kColumnScale[k]));
         least = _mm_min_epi16(least, _mm_mulhi_epu16(columnFewest, scale));  // <= 296: positive as int16
     }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(hi), largest);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(lo), least);
+    const __m128i above = _mm_sub_epi16(largest, g);
+    const __m128i below = _mm_sub_epi16(g, least);
+    return _mm_add_epi16(_mm_set1_epi16(kFlagLight), _mm_cmpgt_epi16(above, below));
+}
+
+// The group's sides as two halves of eight, kept where marked busy.
+inline void GroupSse2(const int16_t* most, const int16_t* fewest, const uint8_t* gray, uint8_t* flags) {
+    constexpr int32_t kHalf = kGroup / 2;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i grayBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gray));
+    const __m128i low = SidesSse2(most, fewest, _mm_unpacklo_epi8(grayBytes, zero));
+    const __m128i high = SidesSse2(most + kHalf, fewest + kHalf, _mm_unpackhi_epi8(grayBytes, zero));
+    const __m128i quiet = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flags)), zero);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(flags), _mm_andnot_si128(quiet, _mm_packus_epi16(low, high)));
 }
 #endif
 
-inline void PortableWindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
-    constexpr uint32_t kHighHalfShift = 16;
-    for (int32_t l = 0; l < kLanes; ++l) {
-        hi[l] = 0;
-        lo[l] = kLargestGray;
+#ifdef VRX_AVX2_LOOPS
+// The same summaries in one vector of sixteen 16-bit lanes.
+VRX_TARGET_AVX2 inline void SummariseGroupAvx2(const uint8_t* const* rows, int32_t c, int16_t* most,
+                                               int16_t* fewest) {
+    __m128i largest = _mm_setzero_si128();
+    __m256i least = _mm256_set1_epi16(kAboveEveryWeighted);
+    for (int32_t k = 0; k < kSpan; ++k) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + c));
+        largest = _mm_max_epu8(largest, p);
+        least = _mm256_min_epi16(least, _mm256_mullo_epi16(_mm256_cvtepu8_epi16(p), _mm256_set1_epi16(kRowWeight[k])));
     }
-    for (int32_t k = 0; k < BusyRunExtremes::kSpan; ++k)
-        for (int32_t l = 0; l < kLanes; ++l) {
-            hi[l] = std::max(hi[l], most[k + l]);
-            const auto weighted = static_cast<int16_t>(
-                (uint32_t{static_cast<uint16_t>(fewest[k + l])} * kColumnScale[k]) >> kHighHalfShift);
-            lo[l] = std::min(lo[l], weighted);
-        }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(most + c), _mm256_cvtepu8_epi16(largest));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(fewest + c), least);
 }
 
-// flags[l] for the first `lanes` centres: dark side (2) when hi - g > g - lo,
-// else light side (3).
-inline void PortableSides(const uint8_t* gray, const int16_t* hi, const int16_t* lo, int32_t lanes, uint8_t* flags) {
-    for (int32_t l = 0; l < lanes; ++l) {
-        const int16_t g = gray[l];
-        flags[l] = hi[l] - g > g - lo[l] ? kFlagDark : kFlagLight;
+// The sides of sixteen centres in one vector of 16-bit lanes.
+VRX_TARGET_AVX2 inline void GroupAvx2(const int16_t* most, const int16_t* fewest, const uint8_t* gray,
+                                      uint8_t* flags) {
+    __m256i largest = _mm256_setzero_si256();
+    __m256i least = _mm256_set1_epi16(kLargestGray);
+    for (int32_t k = 0; k < kSpan; ++k) {
+        const __m256i columnMost = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(most + k));
+        const __m256i columnFewest = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fewest + k));
+        largest = _mm256_max_epi16(largest, columnMost);
+        const __m256i scale = _mm256_set1_epi16(static_cast<int16_t>(kColumnScale[k]));
+        least = _mm256_min_epi16(least, _mm256_mulhi_epu16(columnFewest, scale));
     }
+    const __m256i g = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(gray)));
+    const __m256i above = _mm256_sub_epi16(largest, g);
+    const __m256i below = _mm256_sub_epi16(g, least);
+    const __m256i sides = _mm256_add_epi16(_mm256_set1_epi16(kFlagLight), _mm256_cmpgt_epi16(above, below));
+    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(sides), _mm256_extracti128_si256(sides, 1));
+    const __m128i quiet =
+        _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(flags)), _mm_setzero_si128());
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(flags), _mm_andnot_si128(quiet, bytes));
+}
+#endif
+
+// What one row's runs are flagged from and into.
+struct RowJob {
+    const uint8_t* const* rows;  // the seven reference rows
+    int32_t width;
+    const Run* runs;
+    size_t runCount;
+    int16_t* most;
+    int16_t* fewest;
+    const uint8_t* gray;  // the reference row
+    uint8_t* flags;       // marks in, flags out
+};
+
+// All runs' columns summarised, then all runs flagged, with one level's
+// kernels.  A group of columns that would run past the row is moved left
+// to end with it: its columns' summaries are stored again, unchanged.
+template <auto SummariseGroup, auto FlagGroup>
+VRX_PIXEL_LOOP void FlagRunsWith(const RowJob& job) {
+    const int32_t lastGroup = job.width - kGroup;
+    for (size_t i = 0; i < job.runCount; ++i)
+        for (int32_t c = job.runs[i].first - kReach; c < job.runs[i].end + kReach; c += kGroup)
+            SummariseGroup(job.rows, std::min(c, lastGroup), job.most, job.fewest);
+    for (size_t i = 0; i < job.runCount; ++i)
+        for (int32_t x = job.runs[i].first; x < job.runs[i].end; x += kGroup)
+            FlagGroup(job.most + x - kReach, job.fewest + x - kReach, job.gray + x, job.flags + x);
 }
 
+inline void PortableSummariseGroup(const uint8_t* const* rows, int32_t c, int16_t* most, int16_t* fewest) {
+    Summarise(rows, c, kGroup, most, fewest);
+}
+
+#ifdef VRX_AVX2_LOOPS
+VRX_TARGET_AVX2 void FlagRunsAvx2(const RowJob& job) { FlagRunsWith<SummariseGroupAvx2, GroupAvx2>(job); }
+#endif
 #ifdef VRX_SSE2
-// The same for eight centres at once (all differences fit 16 bits); the
-// flags of fewer lanes go out through a copy.
-inline void Sides(const uint8_t* gray, const int16_t* hi, const int16_t* lo, int32_t lanes, uint8_t* flags) {
-    if (!UsesSse2Paths()) {
-        PortableSides(gray, hi, lo, lanes, flags);
-        return;
-    }
-    const __m128i g = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(gray)), _mm_setzero_si128());
-    const __m128i above = _mm_sub_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(hi)), g);
-    const __m128i below = _mm_sub_epi16(g, _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo)));
-    // kFlagLight, less one where the pixel is on the dark side.
-    const __m128i side = _mm_add_epi16(_mm_set1_epi16(kFlagLight), _mm_cmpgt_epi16(above, below));
-    const __m128i bytes = _mm_packus_epi16(side, side);
-    if (lanes == kLanes) {
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(flags), bytes);
-        return;
-    }
-    uint8_t all[kLanes];
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(all), bytes);
-    std::copy(all, all + lanes, flags);
-}
-#else
-inline void Sides(const uint8_t* gray, const int16_t* hi, const int16_t* lo, int32_t lanes, uint8_t* flags) {
-    PortableSides(gray, hi, lo, lanes, flags);
-}
+void FlagRunsSse2(const RowJob& job) { FlagRunsWith<SummariseGroupSse2, GroupSse2>(job); }
 #endif
+void PortableFlagRuns(const RowJob& job) { FlagRunsWith<PortableSummariseGroup, PortableGroup>(job); }
 
-// hi and lo of the eight centres whose windows start at column summary 0.
-inline void WindowExtremes(const int16_t* most, const int16_t* fewest, int16_t* hi, int16_t* lo) {
-#ifdef VRX_SSE2
-    if (UsesSse2Paths()) {
-        WindowExtremesSse2(most, fewest, hi, lo);
-        return;
+// Whether any of the n marks from `marks` on is busy.
+inline bool AnyMarked(const uint8_t* marks, int32_t n) {
+    constexpr int32_t kWordBytes = 8;
+    int32_t i = 0;
+    for (; i + kWordBytes <= n; i += kWordBytes) {
+        uint64_t word;
+        std::memcpy(&word, marks + i, kWordBytes);
+        if (word != 0) return true;
     }
-#endif
-    PortableWindowExtremes(most, fewest, hi, lo);
-}
-
-// Summaries of columns first .. end - 1: whole groups of columns while they
-// stay inside the row, then singles.
-VRX_PIXEL_LOOP void SummariseColumns(const uint8_t* const* rows, int32_t width, int32_t first, int32_t end,
-                                     int16_t* most, int16_t* fewest) {
-    int32_t c = first;
-    for (; c < end && c + kColumnGroup <= width; c += kColumnGroup) Summarise(rows, c, kColumnGroup, most, fewest);
-    if (c < end) Summarise(rows, c, end - c, most, fewest);
-}
-
-// Flags of pixels first .. end - 1 from their columns' summaries.
-VRX_PIXEL_LOOP void FlagRun(const int16_t* most, const int16_t* fewest, int32_t first, int32_t end,
-                            const uint8_t* referenceRow, uint8_t* flagRow) {
-    for (int32_t x = first; x < end; x += kLanes) {
-        int16_t hi[kLanes];
-        int16_t lo[kLanes];
-        WindowExtremes(most + x - kReach, fewest + x - kReach, hi, lo);
-        Sides(referenceRow + x, hi, lo, std::min(kLanes, end - x), flagRow + x);
-    }
+    for (; i < n; ++i)
+        if (marks[i] != kFlagFlat) return true;
+    return false;
 }
 }  // namespace
 
@@ -161,12 +239,49 @@ BusyRunExtremes::BusyRunExtremes(int32_t pageWidth) : width_(pageWidth) {
 
 void BusyRunExtremes::SetRows(const uint8_t* const* rows) { std::copy(rows, rows + kSpan, rows_); }
 
-void BusyRunExtremes::FlagRuns(const uint8_t* referenceRow, uint8_t* flagRow) {
-    for (size_t i = 0; i < runCount_; ++i)
-        SummariseColumns(rows_, width_, runs_[i].first - kReach, runs_[i].end + kReach, most_.get(), fewest_.get());
-    for (size_t i = 0; i < runCount_; ++i)
-        FlagRun(most_.get(), fewest_.get(), runs_[i].first, runs_[i].end, referenceRow, flagRow);
+void BusyRunExtremes::FindRuns(const uint8_t* flagRow) {
     runCount_ = 0;
+    const int32_t interiorEnd = width_ - kReach;
+    int32_t x = kReach;
+    for (; x + kGroup <= interiorEnd; x += kGroup) {
+        if (!AnyMarked(flagRow + x, kGroup)) continue;
+        if (runCount_ > 0 && runs_[runCount_ - 1].end == x)
+            runs_[runCount_ - 1].end = x + kGroup;
+        else
+            runs_[runCount_++] = Run{x, x + kGroup};
+    }
+    // The centres left over form one more group, moved left to end with the
+    // interior; the centres it shares with the group before get the same
+    // flags again (a flag marks its pixel busy just as a mark does).
+    if (x < interiorEnd && AnyMarked(flagRow + x, interiorEnd - x))
+        runs_[runCount_++] = Run{interiorEnd - kGroup, interiorEnd};
+}
+
+void BusyRunExtremes::FlagRow(const uint8_t* referenceRow, uint8_t* flagRow) {
+    int16_t* const most = most_.get();
+    int16_t* const fewest = fewest_.get();
+    if (width_ < kGroup + 2 * kReach) {
+        // Fewer interior columns than a group: one by one.
+        Summarise(rows_, 0, width_, most, fewest);
+        for (int32_t x = kReach; x < width_ - kReach; ++x)
+            flagRow[x] = PortableFlag(most + x - kReach, fewest + x - kReach, referenceRow[x], flagRow[x]);
+        return;
+    }
+    FindRuns(flagRow);
+    const RowJob job{rows_, width_, runs_.get(), runCount_, most, fewest, referenceRow, flagRow};
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) {
+        FlagRunsAvx2(job);
+        return;
+    }
+#endif
+#ifdef VRX_SSE2
+    if (UsesSse2Paths()) {
+        FlagRunsSse2(job);
+        return;
+    }
+#endif
+    PortableFlagRuns(job);
 }
 
 }  // namespace vrx

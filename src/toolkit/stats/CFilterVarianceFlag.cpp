@@ -1,9 +1,9 @@
 // Edge flags from local variance (see CFilterVarianceFlag.h).
 //
 // Each row is first marked busy / quiet from the variance sums in one
-// vectorisable pass; only the busy pixels are then visited, and only busy
-// interior pixels read their 7 x 7 reference window, summarised once per run
-// of consecutive busy pixels (BusyRunExtremes).
+// vectorisable pass; then only the groups of columns holding a busy pixel
+// read their 7 x 7 reference windows, each column summarised once
+// (BusyRunExtremes), and the few border pixels are flagged one by one.
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 #include <algorithm>
@@ -44,26 +44,6 @@ VRX_PIXEL_LOOP void MarkBusy(const WindowTables& t, uint32_t busyLimit, size_t p
         const uint32_t q = squareBottom[x + side] - squareBottom[x] - squareTop[x + side] + squareTop[x];
         flags[x] = q * windowPixels - s * s >= busyLimit ? kBusyMark : kFlagFlat;
     }
-}
-
-// The first marked column from x on, or `end`; unmarked stretches are
-// skipped eight columns at a time.
-inline int32_t NextBusy(const uint8_t* flags, int32_t x, int32_t end) {
-    constexpr int32_t kWordBytes = 8;
-    while (x + kWordBytes <= end) {
-        uint64_t word;
-        std::memcpy(&word, flags + x, kWordBytes);
-        if (word != 0) break;
-        x += kWordBytes;
-    }
-    while (x < end && flags[x] == kFlagFlat) ++x;
-    return x;
-}
-
-// The first unmarked column after x, or `end`.
-inline int32_t RunEnd(const uint8_t* flags, int32_t x, int32_t end) {
-    while (x < end && flags[x] != kFlagFlat) ++x;
-    return x;
 }
 
 // sumOut[x] = S, varianceOut[x] = Q * side^2 - S^2 (see RowVariances).  The
@@ -124,8 +104,14 @@ private:
     WorkBuffer<uint8_t> ring_;
 };
 
-inline uint8_t SideOfEdge(int32_t g, int32_t hi, int32_t lo) {
-    return hi - g > g - lo ? kFlagDark : kFlagLight;
+// The busy pixels of columns first .. end - 1 get their side against the
+// full gray range (hi 255, lo 0).
+void FlagByFullRange(const uint8_t* referenceRow, int32_t first, int32_t end, uint8_t* flagRow) {
+    for (int32_t c = first; c < end; ++c) {
+        if (flagRow[c] == kFlagFlat) continue;
+        const int32_t g = referenceRow[c];
+        flagRow[c] = kWhite - g > g ? kFlagDark : kFlagLight;
+    }
 }
 }  // namespace
 
@@ -174,30 +160,20 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
         const auto y = static_cast<int32_t>(row);
         const uint8_t* referenceRow = reference + static_cast<size_t>(y) * width;
         uint8_t* flagRow = delayed.Row(row);
-        const bool interiorRow = y >= kReach && y < h - kReach;
+        const bool interiorRow = y >= kReach && y < h - kReach && w > 2 * kReach;
+        RunPixelLoop<MarkBusy>(pass.Tables(), pass.BusyLimit(), width, flagRow);
+        // Interior columns of an interior row have the whole window; nearer
+        // the border the window is taken as the full gray range.
         if (interiorRow) {
             for (int32_t k = 0; k < kSpan; ++k)
                 windowRows[k] = reference + static_cast<size_t>(y - kReach + k) * width;
             extremes.SetRows(windowRows);
+            extremes.FlagRow(referenceRow, flagRow);
+            FlagByFullRange(referenceRow, 0, kReach, flagRow);
+            FlagByFullRange(referenceRow, w - kReach, w, flagRow);
+        } else {
+            FlagByFullRange(referenceRow, 0, w, flagRow);
         }
-        // Interior columns of an interior row have the whole window.
-        const int32_t interiorFirst = interiorRow ? kReach : w;
-        const int32_t interiorEnd = interiorRow ? w - kReach : w;
-        RunPixelLoop<MarkBusy>(pass.Tables(), pass.BusyLimit(), width, flagRow);
-        for (int32_t x = NextBusy(flagRow, 0, w); x < w;) {
-            const int32_t end = RunEnd(flagRow, x, w);
-            int32_t first = std::max(x, interiorFirst);
-            int32_t last = std::min(end, interiorEnd);
-            if (first < last)
-                extremes.AddRun(first, last);
-            else
-                first = last = end;
-            // Near the border the window is taken as the full gray range.
-            for (int32_t c = x; c < first; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kWhite, 0);
-            for (int32_t c = last; c < end; ++c) flagRow[c] = SideOfEdge(referenceRow[c], kWhite, 0);
-            x = NextBusy(flagRow, end, w);
-        }
-        extremes.FlagRuns(referenceRow, flagRow);
         delayed.Written(row);
     });
     if (flagged) delayed.Finish(height);
