@@ -32,6 +32,7 @@ constexpr uint32_t kHighHalfShift = 16;
 constexpr int16_t kLargestGray = 255;
 constexpr int16_t kAboveEveryWeighted = INT16_MAX;  // p * wr <= 255 * 69 stays below
 constexpr int32_t kGroup = 16;  // centres flagged together, columns summarised together
+constexpr int32_t kHalf = kGroup / 2;  // the columns a run's windows reach past its last whole group fit a half
 // Column buffers reach this far past the page: a group of columns that
 // starts inside the row and the windows of a group of centres may run over.
 constexpr int32_t kPadding = kGroup + 2 * kReach;
@@ -89,7 +90,6 @@ inline void PortableGroup(const int16_t* most, const int16_t* fewest, const uint
 // Summaries of the sixteen columns c .. c + 15: byte maxima, and 16-bit
 // minima of p * wr in two halves of eight.
 inline void SummariseGroupSse2(const uint8_t* const* rows, int32_t c, int16_t* most, int16_t* fewest) {
-    constexpr int32_t kHalf = kGroup / 2;
     const __m128i zero = _mm_setzero_si128();
     __m128i largest = zero;
     __m128i leastLow = _mm_set1_epi16(kAboveEveryWeighted);
@@ -105,6 +105,20 @@ inline void SummariseGroupSse2(const uint8_t* const* rows, int32_t c, int16_t* m
     _mm_storeu_si128(reinterpret_cast<__m128i*>(most + c + kHalf), _mm_unpackhi_epi8(largest, zero));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(fewest + c), leastLow);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(fewest + c + kHalf), leastHigh);
+}
+
+// The same for the eight columns c .. c + 7 (also the AVX2 level's half).
+inline void SummariseHalfSse2(const uint8_t* const* rows, int32_t c, int16_t* most, int16_t* fewest) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i largest = zero;
+    __m128i least = _mm_set1_epi16(kAboveEveryWeighted);
+    for (int32_t k = 0; k < kSpan; ++k) {
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[k] + c));
+        largest = _mm_max_epu8(largest, p);
+        least = _mm_min_epi16(least, _mm_mullo_epi16(_mm_unpacklo_epi8(p, zero), _mm_set1_epi16(kRowWeight[k])));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(most + c), _mm_unpacklo_epi8(largest, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(fewest + c), least);
 }
 
 // 16-bit sides of eight centres: kFlagLight, less one where hi - g > g - lo
@@ -126,7 +140,6 @@ inline __m128i SidesSse2(const int16_t* most, const int16_t* fewest, __m128i g) 
 
 // The group's sides as two halves of eight, kept where marked busy.
 inline void GroupSse2(const int16_t* most, const int16_t* fewest, const uint8_t* gray, uint8_t* flags) {
-    constexpr int32_t kHalf = kGroup / 2;
     const __m128i zero = _mm_setzero_si128();
     const __m128i grayBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gray));
     const __m128i low = SidesSse2(most, fewest, _mm_unpacklo_epi8(grayBytes, zero));
@@ -187,14 +200,19 @@ struct RowJob {
 };
 
 // All runs' columns summarised, then all runs flagged, with one level's
-// kernels.  A group of columns that would run past the row is moved left
-// to end with it: its columns' summaries are stored again, unchanged.
-template <auto SummariseGroup, auto FlagGroup>
+// kernels.  A run of n groups reads 16n + 6 columns: n groups of them and a
+// half.  A group or half that would run past the row is moved left to end
+// with it: its columns' summaries are stored again, unchanged.
+template <auto SummariseGroup, auto SummariseHalf, auto FlagGroup>
 VRX_PIXEL_LOOP void FlagRunsWith(const RowJob& job) {
     const int32_t lastGroup = job.width - kGroup;
-    for (size_t i = 0; i < job.runCount; ++i)
-        for (int32_t c = job.runs[i].first - kReach; c < job.runs[i].end + kReach; c += kGroup)
-            SummariseGroup(job.rows, std::min(c, lastGroup), job.most, job.fewest);
+    const int32_t lastHalf = job.width - kHalf;
+    for (size_t i = 0; i < job.runCount; ++i) {
+        const int32_t end = job.runs[i].end + kReach;
+        int32_t c = job.runs[i].first - kReach;
+        for (; end - c > kHalf; c += kGroup) SummariseGroup(job.rows, std::min(c, lastGroup), job.most, job.fewest);
+        if (c < end) SummariseHalf(job.rows, std::min(c, lastHalf), job.most, job.fewest);
+    }
     for (size_t i = 0; i < job.runCount; ++i)
         for (int32_t x = job.runs[i].first; x < job.runs[i].end; x += kGroup)
             FlagGroup(job.most + x - kReach, job.fewest + x - kReach, job.gray + x, job.flags + x);
@@ -204,13 +222,22 @@ inline void PortableSummariseGroup(const uint8_t* const* rows, int32_t c, int16_
     Summarise(rows, c, kGroup, most, fewest);
 }
 
+inline void PortableSummariseHalf(const uint8_t* const* rows, int32_t c, int16_t* most, int16_t* fewest) {
+    Summarise(rows, c, kHalf, most, fewest);
+}
+
 #ifdef VRX_AVX2_LOOPS
-VRX_TARGET_AVX2 void FlagRunsAvx2(const RowJob& job) { FlagRunsWith<SummariseGroupAvx2, GroupAvx2>(job); }
+VRX_TARGET_AVX2 void FlagRunsAvx2(const RowJob& job) { FlagRunsWith<SummariseGroupAvx2, SummariseHalfSse2, GroupAvx2>(job); }
 #endif
 #ifdef VRX_SSE2
-void FlagRunsSse2(const RowJob& job) { FlagRunsWith<SummariseGroupSse2, GroupSse2>(job); }
+void FlagRunsSse2(const RowJob& job) { FlagRunsWith<SummariseGroupSse2, SummariseHalfSse2, GroupSse2>(job); }
 #endif
-void PortableFlagRuns(const RowJob& job) { FlagRunsWith<PortableSummariseGroup, PortableGroup>(job); }
+void PortableFlagRuns(const RowJob& job) { FlagRunsWith<PortableSummariseGroup, PortableSummariseHalf, PortableGroup>(job); }
+
+constexpr int32_t kMaskGroups = 64;  // groups tested into one 64-bit mask
+
+// The index of the lowest set bit of a non-zero mask.
+inline int32_t LowestSetBit(uint64_t mask) { return __builtin_ctzll(mask); }
 
 // Whether any of the n marks from `marks` on is busy.
 inline bool AnyMarked(const uint8_t* marks, int32_t n) {
@@ -242,18 +269,32 @@ void BusyRunExtremes::SetRows(const uint8_t* const* rows) { std::copy(rows, rows
 void BusyRunExtremes::FindRuns(const uint8_t* flagRow) {
     runCount_ = 0;
     const int32_t interiorEnd = width_ - kReach;
-    int32_t x = kReach;
-    for (; x + kGroup <= interiorEnd; x += kGroup) {
-        if (!AnyMarked(flagRow + x, kGroup)) continue;
-        if (runCount_ > 0 && runs_[runCount_ - 1].end == x)
-            runs_[runCount_ - 1].end = x + kGroup;
-        else
-            runs_[runCount_++] = Run{x, x + kGroup};
+    const int32_t groups = (interiorEnd - kReach) / kGroup;
+    // Up to 64 groups at a time: one bit per group that holds a busy pixel,
+    // set without a branch; the runs are then the stretches of set bits.
+    for (int32_t base = 0; base < groups; base += kMaskGroups) {
+        const int32_t count = std::min(kMaskGroups, groups - base);
+        const uint8_t* marks = flagRow + kReach + base * kGroup;
+        uint64_t busy = 0;
+        for (int32_t g = 0; g < count; ++g) busy |= uint64_t{AnyMarked(marks + g * kGroup, kGroup)} << g;
+        while (busy != 0) {
+            const int32_t start = LowestSetBit(busy);
+            const uint64_t fromStart = busy >> start;
+            const int32_t length = ~fromStart == 0 ? kMaskGroups - start : LowestSetBit(~fromStart);
+            busy = length + start == kMaskGroups ? 0 : busy & (~uint64_t{0} << (start + length));
+            const int32_t first = kReach + (base + start) * kGroup;
+            const int32_t end = first + length * kGroup;
+            if (runCount_ > 0 && runs_[runCount_ - 1].end == first)
+                runs_[runCount_ - 1].end = end;
+            else
+                runs_[runCount_++] = Run{first, end};
+        }
     }
     // The centres left over form one more group, moved left to end with the
     // interior; the centres it shares with the group before get the same
     // flags again (a flag marks its pixel busy just as a mark does).
-    if (x < interiorEnd && AnyMarked(flagRow + x, interiorEnd - x))
+    const int32_t rest = kReach + groups * kGroup;
+    if (rest < interiorEnd && AnyMarked(flagRow + rest, interiorEnd - rest))
         runs_[runCount_++] = Run{interiorEnd - kGroup, interiorEnd};
 }
 

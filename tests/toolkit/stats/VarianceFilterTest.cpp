@@ -151,6 +151,48 @@ TEST(VarianceFilter, AllThreeOperationsMatchTheDirectModelOnRandomPages) {
     });
 }
 
+// The interior of a row is flagged in groups of sixteen columns from column
+// 3, runs of busy groups found 64 groups at a time, and the centres left
+// over as one more group ending with the interior.  Lone dark dots on a
+// light page make busy stretches that start and end on each side of those
+// seams: next to a group edge, on the last centres, across the 64th group,
+// and with quiet groups between them; a random reference page makes every
+// window's extremes differ.  Both outputs, at every level.
+TEST(VarianceFilter, ExtremesMatchTheModelAcrossGroupSeams) {
+    struct Case {
+        uint32_t width;
+        std::vector<uint32_t> dotColumns;
+    };
+    const Case cases[] = {
+        {21, {10}},                              // narrower than a group and its window
+        {22, {3, 18}},                           // exactly one group, no centres left over
+        {23, {19}},                              // one centre left over, busy
+        {41, {2, 19, 20, 37, 38}},               // a leftover group sharing centres with a run
+        {80, {8, 60}},                           // quiet groups between two runs
+        {1060, {3, 1014, 1026, 1040, 1056}},  // a run across the 64th group, the leftover busy
+    };
+    std::mt19937 random(17);
+    vrxtest::ForEveryCpuLevel([&](CpuLevel) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "width " << c.width);
+            const uint32_t height = 9;
+            Page source(c.width, height, c.width, 210);
+            for (uint32_t x : c.dotColumns) source.at(x, 4) = static_cast<uint8_t>(20 + random() % 60);
+            const Page reference = RandomPage(random, c.width, height, c.width);
+            const Settings s{3, 3, 30};
+            CFilterVarianceFlag filter(c.width, height, c.width, s.meanRadius, s.varianceRadius, s.limit);
+            std::vector<uint8_t> flags(c.width * height, 0xEE);
+            ASSERT_TRUE(filter.FlagByExtremes(source.bytes.data(), reference.bytes.data(), flags.data()));
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < c.width; ++x)
+                    ASSERT_EQ(flags[y * c.width + x], ModelExtremesFlag(source, reference, x, y, s)) << x << "," << y;
+            std::vector<uint8_t> inPlace = reference.bytes;
+            ASSERT_TRUE(filter.FlagByExtremes(source.bytes.data(), inPlace.data(), inPlace.data()));
+            EXPECT_EQ(inPlace, flags);
+        }
+    });
+}
+
 TEST(VarianceFilter, WeightedMinimumMakesADistantDarkPixelLighter) {
     // Reference 130 at the centre, one 60 at distance (3, 3), 200 elsewhere:
     // lo = 60 * 69 * 69 / 4096 = 69, hi = 200, so 70 > 61 and the flag is 2
