@@ -61,7 +61,7 @@ VRX_PIXEL_LOOP bool DecideAsTheyAre(const uint8_t* source, size_t count, uint16_
         const uint32_t g = source[x];
         const bool plain = Reaches(g, limit);
         light[x] = plain ? 1 : 0;
-        open |= static_cast<uint8_t>((Reaches(g + up, limit) != plain) | (Reaches(g - down, limit) != plain));
+        open |= static_cast<uint8_t>(int{Reaches(g + up, limit) != plain} | int{Reaches(g - down, limit) != plain});
     }
     return open != 0;
 }
