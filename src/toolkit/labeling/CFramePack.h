@@ -14,7 +14,10 @@
 //
 // A pass that delivers only components up to some size sets runLimit: a
 // frame whose count exceeds it can never be delivered (counts only grow), so
-// it keeps no runs; its bounds, count and place in the pack are unchanged.
+// it keeps no runs, and from then on its bounds and count are no longer
+// kept up (the count stays above the limit); its place in the pack is
+// unchanged, and so is the order in which a sort leaves the frames within
+// the limit.
 #pragma once
 
 #include <cstddef>

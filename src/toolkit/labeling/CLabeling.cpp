@@ -47,8 +47,9 @@ inline int32_t FirstRunOf(uint32_t firstValue, uint32_t only) {
 }
 
 // Run [s, e) of row y joins frame F; a frame grown beyond the pack's run
-// limit forgets its runs (see CFramePack).
+// limit forgets its runs and records nothing more (see CFramePack).
 inline void JoinFrame(uint32_t runLimit, Frame* frame, int32_t s, int32_t e, uint32_t y) {
+    if (frame->count > runLimit) return;
     if (s < static_cast<int32_t>(frame->left)) frame->left = static_cast<uint16_t>(s);
     if (e - 1 > static_cast<int32_t>(frame->right)) frame->right = static_cast<uint16_t>(e - 1);
     if (y > frame->bottom) frame->bottom = y;
@@ -59,10 +60,13 @@ inline void JoinFrame(uint32_t runLimit, Frame* frame, int32_t s, int32_t e, uin
         frame->runs.clear();
 }
 
-// Frame `owner` absorbs frame `absorbed`, which the pack retires.
+// Frame `owner` absorbs frame `absorbed`, which the pack retires; an owner
+// already beyond the run limit takes nothing from it.
 inline void Absorb(CFramePack& pack, uint32_t runLimit, Frame* owner, Frame* absorbed) {
-    owner->Merge(*absorbed);
-    if (owner->count > runLimit) owner->runs.clear();
+    if (owner->count <= runLimit) {
+        owner->Merge(*absorbed);
+        if (owner->count > runLimit) owner->runs.clear();
+    }
     pack.Retire(absorbed);
 }
 

@@ -4,11 +4,11 @@
 // byte goes straight through RowChangeWriter.  The first byte is masked to
 // the columns from `left` on, with a change forced at `left`; the last byte
 // is masked to the columns up to `right`, so bits after `right` never make a
-// run.  Eight bytes at a time that continue the class of the bit before them
-// (blank paper, solid black) are stepped over whole.
+// run.  The bytes between go eight at a time as one class word (read in
+// row order, whatever the machine's byte order), then one at a time; a word
+// of the class of the bit before it (blank paper, solid black) has no
+// change and costs one test.
 #include "toolkit/labeling/CLabelingBW.h"
-
-#include <cstring>
 
 #include "toolkit/labeling/RowChangeWriter.h"
 
@@ -16,13 +16,12 @@ namespace vrx {
 
 namespace {
 constexpr int32_t kBitsPerByte = 8;
-constexpr int32_t kSkipBytes = 8;
-constexpr uint64_t kAllOnes = ~uint64_t{0};
+constexpr int32_t kWordBytes = 8;
 
-// Eight row bytes as one word (in either byte order: only compared whole).
-inline uint64_t WordOf(const uint8_t* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
+// Eight row bytes as one class word, the first in the top bits.
+inline uint64_t ClassWordOf(const uint8_t* p) {
+    uint64_t word = 0;
+    for (int32_t k = 0; k < kWordBytes; ++k) word = (word << kBitsPerByte) | p[k];
     return word;
 }
 
@@ -54,15 +53,10 @@ uint32_t CLabelingBW::ScanRow(const uint8_t* row, int32_t left, int32_t right, C
         writer.Emit(changes & keepTo, base(firstByte));
     } else {
         writer.Emit(changes, base(firstByte));
-        for (int32_t b = firstByte + 1; b < lastByte;) {
-            // Eight bytes of the class the row ended in so far hold no change.
-            if (b + kSkipBytes <= lastByte && WordOf(row + b) == ((row[b - 1] & 1u) != 0 ? kAllOnes : 0)) {
-                b += kSkipBytes;
-                continue;
-            }
-            writer.Emit(RowChangeWriter::Changes(row[b], row[b - 1] & 1u), base(b));
-            ++b;
-        }
+        int32_t b = firstByte + 1;
+        for (; b + kWordBytes <= lastByte; b += kWordBytes)
+            writer.EmitWord(RowChangeWriter::WordChanges(ClassWordOf(row + b), row[b - 1] & 1u), base(b));
+        for (; b < lastByte; ++b) writer.Emit(RowChangeWriter::Changes(row[b], row[b - 1] & 1u), base(b));
         writer.Emit(RowChangeWriter::Changes(row[lastByte], row[lastByte - 1] & 1u) & keepTo, base(lastByte));
     }
     return runs->count = writer.Finish(static_cast<uint32_t>(right + 1));

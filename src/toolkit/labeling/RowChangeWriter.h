@@ -7,6 +7,11 @@
 // index, which advances by one per set bit, so only the changes survive and
 // no branch depends on the pixels.  Bytes without a change are skipped.
 //
+// Eight class bytes at a time make a class word (the leftmost column in bit
+// 63); its changes are taken the same way and stored one per set bit, found
+// by counting leading zeros, so a word costs its changes rather than its
+// columns.
+//
 // The output needs room for seven entries past the last real one (the run
 // list's scan slack).
 #pragma once
@@ -39,13 +44,42 @@ public:
         }
     }
 
+    // Change bits of the next class word, as Changes does for a byte.
+    static uint64_t WordChanges(uint64_t classWord, uint32_t previousLastBit) {
+        return classWord ^ ((classWord >> 1) | (uint64_t{previousLastBit} << (kWordColumns - 1)));
+    }
+
+    // Stores the columns of the set bits of `changes`; bit 63 is column `base`.
+    void EmitWord(uint64_t changes, uint32_t base) {
+        while (changes != 0) {
+            const uint32_t column = LeadingZeros(changes);
+            out_[count_++] = base + column;
+            changes ^= kTopWordBit >> column;
+        }
+    }
+
     // Appends the end marker; returns the number of entries written.
     uint32_t Finish(uint32_t endMarker) {
         out_[count_++] = endMarker;
         return count_;
     }
 
+    static constexpr uint32_t kWordColumns = 64;
+
 private:
+    static constexpr uint64_t kTopWordBit = uint64_t{1} << (kWordColumns - 1);
+
+    // Zero bits above the highest set bit of a non-zero word.
+    static uint32_t LeadingZeros(uint64_t word) {
+#if defined(__GNUC__)
+        return static_cast<uint32_t>(__builtin_clzll(word));
+#else
+        uint32_t zeros = 0;
+        for (; (word & kTopWordBit) == 0; word <<= 1) ++zeros;
+        return zeros;
+#endif
+    }
+
     uint32_t* out_;
     uint32_t count_ = 0;
 };
