@@ -1,6 +1,7 @@
 // Toolkit benchmarks on a synthetic A4 text page at 300 dpi: the edge flags
 // (FlagByExtremes, radii 3 and 3), labeling of that flag image into regions
-// (LabelSplit), speck search on the thresholded 1-bit page (LabelSmall), and
+// (LabelSplit), speck search on the thresholded 1-bit page (LabelSmall, and
+// LabelSmallInPassing of the dark class as the speck removal runs it), and
 // the local binarizer (Binarize) for reference; and speck search on pages of
 // combs at 300 and 600 dpi, whose rows hold thousands of merges.
 #include <benchmark/benchmark.h>
@@ -92,6 +93,21 @@ void BM_LabelSmallBits(benchmark::State& state) {
     state.counters["specks"] = static_cast<double>(specks.size());
 }
 BENCHMARK(BM_LabelSmallBits)->Unit(benchmark::kMillisecond);
+
+// The same search as the speck removal runs it: dark components only, each
+// handed on as soon as the pass has left it behind.
+void BM_LabelSmallInPassingBits(benchmark::State& state) {
+    const bench::SyntheticPage& page = bench::TextPage();
+    uint32_t stride = 0;
+    const std::vector<uint8_t> bits = bench::BitPage(page, kBitThreshold, stride);
+    CLabelingBW labeling(page.width, page.height, stride, bits.data());
+    ResultVector specks;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(labeling.LabelSmallInPassing(&specks, kNoiseArea, CLabeling::kClassOne, nullptr));
+    }
+    state.counters["specks"] = static_cast<double>(specks.size());
+}
+BENCHMARK(BM_LabelSmallInPassingBits)->Unit(benchmark::kMillisecond);
 
 // Speck search on pages of combs at 300 and 600 dpi: the cost per pixel
 // should not grow with the resolution, however many merges a row holds.
