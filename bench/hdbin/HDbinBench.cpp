@@ -159,8 +159,8 @@ void BM_Stages(benchmark::State& state) {
     const ScanPage& page = run.page;
     CVRX_HDbin2& bin = run.bin;
     std::vector<uint8_t>& src = run.src;
-    std::vector<uint8_t>& dst = run.dst;
     auto timed = [&](const char* name, auto&& stage) { run.Timed(name, stage); };
+    double regions = 0.0, runs = 0.0;  // of the last page
     for (auto _ : state) {
         std::memcpy(src.data(), page.pixels.data(), src.size());
         timed("1_levelling", [&] { bin.LevelBackground(); });
@@ -180,38 +180,18 @@ void BM_Stages(benchmark::State& state) {
             vrx::CFrameSink* const small[2] = {&bin.smallEdgeRegions, &bin.smallFlatRegions};
             labeling.LabelSplit(large, small, true, static_cast<uint32_t>(bin.params.minRegionSize), nullptr);
         });
-        timed("4_thresholds", [&] {
-            const auto edgeIndex = bin.BuildRowIndex(bin.edgeRegions);
-            const auto flatIndex = bin.BuildRowIndex(bin.flatRegions);
-            bin.Nest(bin.edgeRegions, bin.flatRegions, flatIndex);
-            bin.Nest(bin.flatRegions, bin.edgeRegions, edgeIndex);
-            bin.MarkSmall();
-            vrx::RegionHistograms edgeH(bin.edgeRegions.size()), flatH(bin.flatRegions.size());
-            bin.EdgeThresholds(edgeH);
-            for (size_t i = 0; i < bin.flatRegions.size(); ++i) bin.flatRegions[i].index = static_cast<uint32_t>(i);
-            bin.FlatStatistics(flatH);
-            bin.FlatThresholds(flatH, edgeH);
-            bin.SharedThresholdPage(flatH);
-            bin.Nest(bin.smallEdgeRegions, bin.flatRegions, flatIndex);
-            bin.Nest(bin.smallFlatRegions, bin.edgeRegions, edgeIndex);
-            bin.InheritThresholds(bin.smallEdgeRegions, bin.defaultThreshold);
-            bin.InheritThresholds(bin.smallFlatRegions, bin.defaultThreshold);
-        });
-        timed("5_output", [&] {
-            std::memset(dst.data(), 0, dst.size());
-            for (auto& r : bin.smallEdgeRegions) r.value = 1 - r.value;
-            for (const auto* v : {&bin.edgeRegions, &bin.flatRegions, &bin.smallEdgeRegions, &bin.smallFlatRegions})
-                for (const auto& r : *v) bin.WriteRegion(r);
-        });
+        timed("4_thresholds", [&] { bin.ThresholdRegions(); });
+        regions = 0.0;
+        runs = 0.0;
+        for (const auto* v : {&bin.edgeRegions, &bin.flatRegions, &bin.smallEdgeRegions, &bin.smallFlatRegions}) {
+            regions += static_cast<double>(v->size());
+            for (const auto& r : *v) runs += static_cast<double>(r.runs.size());
+        }
+        // As in a call: the page cleared, written and the regions given back.
+        timed("5_output", [&] { bin.WriteRegions(); });
         timed("6_noise", [&] { bin.ReduceNoise(); });
     }
     run.Report(state);
-    // The stages driven one by one leave the regions with the object.
-    double regions = 0.0, runs = 0.0;
-    for (const auto* v : {&bin.edgeRegions, &bin.flatRegions, &bin.smallEdgeRegions, &bin.smallFlatRegions}) {
-        regions += static_cast<double>(v->size());
-        for (const auto& r : *v) runs += static_cast<double>(r.runs.size());
-    }
     state.counters["regions"] = regions;
     state.counters["runs"] = runs;
 }

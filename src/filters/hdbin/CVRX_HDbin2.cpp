@@ -114,6 +114,7 @@ Result CVRX_HDbin2::LevelBackground() {
 
 // Gives back the records and their runs, not only empties the vectors.
 void CVRX_HDbin2::ClearRegions() {
+    runOwners.reset();  // refers to the regions' arena
     for (RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
         RegionVector().swap(*regions);
 }
@@ -144,6 +145,11 @@ Result CVRX_HDbin2::FlagAndLabel() {
 
 // Tree and thresholds of the regions found by FlagAndLabel.
 void CVRX_HDbin2::ThresholdRegions() {
+    // The stages that walk the regions' runs mark their owners for the output.
+    runOwners.reset();
+    if (const RunSpanArena* arena = SharedArena())
+        runOwners.emplace(*arena, static_cast<uint32_t>(edgeRegions.size() + flatRegions.size() +
+                                                      smallEdgeRegions.size() + smallFlatRegions.size()));
     const RowIndex edgeIndex = BuildRowIndex(edgeRegions);
     const RowIndex flatIndex = BuildRowIndex(flatRegions);
     Nest(edgeRegions, flatRegions, flatIndex);
@@ -171,19 +177,6 @@ void CVRX_HDbin2::ThresholdRegions() {
     Nest(smallFlatRegions, edgeRegions, edgeIndex);
     InheritThresholds(smallEdgeRegions, defaultThreshold);
     InheritThresholds(smallFlatRegions, defaultThreshold);
-}
-
-// Every region's pixels into the 1-bit page, then the regions are given back.
-void CVRX_HDbin2::WriteRegions() {
-    // Only the pixel bytes of a row are the page's; the bytes after them are not ours.
-    const size_t pixelBytes = BinaryRowBytes();
-    for (uint32_t y = 0; y < height; ++y) std::memset(RowAt(dstPixels, dstRowBytes, y), 0, pixelBytes);
-    for (Region& r : smallEdgeRegions) r.value = 1 - r.value;
-    for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
-        for (const Region& r : *regions) WriteRegion(r);
-    // Nothing reads the regions once the page is written; the speck search
-    // would otherwise hold its frames on top of them.
-    ClearRegions();
 }
 
 // The stages write the handle's own 1-bit page, rows of pixel bytes only;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/HandleInterfaces.h"
@@ -19,7 +20,9 @@
 #include "filters/hdbin/HDbinOverride.h"
 #include "filters/hdbin/HDbinParamRecord.h"
 #include "filters/hdbin/HDbinSettings.h"
+#include "filters/hdbin/LightBits.h"
 #include "filters/hdbin/RegionHistograms.h"
+#include "filters/hdbin/RunOwners.h"
 #include "filters/hdbin/TImgRectPlus.h"
 #include "core/PixelLimits.h"
 #include "core/Result.h"
@@ -70,8 +73,10 @@ public:
     void SharedThresholdPage(const RegionHistograms& misfitTables);
     void SharedThresholdTree(const RegionHistograms& misfitTables);
     void InheritThresholds(RegionVector& regions, int32_t defaultLevel) const;
+    // One region's pixels, run by run.
     void WriteRegion(const Region& region) const;
-    // Clears the 1-bit page, writes every region and gives the regions back.
+    // Clears the 1-bit page, writes every region (in page order when their
+    // runs share one arena) and gives the regions back.
     void WriteRegions();
     Result ReduceNoise();
 
@@ -107,6 +112,10 @@ public:
     RegionVector flatRegions;
     RegionVector smallEdgeRegions;
     RegionVector smallFlatRegions;
+    // The region of every run node, while the regions' runs share one arena
+    // (from the thresholds to the output); the four vectors are numbered one
+    // after another.
+    std::optional<RunOwners> runOwners;
     uint8_t toneTable[kGrayLevels] = {};
 
     // Per-call values derived from params and settings (AdjustForCall); the
@@ -115,11 +124,16 @@ public:
 
 private:
     void ReadSettings(const class CProperty& property);
-    void CountGrayLevels(const Region& region, uint32_t* histogram) const;
+    void CountGrayLevels(const Region& region, uint32_t* histogram, uint32_t owner);
     uint32_t EdgeLimit() const;
     Result RunStages();
     size_t BinaryRowBytes() const { return static_cast<size_t>(PixelRowBytes(width, kBitsBinary)); }
     void ClearRegions();
+    LightLevels LowestLight(const Region& region) const;
+    void WriteRun(const RunSpan& run, const LightLevels& lowest, bool flat) const;
+    const RunSpanArena* SharedArena() const;
+    uint32_t FlatOwner(uint32_t flatIndex) const { return static_cast<uint32_t>(edgeRegions.size()) + flatIndex; }
+    void WriteInArenaOrder(const RunSpanArena& arena);
 };
 
 }  // namespace vrx

@@ -56,8 +56,11 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
     uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     for (size_t i = 0; i < edgeRegions.size(); ++i) {
         Region& e = edgeRegions[i];
+        const uint32_t owner = static_cast<uint32_t>(i);
         uint32_t samples = 0;
-        for (const RunSpan& run : e.runs) {
+        for (auto it = e.runs.begin(); it != e.runs.end(); ++it) {
+            const RunSpan run = *it;
+            if (runOwners) runOwners->Mark(it.Number(), owner);
             const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
             const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
             for (uint32_t x = run.left; x <= run.right; ++x) {
@@ -66,6 +69,7 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
                 samples += lightSide;
             }
         }
+        if (runOwners) runOwners->Done(owner);
         e.index = static_cast<uint32_t>(i);
         e.samples = samples;
         e.threshold = PercentileLevel(h, samples, params.edgeRatio);
@@ -73,23 +77,29 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
     }
 }
 
-// The histogram of a region's pixels.  Large regions count into interleaved
-// histograms, so that runs of equal levels (paper) do not stall on one
-// counter.
-void CVRX_HDbin2::CountGrayLevels(const Region& r, uint32_t* h) const {
+// The histogram of a region's pixels; its runs are marked as `owner`'s on
+// the way.  Large regions count into interleaved histograms, so that runs of
+// equal levels (paper) do not stall on one counter.
+void CVRX_HDbin2::CountGrayLevels(const Region& r, uint32_t* h, uint32_t owner) {
     constexpr uint32_t kSplitFrom = 4096;  // pixels; below this the merge costs more than it saves
-    if (r.count < kSplitFrom) {
-        for (const RunSpan& run : r.runs) {
-            const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
-            for (uint32_t x = run.left; x <= run.right; ++x) ++h[gray[x]];
+    auto eachRun = [&](auto&& count) {
+        for (auto it = r.runs.begin(); it != r.runs.end(); ++it) {
+            const RunSpan run = *it;
+            if (runOwners) runOwners->Mark(it.Number(), owner);
+            count(srcPixels + static_cast<size_t>(run.row) * srcRowBytes, run);
         }
+        if (runOwners) runOwners->Done(owner);
+    };
+    if (r.count < kSplitFrom) {
+        eachRun([h](const uint8_t* gray, const RunSpan& run) {
+            for (uint32_t x = run.left; x <= run.right; ++x) ++h[gray[x]];
+        });
         return;
     }
     InterleavedCounts<kHistogramLevels> counts;
-    for (const RunSpan& run : r.runs) {
-        const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
+    eachRun([&counts](const uint8_t* gray, const RunSpan& run) {
         counts.Add(gray + run.left, static_cast<size_t>(run.right) - run.left + 1);
-    }
+    });
     counts.AddTo(h, kHistogramLevels);
 }
 
@@ -97,7 +107,7 @@ void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
     uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     for (Region& r : flatRegions) {
         if (r.count == 0) continue;
-        CountGrayLevels(r, h);
+        CountGrayLevels(r, h, FlatOwner(r.index));
         const FlatMoments moments = MeasureFlat(h, r.count, params.flatVariance);
         histograms.Keep(r.index, h);
         r.mean = moments.mean;
@@ -111,6 +121,7 @@ void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
             queue.pop_front();
             if (x != &r) {
                 if (x->value == 1) {
+                    if (runOwners) runOwners->Merge(x->runs, FlatOwner(x->index), FlatOwner(r.index));
                     r.runs.splice(r.runs.end(), x->runs);
                     r.count += x->count;
                     r.samples += x->samples;

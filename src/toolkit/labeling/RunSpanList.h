@@ -40,12 +40,16 @@ public:
         };
 
         Iterator() = default;
-        Iterator(const RunSpanArena* arena, const RunSpanNode* node) : arena_(arena), node_(node) {}
+        Iterator(const RunSpanArena* arena, const RunSpanNode* node, uint32_t number)
+            : arena_(arena), node_(node), number_(number) {}
 
         RunSpan operator*() const { return node_->Span(); }
         pointer operator->() const { return pointer{node_->Span()}; }
+        // The node's number in its arena.
+        uint32_t Number() const { return number_; }
         Iterator& operator++() {
-            node_ = node_->next == kNoRunNode ? nullptr : arena_->At(node_->next);
+            number_ = node_->next;
+            node_ = number_ == kNoRunNode ? nullptr : arena_->At(number_);
             return *this;
         }
         Iterator operator++(int) {
@@ -59,6 +63,7 @@ public:
     private:
         const RunSpanArena* arena_ = nullptr;
         const RunSpanNode* node_ = nullptr;
+        uint32_t number_ = kNoRunNode;
     };
 
     using value_type = RunSpan;
@@ -83,7 +88,13 @@ public:
     RunSpan front() const { return arena_->At(head_)->Span(); }
     RunSpan back() const { return tail_->Span(); }
 
-    const_iterator begin() const { return const_iterator(arena_.get(), empty() ? nullptr : arena_->At(head_)); }
+    // The arena that holds the nodes (null while the list never had one),
+    // for passes that walk the arena rather than the list.
+    const RunSpanArena* Arena() const { return arena_.get(); }
+
+    const_iterator begin() const {
+        return empty() ? const_iterator() : const_iterator(arena_.get(), arena_->At(head_), head_);
+    }
     const_iterator end() const { return const_iterator(); }
     const_iterator cbegin() const { return begin(); }
     const_iterator cend() const { return end(); }

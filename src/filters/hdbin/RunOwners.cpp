@@ -1,0 +1,50 @@
+// Marking the owners of run chains, several chains in step (see RunOwners.h).
+#include "filters/hdbin/RunOwners.h"
+
+#include <numeric>
+
+namespace vrx {
+
+RunOwners::RunOwners(const RunSpanArena& arena, uint32_t owners)
+    : arena_(arena), ownerOf_(arena.Nodes(), kNoOwner), mergedInto_(owners), done_(owners, 0) {
+    std::iota(mergedInto_.begin(), mergedInto_.end(), 0u);
+}
+
+void RunOwners::Step() {
+    for (Lane& lane : lanes_) {
+        if (lane.left == 0) continue;
+        ownerOf_[lane.node] = lane.owner;
+        if (--lane.left == 0)
+            --busy_;
+        else
+            lane.node = arena_.At(lane.node)->next;
+    }
+}
+
+void RunOwners::Add(const RunSpanList& runs, uint32_t owner) {
+    done_[owner] = 1;
+    if (runs.empty()) return;
+    while (busy_ == kLanes) Step();
+    for (Lane& lane : lanes_) {
+        if (lane.left != 0) continue;
+        lane = Lane{runs.begin().Number(), static_cast<uint32_t>(runs.size()), owner};
+        ++busy_;
+        return;
+    }
+}
+
+void RunOwners::Finish() {
+    while (busy_ != 0) Step();
+}
+
+// Runs marked as `from`'s follow it to `into`; unmarked ones are marked as
+// `into`'s directly.
+void RunOwners::Merge(const RunSpanList& fromRuns, uint32_t from, uint32_t into) {
+    if (from == into) return;
+    if (IsDone(from))
+        mergedInto_[from] = into;
+    else
+        Add(fromRuns, into);
+}
+
+}  // namespace vrx

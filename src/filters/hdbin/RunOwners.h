@@ -1,0 +1,75 @@
+// The region of every run node of one arena.
+//
+// The labeling takes every run's node from one arena, in the order it finds
+// the runs (row by row), and each region's runs form a chain through that
+// arena.  A pass that walks the page in row order goes through the arena's
+// nodes by number and looks each node's region up here.  Stages that walk a
+// region's runs anyway mark them on the way (Mark, then Done); the chains of
+// the other regions are walked here, up to kLanes chains in step, since a
+// chain's next node is known only once the current one is loaded and the
+// loads of several chains overlap.  A region that takes over another's runs
+// (Merge) becomes their owner without a walk: owners are followed to the
+// region that holds the runs now.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/CountedHeap.h"
+#include "toolkit/labeling/RunSpanArena.h"
+#include "toolkit/labeling/RunSpanList.h"
+
+namespace vrx {
+
+class RunOwners {
+public:
+    static constexpr uint32_t kNoOwner = 0xFFFFFFFF;
+
+    // Every node of `arena` without an owner, for owners 0..owners-1;
+    // throws std::bad_alloc.
+    RunOwners(const RunSpanArena& arena, uint32_t owners);
+    RunOwners(const RunOwners&) = delete;
+    RunOwners& operator=(const RunOwners&) = delete;
+
+    const RunSpanArena& Arena() const { return arena_; }
+    uint32_t Nodes() const { return static_cast<uint32_t>(ownerOf_.size()); }
+
+    // Node `node` belongs to `owner`; Done once all of its nodes are marked.
+    void Mark(uint32_t node, uint32_t owner) { ownerOf_[node] = owner; }
+    void Done(uint32_t owner) { done_[owner] = 1; }
+    bool IsDone(uint32_t owner) const { return done_[owner] != 0; }
+    // Marks the nodes of `runs` (a chain of this arena) as `owner`'s; they
+    // are all marked, and the owner done, once Finish has returned.
+    void Add(const RunSpanList& runs, uint32_t owner);
+    void Finish();
+    // The runs of `from`, about to be moved to the end of `into`'s, are
+    // `into`'s from now on.
+    void Merge(const RunSpanList& fromRuns, uint32_t from, uint32_t into);
+
+    // The owner marked for node `node`, or kNoOwner.
+    uint32_t Of(uint32_t node) const { return ownerOf_[node]; }
+    // The region that holds `owner`'s runs now.
+    uint32_t Holder(uint32_t owner) const {
+        while (mergedInto_[owner] != owner) owner = mergedInto_[owner];
+        return owner;
+    }
+
+private:
+    static constexpr uint32_t kLanes = 16;
+    struct Lane {
+        uint32_t node;
+        uint32_t left;  // nodes still to mark, this one included; 0: free
+        uint32_t owner;
+    };
+
+    // Marks one node of every busy lane.
+    void Step();
+
+    const RunSpanArena& arena_;
+    CountedVector<uint32_t> ownerOf_;     // by node
+    CountedVector<uint32_t> mergedInto_;  // by owner; itself while it holds its runs
+    CountedVector<uint8_t> done_;         // by owner
+    Lane lanes_[kLanes] = {};
+    uint32_t busy_ = 0;  // lanes with nodes left
+};
+
+}  // namespace vrx
