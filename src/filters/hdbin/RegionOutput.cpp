@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/FetchAhead.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/RunOwners.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
@@ -23,14 +24,6 @@ namespace {
 // How many runs ahead of the one being written the region order fetches rows.
 constexpr int kRunsFetchedAhead = 4;
 
-// A hint to bring the cache line at p in; no effect on any result.
-inline void FetchAhead(const uint8_t* p) {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
-}
 }  // namespace
 
 // Flat rule: light when g + ThresholdAdjustBG >= t.  Edge rule: light when

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <deque>
 
+#include "core/FetchAhead.h"
 #include "filters/hdbin/AncestorWalk.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/FlatMoments.h"
@@ -52,15 +53,39 @@ void CVRX_HDbin2::MarkSmall() {
     }
 }
 
+// The runs of every edge region are first copied, region by region, into
+// one array (walking the chains in step when the owners are marked, which
+// marks them), so that the counting reads them front to back and fetches
+// the rows of the runs ahead.
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
+    constexpr size_t kRunsFetchedAhead = 8;
+    CountedVector<size_t> firstRun(edgeRegions.size() + 1, 0);
+    for (size_t i = 0; i < edgeRegions.size(); ++i) firstRun[i + 1] = firstRun[i] + edgeRegions[i].runs.size();
+    CountedVector<RunSpanNode> runs(firstRun.back());
+    for (size_t i = 0; i < edgeRegions.size(); ++i) {
+        const RunSpanList& list = edgeRegions[i].runs;
+        if (runOwners) {
+            runOwners->Gather(list, static_cast<uint32_t>(i), runs.data() + firstRun[i]);
+        } else {
+            RunSpanNode* out = runs.data() + firstRun[i];
+            for (const RunSpan& run : list) *out++ = RunSpanNode{static_cast<uint16_t>(run.left),
+                                                              static_cast<uint16_t>(run.right), run.row, kNoRunNode};
+        }
+    }
+    if (runOwners) runOwners->Finish();
+
+    auto fetch = [&](const RunSpanNode& run) {
+        FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);
+        FetchAhead(flagImage.get() + static_cast<size_t>(run.row) * width + run.left);
+    };
+    for (size_t k = 0; k < std::min(kRunsFetchedAhead, runs.size()); ++k) fetch(runs[k]);
     uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     for (size_t i = 0; i < edgeRegions.size(); ++i) {
         Region& e = edgeRegions[i];
-        const uint32_t owner = static_cast<uint32_t>(i);
         uint32_t samples = 0;
-        for (auto it = e.runs.begin(); it != e.runs.end(); ++it) {
-            const RunSpan run = *it;
-            if (runOwners) runOwners->Mark(it.Number(), owner);
+        for (size_t k = firstRun[i]; k < firstRun[i + 1]; ++k) {
+            if (k + kRunsFetchedAhead < runs.size()) fetch(runs[k + kRunsFetchedAhead]);
+            const RunSpanNode& run = runs[k];
             const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
             const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
             for (uint32_t x = run.left; x <= run.right; ++x) {
@@ -69,7 +94,6 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
                 samples += lightSide;
             }
         }
-        if (runOwners) runOwners->Done(owner);
         e.index = static_cast<uint32_t>(i);
         e.samples = samples;
         e.threshold = PercentileLevel(h, samples, params.edgeRatio);

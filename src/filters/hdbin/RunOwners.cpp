@@ -14,20 +14,22 @@ void RunOwners::Step() {
     for (Lane& lane : lanes_) {
         if (lane.left == 0) continue;
         ownerOf_[lane.node] = lane.owner;
+        const RunSpanNode* node = arena_.At(lane.node);
+        if (lane.out != nullptr) *lane.out++ = *node;
         if (--lane.left == 0)
             --busy_;
         else
-            lane.node = arena_.At(lane.node)->next;
+            lane.node = node->next;
     }
 }
 
-void RunOwners::Add(const RunSpanList& runs, uint32_t owner) {
+void RunOwners::Gather(const RunSpanList& runs, uint32_t owner, RunSpanNode* out) {
     done_[owner] = 1;
     if (runs.empty()) return;
     while (busy_ == kLanes) Step();
     for (Lane& lane : lanes_) {
         if (lane.left != 0) continue;
-        lane = Lane{runs.begin().Number(), static_cast<uint32_t>(runs.size()), owner};
+        lane = Lane{runs.begin().Number(), static_cast<uint32_t>(runs.size()), owner, out};
         ++busy_;
         return;
     }

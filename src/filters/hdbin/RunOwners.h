@@ -7,7 +7,8 @@
 // region's runs anyway mark them on the way (Mark, then Done); the chains of
 // the other regions are walked here, up to kLanes chains in step, since a
 // chain's next node is known only once the current one is loaded and the
-// loads of several chains overlap.  A region that takes over another's runs
+// loads of several chains overlap.  Such a walk may also copy each chain's
+// nodes into one array (Gather), which a stage then reads front to back.  A region that takes over another's runs
 // (Merge) becomes their owner without a walk: owners are followed to the
 // region that holds the runs now.
 #pragma once
@@ -39,7 +40,10 @@ public:
     bool IsDone(uint32_t owner) const { return done_[owner] != 0; }
     // Marks the nodes of `runs` (a chain of this arena) as `owner`'s; they
     // are all marked, and the owner done, once Finish has returned.
-    void Add(const RunSpanList& runs, uint32_t owner);
+    void Add(const RunSpanList& runs, uint32_t owner) { Gather(runs, owner, nullptr); }
+    // The same, and copies the nodes in chain order to out[0..size-1]
+    // (none when out is null).
+    void Gather(const RunSpanList& runs, uint32_t owner, RunSpanNode* out);
     void Finish();
     // The runs of `from`, about to be moved to the end of `into`'s, are
     // `into`'s from now on.
@@ -59,6 +63,7 @@ private:
         uint32_t node;
         uint32_t left;  // nodes still to mark, this one included; 0: free
         uint32_t owner;
+        RunSpanNode* out;  // where the next node is copied, or null
     };
 
     // Marks one node of every busy lane.
