@@ -53,51 +53,79 @@ void CVRX_HDbin2::MarkSmall() {
     }
 }
 
-// The runs of every edge region are first copied, region by region, into
-// one array (walking the chains in step when the owners are marked, which
-// marks them), so that the counting reads them front to back and fetches
-// the rows of the runs ahead.
+// Edge regions are counted in batches: the runs of the regions of a batch
+// are first copied, region by region, into one buffer (walking their chains
+// in step when the owners are marked, which marks them), so that the
+// counting reads them front to back and fetches the rows of the runs ahead.
+// A region with more runs than a batch holds is counted from its chain.
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
+    constexpr size_t kBatchRuns = size_t{1} << 15;  // 384 KiB of nodes
     constexpr size_t kRunsFetchedAhead = 8;
-    CountedVector<size_t> firstRun(edgeRegions.size() + 1, 0);
-    for (size_t i = 0; i < edgeRegions.size(); ++i) firstRun[i + 1] = firstRun[i] + edgeRegions[i].runs.size();
-    CountedVector<RunSpanNode> runs(firstRun.back());
-    for (size_t i = 0; i < edgeRegions.size(); ++i) {
-        const RunSpanList& list = edgeRegions[i].runs;
-        if (runOwners) {
-            runOwners->Gather(list, static_cast<uint32_t>(i), runs.data() + firstRun[i]);
-        } else {
-            RunSpanNode* out = runs.data() + firstRun[i];
-            for (const RunSpan& run : list) *out++ = RunSpanNode{static_cast<uint16_t>(run.left),
-                                                              static_cast<uint16_t>(run.right), run.row, kNoRunNode};
-        }
-    }
-    if (runOwners) runOwners->Finish();
-
-    auto fetch = [&](const RunSpanNode& run) {
-        FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);
-        FetchAhead(flagImage.get() + static_cast<size_t>(run.row) * width + run.left);
-    };
-    for (size_t k = 0; k < std::min(kRunsFetchedAhead, runs.size()); ++k) fetch(runs[k]);
     uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
-    for (size_t i = 0; i < edgeRegions.size(); ++i) {
-        Region& e = edgeRegions[i];
-        uint32_t samples = 0;
-        for (size_t k = firstRun[i]; k < firstRun[i + 1]; ++k) {
-            if (k + kRunsFetchedAhead < runs.size()) fetch(runs[k + kRunsFetchedAhead]);
-            const RunSpanNode& run = runs[k];
-            const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
-            const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
-            for (uint32_t x = run.left; x <= run.right; ++x) {
-                const uint32_t lightSide = flags[x] & kLightSideBit;
-                h[gray[x]] += lightSide;
-                samples += lightSide;
-            }
+    uint32_t samples = 0;
+    auto countRun = [&](const RunSpanNode& run) {
+        const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
+        const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
+        for (uint32_t x = run.left; x <= run.right; ++x) {
+            const uint32_t lightSide = flags[x] & kLightSideBit;
+            h[gray[x]] += lightSide;
+            samples += lightSide;
         }
+    };
+    auto finishRegion = [&](size_t i) {
+        Region& e = edgeRegions[i];
         e.index = static_cast<uint32_t>(i);
         e.samples = samples;
         e.threshold = PercentileLevel(h, samples, params.edgeRatio);
         histograms.Keep(e.index, h);
+        samples = 0;
+    };
+    auto fetch = [&](const RunSpanNode& run) {
+        FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);
+        FetchAhead(flagImage.get() + static_cast<size_t>(run.row) * width + run.left);
+    };
+    auto gather = [&](size_t i, RunSpanNode* out) {
+        const RunSpanList& runs = edgeRegions[i].runs;
+        if (runOwners) {
+            runOwners->Gather(runs, static_cast<uint32_t>(i), out);
+            return;
+        }
+        for (const RunSpan& run : runs)
+            *out++ = RunSpanNode{static_cast<uint16_t>(run.left), static_cast<uint16_t>(run.right), run.row, kNoRunNode};
+    };
+
+    size_t allRuns = 0;
+    for (const Region& e : edgeRegions) allRuns += e.runs.size();
+    CountedVector<RunSpanNode> batch(std::min(kBatchRuns, allRuns));
+    for (size_t first = 0; first < edgeRegions.size();) {
+        const RunSpanList& firstRuns = edgeRegions[first].runs;
+        if (firstRuns.size() > batch.size()) {
+            for (auto it = firstRuns.begin(); it != firstRuns.end(); ++it) {
+                if (runOwners) runOwners->Mark(it.Number(), static_cast<uint32_t>(first));
+                const RunSpan run = *it;
+                countRun(RunSpanNode{static_cast<uint16_t>(run.left), static_cast<uint16_t>(run.right), run.row,
+                                     kNoRunNode});
+            }
+            if (runOwners) runOwners->Done(static_cast<uint32_t>(first));
+            finishRegion(first++);
+            continue;
+        }
+        size_t end = first, used = 0;
+        for (; end < edgeRegions.size() && used + edgeRegions[end].runs.size() <= batch.size(); ++end) {
+            gather(end, batch.data() + used);
+            used += edgeRegions[end].runs.size();
+        }
+        if (runOwners) runOwners->Finish();
+        for (size_t k = 0; k < std::min(kRunsFetchedAhead, used); ++k) fetch(batch[k]);
+        size_t k = 0;
+        for (size_t i = first; i < end; ++i) {
+            for (const size_t last = k + edgeRegions[i].runs.size(); k < last; ++k) {
+                if (k + kRunsFetchedAhead < used) fetch(batch[k + kRunsFetchedAhead]);
+                countRun(batch[k]);
+            }
+            finishRegion(i);
+        }
+        first = end;
     }
 }
 

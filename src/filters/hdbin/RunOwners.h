@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    static constexpr uint32_t kLanes = 16;
+    static constexpr uint32_t kLanes = 32;
     struct Lane {
         uint32_t node;
         uint32_t left;  // nodes still to mark, this one included; 0: free

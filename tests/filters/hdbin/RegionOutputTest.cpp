@@ -1,7 +1,9 @@
-// Writing the regions: the page order (run nodes by number, each with its
-// owner's levels) gives the bits of the region order, whoever marked the
-// owners; runs taken over by an absorbing region are written with its
-// levels; the owner table follows lanes, marks and merges exactly.
+// The walks of the regions' runs in arena order: the page order of the
+// output (run nodes by number, each with its owner's levels) gives the bits
+// of the region order, whoever marked the owners; runs taken over by an
+// absorbing region are written with its levels; edge statistics gathered in
+// batches count every region's own runs; the owner table follows lanes,
+// marks and merges exactly.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -12,6 +14,7 @@
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/RunOwners.h"
 #include "filters/hdbin/ToneTable.h"
+#include "toolkit/stats/CFilterVarianceFlag.h"
 #include "EveryCpuLevel.h"
 
 namespace {
@@ -195,6 +198,57 @@ TEST(RegionOutput, AbsorbedRunsTakeTheLevelsOfTheAbsorbingRegion) {
             const bool light = (dst[y * bin.dstRowBytes + x / 8] >> (7 - x % 8)) & 1;
             EXPECT_EQ(light, src[y * kSide + x] == 200) << x << "," << y;
         }
+}
+
+// Edge regions counted in batches of runs, one region larger than a batch
+// among them: each region's light-side count and threshold are those of
+// its own runs, and every node is marked as its region's.
+TEST(RegionOutput, EdgeStatisticsInBatchesMarkAndCountEveryRegion) {
+    constexpr uint32_t kSide = 4;
+    constexpr uint32_t kLargeRuns = 40000;  // more than a batch holds
+    constexpr uint32_t kSmallRegions = 100, kSmallRuns = 400;
+    const uint32_t rows = 3 + kLargeRuns + kSmallRegions * kSmallRuns;
+    CVRX_HDbin2 bin;
+    std::vector<uint8_t> src(static_cast<size_t>(kSide) * rows);
+    ASSERT_TRUE(bin.flagImage.Reuse(src.size()));
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            src[y * kSide + x] = static_cast<uint8_t>((y * 7 + x * 31) % 256);
+            bin.flagImage.get()[y * kSide + x] = (x + y) % 2 ? vrx::kFlagLight : vrx::kFlagDark;
+        }
+    bin.width = kSide;
+    bin.height = rows;
+    bin.srcRowBytes = kSide;
+    bin.srcPixels = src.data();
+    bin.params.edgeRatio = 0.3;
+    auto arena = std::make_shared<RunSpanArena>();
+    uint32_t top = 0;
+    for (uint32_t runs : {3u, kLargeRuns}) {
+        bin.edgeRegions.push_back(Box(arena, 0, top, kSide - 1, top + runs - 1, 0, true));
+        top += runs;
+    }
+    for (uint32_t i = 0; i < kSmallRegions; ++i, top += kSmallRuns)
+        bin.edgeRegions.push_back(Box(arena, 0, top, kSide - 1, top + kSmallRuns - 1, 0, true));
+    const uint32_t regions = static_cast<uint32_t>(bin.edgeRegions.size());
+    bin.runOwners.emplace(*arena, regions);
+    vrx::RegionHistograms histograms(regions);
+    bin.EdgeThresholds(histograms);
+
+    for (uint32_t i = 0; i < regions; ++i) {
+        const Region& e = bin.edgeRegions[i];
+        uint32_t h[vrx::kHistogramLevels] = {};
+        uint32_t samples = 0;
+        for (const RunSpan& run : e.runs)
+            for (uint32_t x = run.left; x <= run.right; ++x)
+                if ((x + run.row) % 2) {
+                    ++h[src[run.row * kSide + x]];
+                    ++samples;
+                }
+        ASSERT_EQ(e.samples, samples) << "region " << i;
+        ASSERT_EQ(e.threshold, vrx::PercentileLevel(h, samples, 0.3)) << "region " << i;
+        ASSERT_TRUE(bin.runOwners->IsDone(i));
+        for (auto it = e.runs.begin(); it != e.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
+    }
 }
 
 // Forty chains interleaved through one arena (more than the lanes walked in
