@@ -1,9 +1,7 @@
 // The walks of the regions' runs in arena order: the page order of the
 // output (run nodes by number, each with its owner's levels) gives the bits
-// of the region order, whoever marked the owners; runs taken over by an
-// absorbing region are written with its levels; edge statistics gathered in
-// batches count every region's own runs; the owner table follows lanes,
-// marks and merges exactly.
+// of the region order, whoever marked the owners; the owner table follows
+// lanes, marks and merges exactly.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,7 +12,7 @@
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/RunOwners.h"
 #include "filters/hdbin/ToneTable.h"
-#include "toolkit/stats/CFilterVarianceFlag.h"
+#include "StageBench.h"
 #include "EveryCpuLevel.h"
 
 namespace {
@@ -60,11 +58,13 @@ std::vector<uint8_t> DrawPage() {
 // A filter object over `page` with the parameters of a production record,
 // taken through labeling and the thresholds.
 struct Thresholded {
-    std::vector<uint8_t> src;
-    std::vector<uint8_t> dst;
-    CVRX_HDbin2 bin;
+    vrxtest::Bench b{kWidth, kHeight};
+    std::vector<uint8_t>& dst = b.dst;
+    CVRX_HDbin2& bin = b.bin;
 
-    Thresholded(const std::vector<uint8_t>& page, uint32_t mode) : src(page), dst((kWidth + 7) / 8 * kHeight) {
+    Thresholded(const std::vector<uint8_t>& page, uint32_t mode) {
+        b.src = page;
+        bin.srcPixels = b.src.data();
         bin.resolution = 300;
         vrx::HDbinParamRecord& p = bin.params;
         p.meanRadius = 2;
@@ -83,13 +83,6 @@ struct Thresholded {
         vrx::BuildToneTable(bin.curve, bin.toneTable);
         bin.defaultThreshold = 128;
         bin.settings.ProcessMode = mode;
-        bin.width = kWidth;
-        bin.height = kHeight;
-        bin.srcRowBytes = kWidth;
-        bin.dstRowBytes = (kWidth + 7) / 8;
-        bin.srcPixels = src.data();
-        bin.dstPixels = dst.data();
-        EXPECT_TRUE(bin.flagImage.Reuse(page.size()));
         std::memcpy(bin.flagImage.get(), page.data(), page.size());
         EXPECT_EQ(bin.LevelBackground(), vrx::kOk);
         bin.AdjustForCall();
@@ -142,113 +135,6 @@ TEST(RegionOutput, PageOrderWritesTheBitsOfTheRegionOrder) {
             EXPECT_FALSE(marked.bin.runOwners.has_value()) << "given back with the regions";
         }
     });
-}
-
-Region Box(const std::shared_ptr<RunSpanArena>& arena, uint32_t left, uint32_t top, uint32_t right, uint32_t bottom,
-           uint32_t value, bool filled) {
-    Region r;
-    r.left = left;
-    r.top = top;
-    r.right = right;
-    r.bottom = bottom;
-    r.value = value;
-    r.runs = RunSpanList(arena);
-    if (filled)
-        for (uint32_t y = top; y <= bottom; ++y) r.runs.push_back(RunSpan{left, right, y});
-    r.count = filled ? (right - left + 1) * (bottom - top + 1) : 0;
-    return r;
-}
-
-// R (varied) absorbs Z through E; Z's runs, marked as Z's by the
-// statistics, are written with R's level, not with the one Z keeps.
-TEST(RegionOutput, AbsorbedRunsTakeTheLevelsOfTheAbsorbingRegion) {
-    constexpr uint32_t kSide = 40;
-    CVRX_HDbin2 bin;
-    std::vector<uint8_t> src(kSide * kSide), dst(kSide / 8 * kSide);
-    for (size_t i = 0; i < src.size(); ++i) src[i] = (i % 2) ? 50 : 200;  // every region varied
-    bin.width = bin.height = kSide;
-    bin.srcRowBytes = kSide;
-    bin.dstRowBytes = kSide / 8;
-    bin.srcPixels = src.data();
-    bin.dstPixels = dst.data();
-    ASSERT_TRUE(bin.flagImage.Reuse(src.size()));
-    std::memset(bin.flagImage.get(), 0, src.size());
-    bin.params.flatVariance = 100;
-    auto arena = std::make_shared<RunSpanArena>();
-    bin.flatRegions.push_back(Box(arena, 10, 2, 12, 4, 1, true));  // Z
-    bin.flatRegions.push_back(Box(arena, 0, 5, 30, 30, 1, true));  // R
-    bin.edgeRegions.push_back(Box(arena, 5, 1, 20, 6, 0, false));
-    Region& z = bin.flatRegions[0];
-    Region& r = bin.flatRegions[1];
-    Region& e = bin.edgeRegions[0];
-    r.children.push_back(&e);
-    e.parent = &r;
-    e.children.push_back(&z);
-    z.parent = &e;
-    for (uint32_t i = 0; i < 2; ++i) bin.flatRegions[i].index = i;
-    bin.runOwners.emplace(*arena, 3);
-    vrx::RegionHistograms h(2);
-    bin.FlatStatistics(h);
-    ASSERT_EQ(z.count, 0u);
-    r.threshold = 100;  // gray 200 light
-    z.threshold = 250;  // would leave it dark
-    bin.WriteRegions();
-    for (uint32_t y = 2; y <= 4; ++y)
-        for (uint32_t x = 10; x <= 12; ++x) {
-            const bool light = (dst[y * bin.dstRowBytes + x / 8] >> (7 - x % 8)) & 1;
-            EXPECT_EQ(light, src[y * kSide + x] == 200) << x << "," << y;
-        }
-}
-
-// Edge regions counted in batches of runs, one region larger than a batch
-// among them: each region's light-side count and threshold are those of
-// its own runs, and every node is marked as its region's.
-TEST(RegionOutput, EdgeStatisticsInBatchesMarkAndCountEveryRegion) {
-    constexpr uint32_t kSide = 4;
-    constexpr uint32_t kLargeRuns = 40000;  // more than a batch holds
-    constexpr uint32_t kSmallRegions = 100, kSmallRuns = 400;
-    const uint32_t rows = 3 + kLargeRuns + kSmallRegions * kSmallRuns;
-    CVRX_HDbin2 bin;
-    std::vector<uint8_t> src(static_cast<size_t>(kSide) * rows);
-    ASSERT_TRUE(bin.flagImage.Reuse(src.size()));
-    for (uint32_t y = 0; y < rows; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            src[y * kSide + x] = static_cast<uint8_t>((y * 7 + x * 31) % 256);
-            bin.flagImage.get()[y * kSide + x] = (x + y) % 2 ? vrx::kFlagLight : vrx::kFlagDark;
-        }
-    bin.width = kSide;
-    bin.height = rows;
-    bin.srcRowBytes = kSide;
-    bin.srcPixels = src.data();
-    bin.params.edgeRatio = 0.3;
-    auto arena = std::make_shared<RunSpanArena>();
-    uint32_t top = 0;
-    for (uint32_t runs : {3u, kLargeRuns}) {
-        bin.edgeRegions.push_back(Box(arena, 0, top, kSide - 1, top + runs - 1, 0, true));
-        top += runs;
-    }
-    for (uint32_t i = 0; i < kSmallRegions; ++i, top += kSmallRuns)
-        bin.edgeRegions.push_back(Box(arena, 0, top, kSide - 1, top + kSmallRuns - 1, 0, true));
-    const uint32_t regions = static_cast<uint32_t>(bin.edgeRegions.size());
-    bin.runOwners.emplace(*arena, regions);
-    vrx::RegionHistograms histograms(regions);
-    bin.EdgeThresholds(histograms);
-
-    for (uint32_t i = 0; i < regions; ++i) {
-        const Region& e = bin.edgeRegions[i];
-        uint32_t h[vrx::kHistogramLevels] = {};
-        uint32_t samples = 0;
-        for (const RunSpan& run : e.runs)
-            for (uint32_t x = run.left; x <= run.right; ++x)
-                if ((x + run.row) % 2) {
-                    ++h[src[run.row * kSide + x]];
-                    ++samples;
-                }
-        ASSERT_EQ(e.samples, samples) << "region " << i;
-        ASSERT_EQ(e.threshold, vrx::PercentileLevel(h, samples, 0.3)) << "region " << i;
-        ASSERT_TRUE(bin.runOwners->IsDone(i));
-        for (auto it = e.runs.begin(); it != e.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
-    }
 }
 
 // Forty chains interleaved through one arena (more than the lanes walked in

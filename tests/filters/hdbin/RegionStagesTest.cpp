@@ -1,51 +1,43 @@
 // Region tree and region thresholds, driven stage by stage on hand-made
 // regions: nesting, ancestor walks, output sums, shape test, percentiles,
-// flat moments, absorption, uniform thresholds and shared thresholds.
+// edge statistics in batches, flat moments, absorption (and the output of
+// absorbed runs), uniform thresholds and shared thresholds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/FlatMoments.h"
+#include "filters/hdbin/RunOwners.h"
+#include "StageBench.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
 namespace {
 
+using vrxtest::Bench;
 using vrx::CVRX_HDbin2;
 using Region = CVRX_HDbin2::Region;
 
-Region Box(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint32_t value, bool filled = true) {
+// A box region, its runs in `arena` when one is given (as the labeling
+// delivers them), else in an arena of their own.
+Region Box(uint32_t left, uint32_t top, uint32_t right, uint32_t bottom, uint32_t value, bool filled = true,
+           const std::shared_ptr<vrx::RunSpanArena>& arena = nullptr) {
     Region r;
     r.left = left;
     r.top = top;
     r.right = right;
     r.bottom = bottom;
     r.value = value;
+    if (arena) r.runs = vrx::RunSpanList(arena);
     if (filled)
         for (uint32_t y = top; y <= bottom; ++y) r.runs.push_back(vrx::RunSpan{left, right, y});
     r.count = filled ? (right - left + 1) * (bottom - top + 1) : 0;
     return r;
 }
-
-// A filter object over a page of one gray level and an all-flat flag image.
-struct Bench {
-    CVRX_HDbin2 bin;
-    std::vector<uint8_t> src, dst;
-    Bench(uint32_t w, uint32_t h, uint8_t gray = 128) : src(static_cast<size_t>(w) * h, gray), dst((w + 7) / 8 * h, 0) {
-        bin.width = w;
-        bin.height = h;
-        bin.srcRowBytes = w;
-        bin.dstRowBytes = (w + 7) / 8;
-        bin.srcPixels = src.data();
-        bin.dstPixels = dst.data();
-        EXPECT_TRUE(bin.flagImage.Allocate(static_cast<size_t>(w) * h));
-        bin.resolution = 600;
-    }
-    bool Light(uint32_t x, uint32_t y) const { return (dst[y * bin.dstRowBytes + x / 8] >> (7 - x % 8)) & 1; }
-};
 
 // Keeps region `index`'s histogram of the given (level, count) pairs.
 void KeepCounts(vrx::RegionHistograms& h, uint32_t index, std::initializer_list<std::pair<uint32_t, uint32_t>> counts) {
@@ -261,6 +253,57 @@ TEST(RegionThresholds, EdgeThresholdFromTheLightSide) {
     EXPECT_EQ(b.bin.edgeRegions[1].threshold, 255u) << "no light-side pixels";
 }
 
+// Edge regions counted in batches of runs, one region larger than a batch
+// among them: each region's light-side count and threshold are those of
+// its own runs, and every node is marked as its region's.
+TEST(RegionThresholds, EdgeStatisticsInBatchesMarkAndCountEveryRegion) {
+    constexpr uint32_t kSide = 4;
+    constexpr uint32_t kLargeRuns = 40000;  // more than a batch holds
+    constexpr uint32_t kSmallRegions = 100, kSmallRuns = 400;
+    const uint32_t rows = 3 + kLargeRuns + kSmallRegions * kSmallRuns;
+    CVRX_HDbin2 bin;
+    std::vector<uint8_t> src(static_cast<size_t>(kSide) * rows);
+    ASSERT_TRUE(bin.flagImage.Reuse(src.size()));
+    for (uint32_t y = 0; y < rows; ++y)
+        for (uint32_t x = 0; x < kSide; ++x) {
+            src[y * kSide + x] = static_cast<uint8_t>((y * 7 + x * 31) % 256);
+            bin.flagImage.get()[y * kSide + x] = (x + y) % 2 ? vrx::kFlagLight : vrx::kFlagDark;
+        }
+    bin.width = kSide;
+    bin.height = rows;
+    bin.srcRowBytes = kSide;
+    bin.srcPixels = src.data();
+    bin.params.edgeRatio = 0.3;
+    auto arena = std::make_shared<vrx::RunSpanArena>();
+    uint32_t top = 0;
+    for (uint32_t runs : {3u, kLargeRuns}) {
+        bin.edgeRegions.push_back(Box(0, top, kSide - 1, top + runs - 1, 0, true, arena));
+        top += runs;
+    }
+    for (uint32_t i = 0; i < kSmallRegions; ++i, top += kSmallRuns)
+        bin.edgeRegions.push_back(Box(0, top, kSide - 1, top + kSmallRuns - 1, 0, true, arena));
+    const uint32_t regions = static_cast<uint32_t>(bin.edgeRegions.size());
+    bin.runOwners.emplace(*arena, regions);
+    vrx::RegionHistograms histograms(regions);
+    bin.EdgeThresholds(histograms);
+
+    for (uint32_t i = 0; i < regions; ++i) {
+        const Region& e = bin.edgeRegions[i];
+        uint32_t h[vrx::kHistogramLevels] = {};
+        uint32_t samples = 0;
+        for (const vrx::RunSpan& run : e.runs)
+            for (uint32_t x = run.left; x <= run.right; ++x)
+                if ((x + run.row) % 2) {
+                    ++h[src[run.row * kSide + x]];
+                    ++samples;
+                }
+        ASSERT_EQ(e.samples, samples) << "region " << i;
+        ASSERT_EQ(e.threshold, vrx::PercentileLevel(h, samples, 0.3)) << "region " << i;
+        ASSERT_TRUE(bin.runOwners->IsDone(i));
+        for (auto it = e.runs.begin(); it != e.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
+    }
+}
+
 TEST(FlatMoments, ExactTestsAtEveryLimit) {
     uint32_t h[256] = {};
     h[0] = 8388608;
@@ -286,26 +329,39 @@ TEST(FlatMoments, ExactTestsAtEveryLimit) {
     EXPECT_EQ(vrx::MeasureFlat(huge, 20000000, 0).mean, 100u);
 }
 
-// R (varied) encloses E, which encloses Z (varied, earlier in the vector).
+// R (varied) encloses E, which encloses Z (varied, earlier in the vector);
+// the runs in `arena` if one is given.
+struct Absorption {
+    Bench b{40, 40};
+    Region* z;
+    Region* r;
+    Region* e;
+    explicit Absorption(const std::shared_ptr<vrx::RunSpanArena>& arena = nullptr) {
+        for (size_t i = 0; i < b.src.size(); ++i) b.src[i] = (i % 2) ? 50 : 200;  // every region varied
+        CVRX_HDbin2& bin = b.bin;
+        bin.params.flatVariance = 100;
+        bin.flatRegions.push_back(Box(10, 2, 12, 4, 1, true, arena));  // Z
+        bin.flatRegions.push_back(Box(0, 5, 30, 30, 1, true, arena));  // R
+        bin.edgeRegions.push_back(Box(5, 1, 20, 6, 0, false, arena));
+        z = &bin.flatRegions[0];
+        r = &bin.flatRegions[1];
+        e = &bin.edgeRegions[0];
+        r->children.push_back(e);
+        e->parent = r;
+        e->children.push_back(z);
+        z->parent = e;
+        for (uint32_t i = 0; i < 2; ++i) bin.flatRegions[i].index = i;
+    }
+};
+
 TEST(RegionThresholds, VariedRegionAbsorbsThroughEdges) {
-    Bench b(40, 40);
-    for (size_t i = 0; i < b.src.size(); ++i) b.src[i] = (i % 2) ? 50 : 200;  // every region varied
-    CVRX_HDbin2& bin = b.bin;
-    bin.params.flatVariance = 100;
-    bin.flatRegions.push_back(Box(10, 2, 12, 4, 1));   // Z
-    bin.flatRegions.push_back(Box(0, 5, 30, 30, 1));   // R
-    bin.edgeRegions.push_back(Box(5, 1, 20, 6, 0, false));
-    Region& z = bin.flatRegions[0];
-    Region& r = bin.flatRegions[1];
-    Region& e = bin.edgeRegions[0];
-    r.children.push_back(&e);
-    e.parent = &r;
-    e.children.push_back(&z);
-    z.parent = &e;
-    for (uint32_t i = 0; i < 2; ++i) bin.flatRegions[i].index = i;
+    Absorption a;
+    Region& z = *a.z;
+    Region& r = *a.r;
+    Region& e = *a.e;
     const uint32_t zCount = z.count, rCount = r.count;
     vrx::RegionHistograms h(2);
-    bin.FlatStatistics(h);
+    a.b.bin.FlatStatistics(h);
     EXPECT_EQ(z.count, 0u);
     EXPECT_EQ(r.count, zCount + rCount);
     EXPECT_EQ(r.runs.size(), 26u + 3u);
@@ -313,6 +369,23 @@ TEST(RegionThresholds, VariedRegionAbsorbsThroughEdges) {
     EXPECT_EQ(r.children.front(), &e) << "the edge moved to the end of R's children";
     EXPECT_TRUE(e.children.empty());
     EXPECT_EQ(z.parent, &e) << "parents do not change";
+}
+
+// Z's runs, marked as Z's by the statistics, are written in page order with
+// R's level, not with the one Z keeps.
+TEST(RegionThresholds, AbsorbedRunsAreWrittenWithTheAbsorbingRegionsLevels) {
+    auto arena = std::make_shared<vrx::RunSpanArena>();
+    Absorption a(arena);
+    CVRX_HDbin2& bin = a.b.bin;
+    bin.runOwners.emplace(*arena, 3);
+    vrx::RegionHistograms h(2);
+    bin.FlatStatistics(h);
+    ASSERT_EQ(a.z->count, 0u);
+    a.r->threshold = 100;  // gray 200 light
+    a.z->threshold = 250;  // would leave it dark
+    bin.WriteRegions();
+    for (uint32_t y = 2; y <= 4; ++y)
+        for (uint32_t x = 10; x <= 12; ++x) EXPECT_EQ(a.b.Light(x, y), a.b.src[y * 40 + x] == 200) << x << "," << y;
 }
 
 TEST(RegionThresholds, UniformRegionTakesOrRefusesItsEdgeThreshold) {
