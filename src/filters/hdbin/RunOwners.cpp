@@ -6,14 +6,20 @@
 namespace vrx {
 
 RunOwners::RunOwners(const RunSpanArena& arena, uint32_t owners)
-    : arena_(arena), ownerOf_(arena.Nodes(), kNoOwner), mergedInto_(owners), done_(owners, 0) {
+    : arena_(arena),
+      nodes_(arena.Nodes()),
+      wide_(owners >= kNoNarrowOwner),
+      ownerOf_(wide_ ? 0 : nodes_, kNoNarrowOwner),
+      wideOwnerOf_(wide_ ? nodes_ : 0, kNoOwner),
+      mergedInto_(owners),
+      done_(owners, 0) {
     std::iota(mergedInto_.begin(), mergedInto_.end(), 0u);
 }
 
 void RunOwners::Step() {
     for (Lane& lane : lanes_) {
         if (lane.left == 0) continue;
-        ownerOf_[lane.node] = lane.owner;
+        Mark(lane.node, lane.owner);
         const RunSpanNode* node = arena_.At(lane.node);
         if (lane.out != nullptr) *lane.out++ = *node;
         if (--lane.left == 0)

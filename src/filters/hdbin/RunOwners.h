@@ -32,10 +32,15 @@ public:
     RunOwners& operator=(const RunOwners&) = delete;
 
     const RunSpanArena& Arena() const { return arena_; }
-    uint32_t Nodes() const { return static_cast<uint32_t>(ownerOf_.size()); }
+    uint32_t Nodes() const { return nodes_; }
 
     // Node `node` belongs to `owner`; Done once all of its nodes are marked.
-    void Mark(uint32_t node, uint32_t owner) { ownerOf_[node] = owner; }
+    void Mark(uint32_t node, uint32_t owner) {
+        if (wide_)
+            wideOwnerOf_[node] = owner;
+        else
+            ownerOf_[node] = static_cast<uint16_t>(owner);
+    }
     void Done(uint32_t owner) { done_[owner] = 1; }
     bool IsDone(uint32_t owner) const { return done_[owner] != 0; }
     // Marks the nodes of `runs` (a chain of this arena) as `owner`'s; they
@@ -50,7 +55,11 @@ public:
     void Merge(const RunSpanList& fromRuns, uint32_t from, uint32_t into);
 
     // The owner marked for node `node`, or kNoOwner.
-    uint32_t Of(uint32_t node) const { return ownerOf_[node]; }
+    uint32_t Of(uint32_t node) const {
+        if (wide_) return wideOwnerOf_[node];
+        const uint16_t owner = ownerOf_[node];
+        return owner == kNoNarrowOwner ? kNoOwner : owner;
+    }
     // The region that holds `owner`'s runs now.
     uint32_t Holder(uint32_t owner) const {
         while (mergedInto_[owner] != owner) owner = mergedInto_[owner];
@@ -69,8 +78,16 @@ private:
     // Marks one node of every busy lane.
     void Step();
 
+    // Owners are kept in 16 bits while every owner number fits below
+    // kNoNarrowOwner (most pages: the table is the size of two bytes a run),
+    // else in 32.
+    static constexpr uint16_t kNoNarrowOwner = 0xFFFF;
+
     const RunSpanArena& arena_;
-    CountedVector<uint32_t> ownerOf_;     // by node
+    uint32_t nodes_;
+    bool wide_;
+    CountedVector<uint16_t> ownerOf_;      // by node, unless wide_
+    CountedVector<uint32_t> wideOwnerOf_;  // by node, if wide_
     CountedVector<uint32_t> mergedInto_;  // by owner; itself while it holds its runs
     CountedVector<uint8_t> done_;         // by owner
     Lane lanes_[kLanes] = {};

@@ -139,7 +139,7 @@ TEST(RegionOutput, PageOrderWritesTheBitsOfTheRegionOrder) {
 
 // Forty chains interleaved through one arena (more than the lanes walked in
 // step), owners given by marks and by walks; merges of a marked and of an
-// unmarked owner.
+// unmarked owner; owner numbers of both widths.
 TEST(RunOwners, EveryNodeNamesTheRegionThatHoldsIt) {
     constexpr uint32_t kLists = 40;
     auto arena = std::make_shared<RunSpanArena>();
@@ -154,22 +154,27 @@ TEST(RunOwners, EveryNodeNamesTheRegionThatHoldsIt) {
             }
     ASSERT_EQ(arena->Nodes(), listOf.size());
 
-    RunOwners owners(*arena, kLists);
-    for (uint32_t k = 0; k < kLists; k += 3) {  // marked on a walk of their own
-        for (auto it = lists[k].begin(); it != lists[k].end(); ++it) owners.Mark(it.Number(), k);
-        owners.Done(k);
-    }
-    for (uint32_t k = 0; k < kLists; ++k)
-        if (!owners.IsDone(k) && k != 5) owners.Add(lists[k], k);
-    owners.Merge(lists[3], 3, 7);  // marked: followed to 7
-    owners.Merge(lists[5], 5, 8);  // never marked: marked as 8's
-    owners.Merge(lists[7], 7, 9);  // 3 follows 7 to 9
-    owners.Finish();
+    // Owner numbers in 16 bits, and in 32 (numbers above 65535 in use) when
+    // there are too many for that.
+    for (uint32_t base : {0u, 65536u}) {
+        SCOPED_TRACE(testing::Message() << "owners from " << base);
+        RunOwners owners(*arena, base + kLists);
+        for (uint32_t k = 0; k < kLists; k += 3) {  // marked on a walk of their own
+            for (auto it = lists[k].begin(); it != lists[k].end(); ++it) owners.Mark(it.Number(), base + k);
+            owners.Done(base + k);
+        }
+        for (uint32_t k = 0; k < kLists; ++k)
+            if (!owners.IsDone(base + k) && k != 5) owners.Add(lists[k], base + k);
+        owners.Merge(lists[3], base + 3, base + 7);  // marked: followed to 7
+        owners.Merge(lists[5], base + 5, base + 8);  // never marked: marked as 8's
+        owners.Merge(lists[7], base + 7, base + 9);  // 3 follows 7 to 9
+        owners.Finish();
 
-    auto holder = [](uint32_t k) { return k == 3 || k == 7 ? 9u : k == 5 ? 8u : k; };
-    for (uint32_t n = 0; n < owners.Nodes(); ++n) {
-        ASSERT_NE(owners.Of(n), RunOwners::kNoOwner) << "node " << n;
-        EXPECT_EQ(owners.Holder(owners.Of(n)), holder(listOf[n])) << "node " << n;
+        auto holder = [](uint32_t k) { return k == 3 || k == 7 ? 9u : k == 5 ? 8u : k; };
+        for (uint32_t n = 0; n < owners.Nodes(); ++n) {
+            ASSERT_NE(owners.Of(n), RunOwners::kNoOwner) << "node " << n;
+            EXPECT_EQ(owners.Holder(owners.Of(n)), base + holder(listOf[n])) << "node " << n;
+        }
     }
 }
 
