@@ -3,6 +3,8 @@
 
 #include <numeric>
 
+#include "core/FetchAhead.h"
+
 namespace vrx {
 
 RunOwners::RunOwners(const RunSpanArena& arena, uint32_t owners)
@@ -22,10 +24,14 @@ void RunOwners::Step() {
         Mark(lane.node, lane.owner);
         const RunSpanNode* node = arena_.At(lane.node);
         if (lane.out != nullptr) *lane.out++ = *node;
-        if (--lane.left == 0)
+        if (--lane.left == 0) {
             --busy_;
-        else
+        } else {
+            // Fetched now, read a round later: the loads of all lanes are
+            // in flight at once rather than as many as the core looks ahead.
             lane.node = node->next;
+            FetchAhead(arena_.At(lane.node));
+        }
     }
 }
 
@@ -36,6 +42,7 @@ void RunOwners::Gather(const RunSpanList& runs, uint32_t owner, RunSpanNode* out
     for (Lane& lane : lanes_) {
         if (lane.left != 0) continue;
         lane = Lane{runs.begin().Number(), static_cast<uint32_t>(runs.size()), owner, out};
+        FetchAhead(arena_.At(lane.node));
         ++busy_;
         return;
     }

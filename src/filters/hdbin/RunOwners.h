@@ -5,12 +5,13 @@
 // arena.  A pass that walks the page in row order goes through the arena's
 // nodes by number and looks each node's region up here.  Stages that walk a
 // region's runs anyway mark them on the way (Mark, then Done); the chains of
-// the other regions are walked here, up to kLanes chains in step, since a
-// chain's next node is known only once the current one is loaded and the
-// loads of several chains overlap.  Such a walk may also copy each chain's
-// nodes into one array (Gather), which a stage then reads front to back.  A region that takes over another's runs
-// (Merge) becomes their owner without a walk: owners are followed to the
-// region that holds the runs now.
+// the other regions are walked here, up to kLanes chains in step: a chain's
+// next node is known only once the current one is loaded, so each lane's
+// next node is fetched as soon as it is known and read a round later, and
+// the loads of all lanes overlap.  Such a walk may also copy each chain's
+// nodes into one array (Gather), which a stage then reads front to back.  A
+// region that takes over another's runs (Merge) becomes their owner without
+// a walk: owners are followed to the region that holds the runs now.
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,7 @@ public:
     }
 
 private:
-    static constexpr uint32_t kLanes = 32;
+    static constexpr uint32_t kLanes = 64;
     struct Lane {
         uint32_t node;
         uint32_t left;  // nodes still to mark, this one included; 0: free

@@ -137,11 +137,11 @@ TEST(RegionOutput, PageOrderWritesTheBitsOfTheRegionOrder) {
     });
 }
 
-// Forty chains interleaved through one arena (more than the lanes walked in
+// Eighty chains interleaved through one arena (more than the lanes walked in
 // step), owners given by marks and by walks; merges of a marked and of an
 // unmarked owner; owner numbers of both widths.
 TEST(RunOwners, EveryNodeNamesTheRegionThatHoldsIt) {
-    constexpr uint32_t kLists = 40;
+    constexpr uint32_t kLists = 80;
     auto arena = std::make_shared<RunSpanArena>();
     std::vector<RunSpanList> lists;
     for (uint32_t k = 0; k < kLists; ++k) lists.emplace_back(arena);
