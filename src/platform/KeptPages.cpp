@@ -1,6 +1,8 @@
 // The module's table of kept pages (see KeptPages.h): a fixed array searched
-// from end to end, which for a hundred entries costs far less than one page
-// fault.
+// from the start until a block of exactly the size asked for turns up (no
+// block fits better), else from end to end.  The same sizes recur page after
+// page, so most searches end early; a whole search of a thousand entries
+// costs less than one page fault.
 #include "platform/KeptPages.h"
 
 #include <cstdint>
@@ -47,6 +49,7 @@ void* KeptPages::Take(size_t least, size_t most, size_t& bytes) {
         const size_t held = blocks_[i].bytes;
         if (held < least || held > most) continue;
         if (best == count_ || held < blocks_[best].bytes) best = i;
+        if (held == least) break;  // no block fits better
     }
     if (best == count_) return nullptr;
     const Block taken = blocks_[best];

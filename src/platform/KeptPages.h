@@ -29,8 +29,9 @@ constexpr size_t kPageBytes = size_t{4} << 10;
 
 class KeptPages {
 public:
-    // What the table keeps at most: the large blocks of an A4 page at 300 dpi.
-    static constexpr size_t kMaxBlocks = 128;
+    // What the table keeps at most: the large blocks of an A4 page at 300 dpi
+    // (a few hundred run-node blocks among them).
+    static constexpr size_t kMaxBlocks = 1024;
     static constexpr size_t kMaxBytes = size_t{64} << 20;
 
     constexpr KeptPages() = default;

@@ -57,18 +57,21 @@ TEST(KeptPagesTest, TakesTheSmallestFitWithinItsBoundsAndGivesBackAllWhenItGoes)
     std::vector<void*> kept;
     {
         platform::KeptPages table;
-        for (size_t pages : {4, 2, 8}) {
+        for (size_t pages : {4, 2, 8, 3}) {
             void* block = platform::CommitFreshPages(pages * kPage);
             ASSERT_NE(block, nullptr);
             ASSERT_TRUE(table.Keep(block, pages * kPage));
             kept.push_back(block);
         }
         size_t bytes = 0;
+        EXPECT_EQ(table.Take(3 * kPage, 8 * kPage, bytes), kept[3]) << "the exact fit, kept after larger fits";
+        EXPECT_EQ(bytes, 3 * kPage);
         EXPECT_EQ(table.Take(3 * kPage, 8 * kPage, bytes), kept[0]);
         EXPECT_EQ(bytes, 4 * kPage);
         EXPECT_EQ(table.Take(3 * kPage, 6 * kPage, bytes), nullptr) << "the 8-page block is too large";
         EXPECT_EQ(table.Take(9 * kPage, 20 * kPage, bytes), nullptr);
         ASSERT_TRUE(table.Keep(kept[0], 4 * kPage));
+        ASSERT_TRUE(table.Keep(kept[3], 3 * kPage));
 
         // More bytes than the bound allows, then more blocks than it allows.
         void* extra = platform::CommitFreshPages(kPage);

@@ -1,13 +1,13 @@
 // Heap blocks on Windows: small ones from the C++ heap, large ones from
 // committed pages that are kept for reuse (KeptPages.h).
 //
-// The heap hands blocks from 64 KiB up to the virtual-memory system, or
-// grows and decommits its segments for them, so each page of a process call
-// would fault its region records, run blocks and row tables in afresh.  A
-// large block is therefore made of whole pages opening with a header that
-// records their size; freed, its pages go to the table and serve the next
-// large request they fit, as they were left: heap memory carries no
-// promise of zeros.
+// The heap hands blocks from 64 KiB up to the virtual-memory system, and
+// decommits the free end of its segments as smaller blocks go, so each page
+// of a process call would fault its region records, run blocks, run-node
+// blocks (24 KiB) and row tables in afresh.  A large block is therefore made
+// of whole pages opening with a header that records their size; freed, its
+// pages go to the table and serve the next large request they fit, as they
+// were left: heap memory carries no promise of zeros.
 #include <cstdint>
 #include <new>
 
@@ -18,8 +18,9 @@ namespace vrx::platform {
 
 namespace {
 
-// Requests from this size on are large.
-constexpr size_t kLargeBlockBytes = size_t{64} << 10;
+// Requests from this size on are large: the run-node blocks of the labeling
+// are, while the small records and row lists stay with the heap.
+constexpr size_t kLargeBlockBytes = size_t{16} << 10;
 // A kept block serves a request down to this fraction of its size, so a
 // small request does not take the block that a large one will want.
 constexpr size_t kLargestFitRatio = 2;

@@ -65,6 +65,16 @@ TEST(WindowsHeapBlocks, LargeBlocksAreReusedByRequestsTheyFit) {
     platform::ReleaseBlock(fits, kLarge * 2 / 3);
     platform::ReleaseBlock(smaller, kLarge / 3);
 
+    // The labeling's run-node blocks (24 KiB) are large too, so that the heap
+    // cannot decommit their pages between two pages of a handle.
+    constexpr size_t kRunNodeBlock = 24 << 10;
+    void* nodes = platform::AllocateBlock(kRunNodeBlock);
+    ASSERT_NE(nodes, nullptr);
+    platform::ReleaseBlock(nodes, kRunNodeBlock);
+    void* nextNodes = platform::AllocateBlock(kRunNodeBlock);
+    EXPECT_EQ(nextNodes, nodes);
+    platform::ReleaseBlock(nextNodes, kRunNodeBlock);
+
     void* small = platform::AllocateBlock(100);
     ASSERT_NE(small, nullptr);
     platform::ReleaseBlock(small, 100);
