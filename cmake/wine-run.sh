@@ -12,4 +12,22 @@ export WINEPREFIX
 export WINEDEBUG="${WINEDEBUG:--all}"
 wineserver -p30 </dev/null >/dev/null 2>&1 || true
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+
+# Listing a program's tests has no side effects, so a listing that fails
+# without output (a server that was shutting down as the program joined it,
+# on a loaded machine) is asked again rather than failing the build.
+case " $* " in
+*" --gtest_list_tests "*)
+    for attempt in 1 2 3; do
+        if listing=$(wine "$@" </dev/null); then
+            printf '%s\n' "$listing"
+            exit 0
+        fi
+        [ -n "$listing" ] && break
+        wineserver -p30 </dev/null >/dev/null 2>&1 || true
+    done
+    printf '%s\n' "$listing"
+    exit 1
+    ;;
+esac
 exec wine "$@"
