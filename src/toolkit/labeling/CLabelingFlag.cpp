@@ -4,7 +4,8 @@
 // leftmost column in bit 7) without testing single pixels: the masked bytes
 // are compared with the expected value in one 64-bit word, and the eight
 // "differs" bits are gathered by one multiplication.  The class bytes then
-// go through RowChangeWriter like the bytes of a 1-bit row; groups start at
+// go through RowChangeWriter like the bytes of a 1-bit row, eight of them
+// at a time as one class word where the row has room; groups start at
 // `left`, and the last, partial group is built pixel by pixel so that nothing
 // after `right` is read.  Where SSE2 is in use, sixteen columns of the class
 // of the column before them are recognised by one compare and skipped.
@@ -25,6 +26,8 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 // Moves bit 8k to bit 63 - k: byte k's flag lands in bit 7 - k of the top byte.
 constexpr uint64_t kGatherHighBits = 0x8040201008040201ull;
 constexpr uint32_t kTopByteShift = 56;
+constexpr int32_t kWordColumns = static_cast<int32_t>(RowChangeWriter::kWordColumns);
+constexpr uint64_t kLeftmostWordBit = uint64_t{1} << (kWordColumns - 1);
 
 #ifdef VRX_SSE2
 constexpr int32_t kWideGroup = 16;
@@ -81,6 +84,20 @@ uint32_t CLabelingFlag::ScanRow(const uint8_t* row, int32_t left, int32_t right,
     const __m128i maskBytes = _mm_set1_epi8(static_cast<char>(mask));
     const __m128i expectedBytes = _mm_set1_epi8(static_cast<char>(expected));
 #endif
+    for (; c + kWordColumns - 1 <= right; c += kWordColumns) {
+#ifdef VRX_SSE2
+        while (wide && forced == 0 && c + kWideGroup - 1 <= right &&
+               SameClassSixteen(row + c, maskBytes, expectedBytes, lastBit))
+            c += kWideGroup;
+        if (c + kWordColumns - 1 > right) break;
+#endif
+        uint64_t word = 0;
+        for (int32_t g = 0; g < kWordColumns; g += kGroup) word = (word << kGroup) | classByte(row + c + g);
+        const uint64_t changes = RowChangeWriter::WordChanges(word, lastBit) | (forced != 0 ? kLeftmostWordBit : 0);
+        writer.EmitWord(changes, static_cast<uint32_t>(c));
+        lastBit = static_cast<uint32_t>(word & 1u);
+        forced = 0;
+    }
     for (; c + kGroup - 1 <= right; c += kGroup) {
 #ifdef VRX_SSE2
         // Sixteen columns that continue the class before them are stepped over.

@@ -244,7 +244,8 @@ TEST(LabelingFloodFill, FlagImagesUnderRandomMasksAtEveryProcessorLevel) {
     vrxtest::ForEveryCpuLevel([](CpuLevel) {
         std::mt19937 random(99);
         for (int trial = 0; trial < 300; ++trial) {
-            const uint32_t width = 1 + random() % 70, height = 1 + random() % 12;
+            // Every fourth image wide enough for whole words of class bytes.
+            const uint32_t width = 1 + random() % 70 + (trial % 4 == 1 ? 130 : 0), height = 1 + random() % 12;
             // Mostly the two-bit flags of the HD binarization, sometimes any byte.
             const bool anyByte = trial % 4 == 3;
             const uint32_t range = anyByte ? 256 : 4;
