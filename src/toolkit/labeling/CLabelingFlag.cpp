@@ -84,13 +84,17 @@ uint32_t CLabelingFlag::ScanRow(const uint8_t* row, int32_t left, int32_t right,
     const __m128i maskBytes = _mm_set1_epi8(static_cast<char>(mask));
     const __m128i expectedBytes = _mm_set1_epi8(static_cast<char>(expected));
 #endif
-    for (; c + kWordColumns - 1 <= right; c += kWordColumns) {
+    // Steps over sixteen columns at a time that continue the class before
+    // them (SSE2 only); true when `columns` more columns still fit.
+    const auto stepOverQuiet = [&](int32_t columns) {
 #ifdef VRX_SSE2
         while (wide && forced == 0 && c + kWideGroup - 1 <= right &&
                SameClassSixteen(row + c, maskBytes, expectedBytes, lastBit))
             c += kWideGroup;
-        if (c + kWordColumns - 1 > right) break;
 #endif
+        return c + columns - 1 <= right;
+    };
+    for (; c + kWordColumns - 1 <= right && stepOverQuiet(kWordColumns); c += kWordColumns) {
         uint64_t word = 0;
         for (int32_t g = 0; g < kWordColumns; g += kGroup) word = (word << kGroup) | classByte(row + c + g);
         const uint64_t changes = RowChangeWriter::WordChanges(word, lastBit) | (forced != 0 ? kLeftmostWordBit : 0);
@@ -98,14 +102,7 @@ uint32_t CLabelingFlag::ScanRow(const uint8_t* row, int32_t left, int32_t right,
         lastBit = static_cast<uint32_t>(word & 1u);
         forced = 0;
     }
-    for (; c + kGroup - 1 <= right; c += kGroup) {
-#ifdef VRX_SSE2
-        // Sixteen columns that continue the class before them are stepped over.
-        while (wide && forced == 0 && c + kWideGroup - 1 <= right &&
-               SameClassSixteen(row + c, maskBytes, expectedBytes, lastBit))
-            c += kWideGroup;
-        if (c + kGroup - 1 > right) break;
-#endif
+    for (; c + kGroup - 1 <= right && stepOverQuiet(kGroup); c += kGroup) {
         const uint32_t bits = classByte(row + c);
         writer.Emit(RowChangeWriter::Changes(bits, lastBit) | forced, static_cast<uint32_t>(c));
         lastBit = bits & 1u;
