@@ -10,6 +10,8 @@
 // change and costs one test.
 #include "toolkit/labeling/CLabelingBW.h"
 
+#include <cstring>
+
 #include "toolkit/labeling/RowChangeWriter.h"
 
 namespace vrx {
@@ -18,11 +20,18 @@ namespace {
 constexpr int32_t kBitsPerByte = 8;
 constexpr int32_t kWordBytes = 8;
 
-// Eight row bytes as one class word, the first in the top bits.
+// Eight row bytes as one class word, the first in the top bits: one load
+// and a byte swap on a little-endian machine.
 inline uint64_t ClassWordOf(const uint8_t* p) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return __builtin_bswap64(word);
+#else
     uint64_t word = 0;
     for (int32_t k = 0; k < kWordBytes; ++k) word = (word << kBitsPerByte) | p[k];
     return word;
+#endif
 }
 
 inline uint32_t BitOfColumn(const uint8_t* row, int32_t column) {
