@@ -368,9 +368,9 @@ bool CLabeling::LabelSmallInPassing(CFrameSink* out, uint32_t maxCount, uint32_t
             return SmallInPassing<2>(out, maxCount, 1, area);
         case kClassZero:
             return SmallInPassing<2>(out, maxCount, 0, area);
-        default:
+        default:  // no class: nothing to deliver, but the area is checked as always
             out->Clear();
-            return true;
+            return Labelable(AreaOf(area != nullptr ? *area : WholeRect()), width, height, image);
     }
 }
 

@@ -298,9 +298,15 @@ TEST(Labeling, AreasOutsideTheImageAndEmptyImagesAreRefused) {
     for (const auto& bad : {Rect(0, 2, 0, 2), Rect(0, 1, 0, 3), Rect(1, 0, 0, 2), Rect(0, 1, 2, 1)}) {
         EXPECT_FALSE(labeling.LabelSmall(&out, false, 100, &bad));
         EXPECT_TRUE(out.empty());
+        for (uint32_t classes = 0; classes <= CLabeling::kBothClasses; ++classes) {
+            out.resize(3);
+            EXPECT_FALSE(labeling.LabelSmallInPassing(&out, 100, classes, &bad)) << "classes " << classes;
+            EXPECT_TRUE(out.empty());
+        }
     }
     const CLabelingBW empty(0, 0, 1, bits.bytes.data());
     EXPECT_FALSE(empty.LabelSmall(&out, false, 100, nullptr));
+    EXPECT_FALSE(empty.LabelSmallInPassing(&out, 100, CLabeling::kClassOne, nullptr));
     Split split;
     EXPECT_FALSE(split.Label(CLabelingBW(4, 0, 1, bits.bytes.data()), 100));
     const auto inside = Rect(1, 1, 1, 2);
