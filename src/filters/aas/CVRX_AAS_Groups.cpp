@@ -56,7 +56,8 @@ Result CVRX_AAS::MeasureSwept(uint32_t batch) {
     CoreOwnerRows sweep(sweepRows.get(), width, coreBoxes.get(), keptCount);
     for (uint32_t first = 1, end = 0; first < groups; first = end) {
         end = first + std::min(batch, groups - first);
-        std::fill(groupTallies.get(), groupTallies.get() + batch, GroupTally{});
+        // The tallies come zeroed; a later batch clears what the one before counted.
+        if (first > 1) std::fill(groupTallies.get(), groupTallies.get() + batch, GroupTally{});
         sweep.ForEachRun(first, end, [&](uint32_t y, uint32_t left, uint32_t right, uint32_t g) {
             groupTallies[g - first].AddRow(RowAt(srcPixels, srcRowBytes, y), ClassRow(y), left, right);
             return true;
