@@ -59,7 +59,7 @@ void CVRX_HDbin2::MarkSmall() {
 // counting reads them front to back and fetches the rows of the runs ahead.
 // A region with more runs than a batch holds is counted from its chain.
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
-    constexpr size_t kBatchRuns = size_t{1} << 15;  // 384 KiB of nodes
+    constexpr size_t kBatchRuns = size_t{1} << 13;  // 96 KiB of nodes: the batch stays in L2
     constexpr size_t kRunsFetchedAhead = 96;
     uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     uint32_t samples = 0;
