@@ -93,6 +93,9 @@ const RunSpanArena* CVRX_HDbin2::SharedArena() const {
 void CVRX_HDbin2::WriteInArenaOrder(const RunSpanArena& arena) {
     const uint32_t regionCount =
         static_cast<uint32_t>(edgeRegions.size() + flatRegions.size() + smallEdgeRegions.size() + smallFlatRegions.size());
+    // Owners marked over another arena or set of regions (replaced since)
+    // are no use.
+    if (runOwners && (&runOwners->Arena() != &arena || runOwners->Owners() != regionCount)) runOwners.reset();
     if (!runOwners) runOwners.emplace(arena, regionCount);
     RunOwners& owners = *runOwners;
     struct Shade {

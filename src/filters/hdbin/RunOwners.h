@@ -34,6 +34,7 @@ public:
 
     const RunSpanArena& Arena() const { return arena_; }
     uint32_t Nodes() const { return nodes_; }
+    uint32_t Owners() const { return static_cast<uint32_t>(done_.size()); }
 
     // Node `node` belongs to `owner`; Done once all of its nodes are marked.
     void Mark(uint32_t node, uint32_t owner) {
