@@ -110,9 +110,31 @@ struct Library {
 
 // The copy whose HD binarization runs in `processMode` (0 or 3); the other
 // families run in the mode 0 copy.
-Library& Lib(uint32_t processMode = 0) {
-    static Library mode0(0), mode3(3);
+std::unique_ptr<Library>& LibrarySlot(uint32_t processMode) {
+    static std::unique_ptr<Library> mode0, mode3;
     return processMode == 3 ? mode3 : mode0;
+}
+Library& Lib(uint32_t processMode = 0) {
+    std::unique_ptr<Library>& slot = LibrarySlot(processMode);
+    if (!slot) slot = std::make_unique<Library>(processMode == 3 ? 3 : 0);
+    return *slot;
+}
+
+// A measuring child's own copies, loaded from fresh folders: a copy keeps
+// the pages of its freed work buffers for its next page, so a copy that has
+// run earlier rows would serve the measured call from pages already
+// resident.  The parent's copies stay loaded and their folders untouched
+// (their owners are let go of, never destroyed, in the child).
+void LoadFreshLibraries() {
+    for (const uint32_t mode : {0u, 3u}) {
+        (void)LibrarySlot(mode).release();
+        Lib(mode);
+    }
+}
+
+// Unloads the child's own copies and removes their folders.
+void UnloadFreshLibraries() {
+    for (const uint32_t mode : {0u, 3u}) LibrarySlot(mode).reset();
 }
 
 VRXImageDesc Desc(uint32_t width, uint32_t height, uint16_t srcBits, uint16_t dstBits) {
@@ -212,21 +234,29 @@ constexpr int kMapThreshold = 256 * 1024;
 
 // Bytes per pixel that one call adds to the resident set at its peak,
 // measured in a child process: there every large block is mapped on its own,
-// so the figure shows the call's own pages and not what this process's heap
-// kept from earlier rows.  The caller's pages are written before the mark is
-// reset, so their copy-on-write pages are not counted.
-double PeakBytesPerPixel(Row& row, double pixels) {
+// and the row is made afresh against fresh copies of the library, so the
+// figure shows the call's own pages (as on a handle's first page in a new
+// process) and not what this process's heap or the library kept from
+// earlier rows.  The caller's pages are written before the mark is reset,
+// so their copy-on-write pages are not counted.
+double PeakBytesPerPixel(const std::function<Row()>& makeRow, double pixels) {
     int channel[2];
     if (pipe(channel) != 0) return -1.0;
     const pid_t child = fork();
     if (child == 0) {
         mallopt(M_MMAP_THRESHOLD, kMapThreshold);
-        malloc_trim(0);  // the heap's free pages are given back, so reusing them counts
-        if (row.prepare) row.prepare();
-        if (row.output) std::memset(row.output->data(), 0, row.output->size());
-        const double before = vrx::bench::ResetPeakResident();
-        row.call();
-        const double peak = vrx::bench::PeakBytesPerPixelAbove(before, pixels);
+        LoadFreshLibraries();
+        double peak = -1.0;
+        {
+            Row row = makeRow();
+            malloc_trim(0);  // the heap's free pages are given back, so reusing them counts
+            if (row.prepare) row.prepare();
+            if (row.output) std::memset(row.output->data(), 0, row.output->size());
+            const double before = vrx::bench::ResetPeakResident();
+            row.call();
+            peak = vrx::bench::PeakBytesPerPixelAbove(before, pixels);
+        }
+        UnloadFreshLibraries();
         const ssize_t written = write(channel[1], &peak, sizeof peak);
         _exit(written == sizeof peak ? 0 : 1);
     }
@@ -448,7 +478,7 @@ void RunRow(benchmark::State& state, const PageKind& kind, const RowKind& rowKin
     Pages& p = PagesOf(kind);
     Row row = rowKind.make(kind, p);
     if (row.prepare) row.prepare();
-    const double peak = PeakBytesPerPixel(row, p.Pixels());
+    const double peak = PeakBytesPerPixel([&] { return rowKind.make(kind, p); }, p.Pixels());
     for (auto _ : state) {
         if (row.prepare) {
             state.PauseTiming();
