@@ -81,31 +81,31 @@ void BM_LabelSplitFlags(benchmark::State& state) {
 }
 BENCHMARK(BM_LabelSplitFlags)->Unit(benchmark::kMillisecond);
 
-void BM_LabelSmallBits(benchmark::State& state) {
+// Times one speck search of the 1-bit text page and counts what it found.
+template <typename Search>
+void TimeSpeckSearch(benchmark::State& state, Search search) {
     const bench::SyntheticPage& page = bench::TextPage();
     uint32_t stride = 0;
     const std::vector<uint8_t> bits = bench::BitPage(page, kBitThreshold, stride);
     CLabelingBW labeling(page.width, page.height, stride, bits.data());
     ResultVector specks;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(labeling.LabelSmall(&specks, false, kNoiseArea, nullptr));
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(search(labeling, specks));
     state.counters["specks"] = static_cast<double>(specks.size());
+}
+
+void BM_LabelSmallBits(benchmark::State& state) {
+    TimeSpeckSearch(state, [](CLabelingBW& labeling, ResultVector& specks) {
+        return labeling.LabelSmall(&specks, false, kNoiseArea, nullptr);
+    });
 }
 BENCHMARK(BM_LabelSmallBits)->Unit(benchmark::kMillisecond);
 
 // The same search as the speck removal runs it: dark components only, each
 // handed on as soon as the pass has left it behind.
 void BM_LabelSmallInPassingBits(benchmark::State& state) {
-    const bench::SyntheticPage& page = bench::TextPage();
-    uint32_t stride = 0;
-    const std::vector<uint8_t> bits = bench::BitPage(page, kBitThreshold, stride);
-    CLabelingBW labeling(page.width, page.height, stride, bits.data());
-    ResultVector specks;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(labeling.LabelSmallInPassing(&specks, kNoiseArea, CLabeling::kClassOne, nullptr));
-    }
-    state.counters["specks"] = static_cast<double>(specks.size());
+    TimeSpeckSearch(state, [](CLabelingBW& labeling, ResultVector& specks) {
+        return labeling.LabelSmallInPassing(&specks, kNoiseArea, CLabeling::kClassOne, nullptr);
+    });
 }
 BENCHMARK(BM_LabelSmallInPassingBits)->Unit(benchmark::kMillisecond);
 
