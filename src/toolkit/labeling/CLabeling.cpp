@@ -179,7 +179,7 @@ public:
     }
     // A finished frame, delivered when it is small.
     void HandOn(Frame& frame) const {
-        if (frame.count <= limit) DeliverFrame(frame, target, *this);
+        if (CFrameSink* const to = Target(frame)) DeliverFrame(frame, to, *this);
     }
 
 private:
@@ -391,7 +391,10 @@ bool CLabeling::SmallInPassing(CFrameSink* out, uint32_t maxCount, uint32_t only
         out->Clear();
         return false;
     }
-    Deliver(pack, select);  // the components of the last row
+    // The components of the last row, handed on like the earlier ones (the
+    // sink already holds those, so there is nothing to reserve ahead).
+    for (Frame* frame : pack.frames)
+        if (CFramePack::IsLive(*frame)) select.HandOn(*frame);
     return true;
 }
 
