@@ -30,9 +30,10 @@ std::vector<uint8_t> BitPage(const SyntheticPage& page, uint8_t threshold, uint3
 // A 1-bit A4 page at `dpi` (300 or more) covered with bands of combs: dark
 // teeth one pixel wide with one-pixel gaps, 24 rows long, each band's teeth
 // joined by a dark bar along its bottom; the bands keep their size in pixels,
-// so a page of twice the resolution has twice the bands, each twice as wide.  Every tooth and every gap is a component of
-// its own until the bar (or the paper below it) merges it with all the
-// others of its band, thousands of merges in one row.
+// so a page of twice the resolution has twice the bands, each twice as wide.
+// Every tooth and every gap is a component of its own until the bar (or the
+// paper below it) merges it with all the others of its band, thousands of
+// merges in one row.
 struct CombPage {
     uint32_t width = 0;
     uint32_t height = 0;

@@ -2,9 +2,10 @@
 //
 // The labeling knows components only as frames (TImgRect): it asks its sink
 // for a new record at the end and fills the frame part.  It fills a record
-// completely before it asks for the next one and reads no pixel while it
-// delivers, so a sink may also act on each record as it comes instead of
-// keeping them all.  A filter that keeps
+// completely before it asks for the next one, and once it has delivered a
+// record it reads none of that record's rows again, so a sink may also act
+// on (even rewrite the pixels of) each record as it comes instead of keeping
+// them all.  A filter that keeps
 // more per component (a region tree, say) delivers into a TResultVector of
 // its own record type derived from TImgRect; the extra fields start as that
 // type's default-constructed values.  Records are held by value, in

@@ -270,8 +270,8 @@ void BusyRunExtremes::FindRuns(const uint8_t* flagRow) {
     runCount_ = 0;
     const int32_t interiorEnd = width_ - kReach;
     const int32_t groups = (interiorEnd - kReach) / kGroup;
-    // Up to 64 groups at a time: one bit per group that holds a busy pixel,
-    // set without a branch; the runs are then the stretches of set bits.
+    // Up to 64 groups at a time: one bit per group that holds a busy pixel;
+    // the runs are then the stretches of set bits.
     for (int32_t base = 0; base < groups; base += kMaskGroups) {
         const int32_t count = std::min(kMaskGroups, groups - base);
         const uint8_t* marks = flagRow + kReach + base * kGroup;
