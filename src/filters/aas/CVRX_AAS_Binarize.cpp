@@ -67,9 +67,9 @@ Result CVRX_AAS::DecideRegions() {
 
 Result CVRX_AAS::DecideRows() {
     const size_t rowBytes = DecisionRowBytes(width);
-    // For each row diffused at once one byte per pixel (rounded up to whole
-    // decision bytes) for its decisions and one for the diffusion's, and one
-    // row of class codes.
+    // For each row diffused at once one byte per pixel for its decisions
+    // (rounded up to whole decision bytes) and `width` bytes for the
+    // diffusion's, and one row of class codes.
     const size_t rowValues = rowBytes * kTwoBitValuesPerByte;
     // Two rows at once overlap the waits; more gain nothing, the loop being
     // then bound by its instructions.

@@ -101,7 +101,7 @@ public:
                 if (step >= lag && step - lag < width_) rows[r].Finish(step - lag, gray[r], tone, diffused[r]);
             }
         };
-        const size_t fullFrom = std::min(trail, steps);
+        const size_t fullFrom = trail;  // steps = width + trail, so this is never past the end
         const size_t fullTo = std::max(fullFrom, width_);  // steps at which every row has a pixel
         size_t step = 0;
         for (; step < fullFrom; ++step) partly(step);

@@ -10,8 +10,9 @@
 // after the white or black shift); kUndecided where it takes the diffusion
 // result (a region left it to diffusion, or no region decided it and its
 // class is any other).  After the row the diffusion's decisions fill the
-// undecided pixels, and the final decisions are packed back four to a byte.  Each loop is byte arithmetic without branches, so the
-// compiler vectorises it, and it gives the same bytes at every level.
+// undecided pixels, and the final decisions are packed back four to a byte.
+// Each loop is byte arithmetic without branches, so the compiler vectorises
+// it, and it gives the same bytes at every level.
 #pragma once
 
 #include <cstddef>
