@@ -23,36 +23,6 @@ struct GroupMeasure {
     uint32_t mediumPixels = 0;  // Nm
     uint32_t flatPixels = 0;    // Nf
 
-    // Counts the pixels x of a row for which `take(x)` holds, x from `left`
-    // to `right`; false for a code above the highest class.  The counters
-    // are kept in locals while the row is walked.
-    template <typename Take>
-    bool AddRow(const uint8_t* gray, const uint8_t* classes, uint32_t left, uint32_t right, Take&& take) {
-        uint32_t n = pixels, nl = lightPixels, nh = highPixels, nm = mediumPixels, nf = flatPixels;
-        bool known = true;
-        for (uint32_t x = left; x <= right; ++x) {
-            if (!take(x)) continue;
-            const uint8_t code = ClassInRow(classes, x);
-            if (!IsKnownClass(code)) {
-                known = false;
-                break;
-            }
-            if (code == kClassCleared) continue;
-            const uint8_t sets = SetsOf(code);
-            const uint8_t level = gray[x];
-            const uint32_t isLight = (sets & kSetLight) ? 1u : 0u;
-            ++n;
-            ++levels[level];
-            nl += isLight;
-            light[level] += isLight;
-            nh += (sets & kSetHigh) ? 1u : 0u;
-            nm += (sets & kSetMedium) ? 1u : 0u;
-            nf += (sets & kSetFlat) ? 1u : 0u;
-        }
-        pixels = n, lightPixels = nl, highPixels = nh, mediumPixels = nm, flatPixels = nf;
-        return known;
-    }
-
     // Counts one pixel; false for a code above the highest class.
     bool Add(uint8_t code, uint8_t level) {
         if (!IsKnownClass(code)) return false;

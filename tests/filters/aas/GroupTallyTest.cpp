@@ -40,8 +40,8 @@ TEST(GroupTally, GivesTheMeasureOfItsPixels) {
         GroupMeasure expected;
         for (const Row* r : {&a, &b}) {
             tally.AddRow(r->gray.data(), r->classes.data(), s.left, s.right);
-            ASSERT_TRUE(expected.AddRow(r->gray.data(), r->classes.data(), s.left, s.right,
-                                        [](uint32_t) { return true; }));
+            for (uint32_t x = s.left; x <= s.right; ++x)
+                ASSERT_TRUE(expected.Add(ClassInRow(r->classes.data(), x), r->gray[x]));
         }
         GroupMeasure got;
         got.pixels = 12345;  // overwritten
