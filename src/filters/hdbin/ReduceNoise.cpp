@@ -39,10 +39,11 @@ void InvertRun(uint8_t* row, uint32_t left, uint32_t right) {
 // labeling fills a record completely before it asks for the next one, and
 // it delivers a speck only once it has left the speck's rows behind for
 // good, so the flips never change what it reads; specks are disjoint, so the
-// order of the flips does not matter either.
+// order of the flips does not matter either.  The labeling delivers only
+// specks of the classes the mode removes, so every one delivered is flipped.
 class SpeckFlipper : public CFrameSink {
 public:
-    SpeckFlipper(uint8_t* page, size_t rowBytes, uint32_t mode) : page_(page), rowBytes_(rowBytes), mode_(mode) {}
+    SpeckFlipper(uint8_t* page, size_t rowBytes) : page_(page), rowBytes_(rowBytes) {}
 
     void Clear() override { pending_ = false; }
     void Reserve(size_t) override {}
@@ -57,15 +58,12 @@ public:
     void Finish() {
         if (!pending_) return;
         pending_ = false;
-        const bool flip = (speck_.value == 1 && (mode_ & kDarkSpecks)) || (speck_.value == 0 && (mode_ & kLightSpecks));
-        if (!flip) return;
         for (const RunSpan& run : speck_.runs) InvertRun(page_ + static_cast<size_t>(run.row) * rowBytes_, run.left, run.right);
     }
 
 private:
     uint8_t* page_;
     size_t rowBytes_;
-    uint32_t mode_;
     TImgRect<unsigned int> speck_;
     bool pending_ = false;
 };
@@ -74,7 +72,7 @@ private:
 Result CVRX_HDbin2::ReduceNoise() {
     if (noiseArea < 0) return kOk;
     const CLabelingBW labeling(width, height, dstRowBytes, dstPixels);
-    SpeckFlipper specks(dstPixels, dstRowBytes, settings.NoiseReductionMode);
+    SpeckFlipper specks(dstPixels, dstRowBytes);
     if (!labeling.LabelSmallInPassing(&specks, static_cast<uint32_t>(noiseArea), SpeckClasses(settings.NoiseReductionMode), nullptr)) return kOutOfMemory;
     specks.Finish();
     return kOk;
