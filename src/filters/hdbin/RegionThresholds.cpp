@@ -63,7 +63,7 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
     constexpr size_t kRunsFetchedAhead = 96;
     uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     uint32_t samples = 0;
-    auto countRun = [&](const RunSpanNode& run) {
+    auto countRun = [&](const auto& run) {  // a RunSpan or a gathered RunSpanNode
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
         const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
         for (uint32_t x = run.left; x <= run.right; ++x) {
@@ -102,9 +102,7 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
         if (firstRuns.size() > batch.size()) {
             for (auto it = firstRuns.begin(); it != firstRuns.end(); ++it) {
                 if (runOwners) runOwners->Mark(it.Number(), static_cast<uint32_t>(first));
-                const RunSpan run = *it;
-                countRun(RunSpanNode{static_cast<uint16_t>(run.left), static_cast<uint16_t>(run.right), run.row,
-                                     kNoRunNode});
+                countRun(*it);
             }
             if (runOwners) runOwners->Done(static_cast<uint32_t>(first));
             finishRegion(first++);
