@@ -115,8 +115,13 @@ Result CVRX_HDbin2::LevelBackground() {
 // Gives back the records and their runs, not only empties the vectors.
 void CVRX_HDbin2::ClearRegions() {
     runOwners.reset();  // refers to the regions' arena
-    for (RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
-        RegionVector().swap(*regions);
+    for (RegionVector* regions : AllRegions()) RegionVector().swap(*regions);
+}
+
+uint32_t CVRX_HDbin2::RegionCount() const {
+    size_t count = 0;
+    for (const RegionVector* regions : AllRegions()) count += regions->size();
+    return static_cast<uint32_t>(count);
 }
 
 // Process mode 3: local mean and variance test instead of regions.
@@ -148,8 +153,7 @@ void CVRX_HDbin2::ThresholdRegions() {
     // The stages that walk the regions' runs mark their owners for the output.
     runOwners.reset();
     if (const RunSpanArena* arena = SharedArena())
-        runOwners.emplace(*arena, static_cast<uint32_t>(edgeRegions.size() + flatRegions.size() +
-                                                      smallEdgeRegions.size() + smallFlatRegions.size()));
+        runOwners.emplace(*arena, RegionCount());
     const RowIndex edgeIndex = BuildRowIndex(edgeRegions);
     const RowIndex flatIndex = BuildRowIndex(flatRegions);
     Nest(edgeRegions, flatRegions, flatIndex);

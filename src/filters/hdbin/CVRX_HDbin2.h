@@ -11,6 +11,7 @@
 // replaces the region stages by a local mean and variance test.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -133,6 +134,12 @@ private:
     void WriteRun(const RunSpan& run, const LightLevels& lowest, bool flat) const;
     const RunSpanArena* SharedArena() const;
     uint32_t FlatOwner(uint32_t flatIndex) const { return static_cast<uint32_t>(edgeRegions.size()) + flatIndex; }
+    // The four region vectors in the order that numbers the run owners.
+    std::array<RegionVector*, 4> AllRegions() { return {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions}; }
+    std::array<const RegionVector*, 4> AllRegions() const {
+        return {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions};
+    }
+    uint32_t RegionCount() const;
     void WriteInArenaOrder(const RunSpanArena& arena);
 };
 

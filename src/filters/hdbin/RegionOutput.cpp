@@ -79,7 +79,7 @@ void CVRX_HDbin2::WriteRegion(const Region& region) const {
 // they lie in more than one (or there are none).
 const RunSpanArena* CVRX_HDbin2::SharedArena() const {
     const RunSpanArena* shared = nullptr;
-    for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
+    for (const RegionVector* regions : AllRegions())
         for (const Region& r : *regions) {
             if (r.count == 0 || r.runs.empty()) continue;
             if (shared == nullptr) shared = r.runs.Arena();
@@ -91,8 +91,7 @@ const RunSpanArena* CVRX_HDbin2::SharedArena() const {
 // Every run of the arena in number order, each with the levels of the
 // region that holds it.  Owners that the stages did not mark are marked here.
 void CVRX_HDbin2::WriteInArenaOrder(const RunSpanArena& arena) {
-    const uint32_t regionCount =
-        static_cast<uint32_t>(edgeRegions.size() + flatRegions.size() + smallEdgeRegions.size() + smallFlatRegions.size());
+    const uint32_t regionCount = RegionCount();
     // Owners marked over another arena or set of regions (replaced since)
     // are no use.
     if (runOwners && (&runOwners->Arena() != &arena || runOwners->Owners() != regionCount)) runOwners.reset();
@@ -105,7 +104,7 @@ void CVRX_HDbin2::WriteInArenaOrder(const RunSpanArena& arena) {
     };
     CountedVector<Shade> shades;
     shades.reserve(regionCount);
-    for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
+    for (const RegionVector* regions : AllRegions())
         for (const Region& r : *regions) {
             const uint32_t owner = static_cast<uint32_t>(shades.size());
             if (r.count != 0 && !owners.IsDone(owner)) owners.Add(r.runs, owner);
@@ -131,7 +130,7 @@ void CVRX_HDbin2::WriteRegions() {
     if (const RunSpanArena* arena = SharedArena()) {
         WriteInArenaOrder(*arena);
     } else {
-        for (const RegionVector* regions : {&edgeRegions, &flatRegions, &smallEdgeRegions, &smallFlatRegions})
+        for (const RegionVector* regions : AllRegions())
             for (const Region& r : *regions) WriteRegion(r);
     }
     // Nothing reads the regions once the page is written; the speck search
