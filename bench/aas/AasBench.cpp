@@ -3,16 +3,25 @@
 // runs the whole page call through the public entry's object; BM_AasStage
 // times one stage of the page call with the stages before it run untimed.
 // BM_AasScanStage does the same on the side-by-side benchmark's scan page
-// (bench/peers/PeerPages.h), where the stages weigh differently.
+// (bench/peers/PeerPages.h), where the stages weigh differently, and
+// BM_AasRealStage on the real page named by VRX_BENCH_PAGE (an image file,
+// tiled to A4; skipped when the variable is unset or the benchmark was
+// built without the image readers).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "../../tests/filters/aas/AasRecord.h"
 #include "../../tests/filters/aas/DocumentPage.h"
 #include "../peers/PeerPages.h"
+#if VRX_BENCH_REAL_PAGES
+#include "../common/RealPage.h"
+#endif
 #include "filters/aas/CVRX_AAS.h"
 
 namespace {
@@ -106,9 +115,42 @@ void BM_AasScanStage(benchmark::State& state) {
     RunStages(state, b);
 }
 
+// The page named by VRX_BENCH_PAGE, tiled to A4; empty when there is none
+// or it cannot be read.
+bench::GrayPage RealPage(std::string& problem) {
+    const char* path = std::getenv("VRX_BENCH_PAGE");
+    if (path == nullptr || *path == '\0') {
+        problem = "VRX_BENCH_PAGE names no page file";
+        return {};
+    }
+#if VRX_BENCH_REAL_PAGES
+    try {
+        return bench::TiledRealPage(path, kResolution);
+    } catch (const std::exception& e) {
+        problem = std::string(path) + ": " + e.what();
+        return {};
+    }
+#else
+    problem = "built without the image readers";
+    return {};
+#endif
+}
+
+void BM_AasRealStage(benchmark::State& state) {
+    static std::string problem;
+    static const bench::GrayPage page = RealPage(problem);
+    if (page.pixels.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    Bench b(page.pixels);
+    RunStages(state, b);
+}
+
 // Each iteration runs the earlier stages untimed, so the count is fixed.
 BENCHMARK(BM_AasStage)->DenseRange(0, kStages - 1)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AasScanStage)->DenseRange(0, kStages - 1)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AasRealStage)->DenseRange(0, kStages - 1)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -39,11 +39,10 @@
 #include <vector>
 
 #include "../colorfilter/StampedPage.h"
+#include "../common/RealPage.h"
 #include "../common/ResidentMemory.h"
 #include "../../tests/filters/colorfilter/CFRecordFile.h"
-#include "ImageFile.h"
 #include "LibraryApi.h"
-#include "PageConvert.h"
 #include "PeerPages.h"
 #include "PrivateLibraryFolder.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
@@ -542,16 +541,6 @@ void PrintTable() {
         }
 }
 
-GrayPage ReadTile(const std::string& path) {
-    vrxtool::Document doc = vrxtool::ReadImageFile(path);
-    vrxtool::Page page = doc.pages.at(0);
-    if (page.bitCount == 24) page = vrxtool::ToGray(page);
-    if (page.bitCount == 1) page = vrxtool::BitsToGray(page);
-    GrayPage tile{page.width, page.height, std::vector<uint8_t>(static_cast<size_t>(page.width) * page.height)};
-    for (uint32_t y = 0; y < page.height; ++y) std::memcpy(tile.pixels.data() + static_cast<size_t>(y) * page.width, page.Row(y), page.width);
-    return tile;
-}
-
 std::string FileStem(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -574,7 +563,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
         kinds.push_back({"file-" + FileStem(path), kRealPageResolution,
-                         [path] { return vrx::bench::TiledPage(ReadTile(path), kRealPageResolution); }});
+                         [path] { return vrx::bench::TiledRealPage(path, kRealPageResolution); }});
     }
     for (const PageKind& kind : kinds)
         for (const RowKind& row : RowKinds()) {
