@@ -22,4 +22,18 @@ GrayPage TiledRealPage(const std::string& path, uint32_t resolution) {
     return TiledPage(ReadGrayPage(path), resolution);
 }
 
+bool IsColourPage(const std::string& path) {
+    return vrxtool::ReadImageFile(path).pages.at(0).bitCount == 24;
+}
+
+std::vector<uint8_t> TiledRealColourPage(const std::string& path, uint32_t width, uint32_t height) {
+    const vrxtool::Document doc = vrxtool::ReadImageFile(path);
+    const vrxtool::Page& page = doc.pages.at(0);
+    constexpr uint32_t kRgbBytes = 3;
+    const size_t rowBytes = static_cast<size_t>(page.width) * kRgbBytes;
+    std::vector<uint8_t> tile(rowBytes * page.height);
+    for (uint32_t y = 0; y < page.height; ++y) std::memcpy(tile.data() + y * rowBytes, page.Row(y), rowBytes);
+    return TiledPixels(tile, page.width, page.height, kRgbBytes, width, height);
+}
+
 }  // namespace vrx::bench

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "../hdbin/ScanPage.h"
 
@@ -138,11 +139,21 @@ GrayPage HandwritingPage(uint32_t resolution) {
 
 GrayPage TiledPage(const GrayPage& tile, uint32_t resolution) {
     GrayPage page = A4(resolution);
-    for (uint32_t y = 0; y < page.height; ++y)
-        for (uint32_t x = 0; x < page.width; ++x)
-            page.pixels[static_cast<size_t>(y) * page.width + x] =
-                tile.pixels[static_cast<size_t>(y % tile.height) * tile.width + x % tile.width];
+    page.pixels = TiledPixels(tile.pixels, tile.width, tile.height, 1, page.width, page.height);
     return page;
+}
+
+std::vector<uint8_t> TiledPixels(const std::vector<uint8_t>& tile, uint32_t tileWidth, uint32_t tileHeight,
+                                 uint32_t bytesPerPixel, uint32_t width, uint32_t height) {
+    const size_t tileRow = static_cast<size_t>(tileWidth) * bytesPerPixel;
+    const size_t row = static_cast<size_t>(width) * bytesPerPixel;
+    std::vector<uint8_t> pixels(row * height);
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* in = tile.data() + static_cast<size_t>(y % tileHeight) * tileRow;
+        uint8_t* out = pixels.data() + static_cast<size_t>(y) * row;
+        for (size_t x = 0; x < row; x += tileRow) std::memcpy(out + x, in, std::min(tileRow, row - x));
+    }
+    return pixels;
 }
 
 }  // namespace vrx::bench

@@ -16,7 +16,8 @@
 //
 // Pages: A4 scan-like, dense print and handwriting at 300 and 600 dpi, the
 // scan with red and blue stamps for the colour rows, and every file named on
-// the command line tiled to A4 at 300 dpi (read at run time).
+// the command line tiled to A4 at 300 dpi (read at run time); a colour file
+// also runs the colour rows on its own colours.
 //   peers_bench [benchmark flags] [page files...]
 #include <benchmark/benchmark.h>
 #include <leptonica/allheaders.h>
@@ -60,11 +61,15 @@ struct PageKind {
     std::string name;
     uint32_t resolution;
     std::function<GrayPage()> make;
+    // The page in colour, RGB at the gray page's size, for a colour file;
+    // the generated scans are stamped instead, the other kinds have none.
+    std::function<std::vector<uint8_t>(uint32_t width, uint32_t height)> colour;
+    bool HasColour() const { return colour || name.rfind("scan", 0) == 0; }
 };
 
 struct Pages {
     GrayPage gray;
-    std::vector<uint8_t> rgb;  // the stamped colour version
+    std::vector<uint8_t> rgb;  // the colour version: the file's own, or stamped
     Pix* pix8 = nullptr;
     cv::Mat mat8, matRgb;
     std::vector<uint8_t> bits;  // our mode 0 result, 1 = light
@@ -195,7 +200,7 @@ Pages& PagesOf(const PageKind& kind) {
     Pages& p = *slot;
     p.gray = kind.make();
     const uint32_t w = p.gray.width, h = p.gray.height;
-    p.rgb = vrx::bench::StampedPage(p.gray.pixels, w, h);
+    p.rgb = kind.colour ? kind.colour(w, h) : vrx::bench::StampedPage(p.gray.pixels, w, h);
     p.pix8 = ToPix8(p.gray);
     p.mat8 = cv::Mat(static_cast<int>(h), static_cast<int>(w), CV_8UC1, p.gray.pixels.data());
     p.matRgb = cv::Mat(static_cast<int>(h), static_cast<int>(w), CV_8UC3, p.rgb.data());
@@ -556,19 +561,23 @@ int main(int argc, char** argv) {
     auto& kinds = Kinds();
     for (uint32_t dpi : {300u, 600u}) {
         const std::string d = std::to_string(dpi);
-        kinds.push_back({"scan" + d, dpi, [dpi] { return vrx::bench::ScanLikePage(dpi); }});
-        kinds.push_back({"dense" + d, dpi, [dpi] { return vrx::bench::DensePrintPage(dpi); }});
-        kinds.push_back({"hand" + d, dpi, [dpi] { return vrx::bench::HandwritingPage(dpi); }});
+        kinds.push_back({"scan" + d, dpi, [dpi] { return vrx::bench::ScanLikePage(dpi); }, {}});
+        kinds.push_back({"dense" + d, dpi, [dpi] { return vrx::bench::DensePrintPage(dpi); }, {}});
+        kinds.push_back({"hand" + d, dpi, [dpi] { return vrx::bench::HandwritingPage(dpi); }, {}});
     }
     for (int i = 1; i < argc; ++i) {
         const std::string path = argv[i];
-        kinds.push_back({"file-" + FileStem(path), kRealPageResolution,
-                         [path] { return vrx::bench::TiledRealPage(path, kRealPageResolution); }});
+        PageKind kind{"file-" + FileStem(path), kRealPageResolution,
+                      [path] { return vrx::bench::TiledRealPage(path, kRealPageResolution); }, {}};
+        if (vrx::bench::IsColourPage(path))
+            kind.colour = [path](uint32_t w, uint32_t h) { return vrx::bench::TiledRealColourPage(path, w, h); };
+        kinds.push_back(kind);
     }
     for (const PageKind& kind : kinds)
         for (const RowKind& row : RowKinds()) {
-            // Colour rows run on the 300 and 600 dpi scans only (their stamped versions).
-            if (row.colour && kind.name.rfind("scan", 0) != 0) continue;
+            // Colour rows run on the 300 and 600 dpi scans (their stamped
+            // versions) and on colour files.
+            if (row.colour && !kind.HasColour()) continue;
             benchmark::RegisterBenchmark((kind.name + "/" + row.name).c_str(),
                                          [&kind, &row](benchmark::State& s) { RunRow(s, kind, row); })
                 ->Unit(benchmark::kMillisecond)
