@@ -10,14 +10,18 @@
 // shift) and all others take the diffusion result.  The destination is
 // packed only when every row is decided, so a failure leaves it untouched.
 // The serial part of the diffusion is each pixel's wait for the error of its
-// left neighbour; two rows are diffused side by side so that their waits
-// overlap, and everything else of a row is done before and after it in
-// vectorised loops (RowDecisions.h), so that the serial loop is short.
+// left neighbour.  With SSE2 the rows are diffused in bands of sixteen as a
+// wavefront in vector lanes (DiffusionWavefront.h), each row trailing the
+// one above, so that sixteen waits overlap; the rows past the last whole
+// band, and every row without SSE2, are diffused two side by side.  Each
+// row's fixed decisions are worked out and combined with the diffusion's
+// after it in vectorised loops (RowDecisions.h).
 #include <algorithm>
 
 #include "filters/aas/AasClassSets.h"
 #include "filters/aas/CVRX_AAS.h"
 #include "filters/aas/DecisionMap.h"
+#include "filters/aas/DiffusionWavefront.h"
 #include "filters/aas/ErrorDiffusion.h"
 #include "filters/aas/GroupDecision.h"
 #include "filters/aas/RowDecisions.h"
@@ -27,6 +31,15 @@ namespace vrx {
 
 namespace {
 constexpr uint32_t kPiece = 1024;  // pixels of a region's row decided at a time; a multiple of 4
+// Rows diffused side by side by the serial loop: two overlap the waits;
+// more gain nothing, the loop being then bound by its instructions.
+constexpr uint32_t kPairedRows = 2;
+#ifdef VRX_SSE2
+using Wavefront = DiffusionWavefront<2>;
+constexpr uint32_t kMostRowsAtOnce = Wavefront::kRows;
+#else
+constexpr uint32_t kMostRowsAtOnce = kPairedRows;
+#endif
 }  // namespace
 
 Result CVRX_AAS::DecideRegions() {
@@ -67,41 +80,63 @@ Result CVRX_AAS::DecideRegions() {
 
 Result CVRX_AAS::DecideRows() {
     const size_t rowBytes = DecisionRowBytes(width);
-    // For each row diffused at once one byte per pixel for its decisions
-    // (rounded up to whole decision bytes) and `width` bytes for the
-    // diffusion's, and one row of class codes.
+    // One byte per pixel for a row's decisions (rounded up to whole decision
+    // bytes) and one row of class codes; `width` bytes for the diffusion's
+    // decisions of each row diffused at once.
     const size_t rowValues = rowBytes * kTwoBitValuesPerByte;
-    // Two rows at once overlap the waits; more gain nothing, the loop being
-    // then bound by its instructions.
-    constexpr uint32_t kRowsAtOnce = 2;
     WorkBuffer<uint8_t> codes, decided, diffused;
-    if (!codes.Allocate(rowValues) || !decided.Allocate(kRowsAtOnce * rowValues) ||
-        !diffused.Allocate(kRowsAtOnce * static_cast<size_t>(width)))
+    if (!codes.Allocate(rowValues) || !decided.Allocate(rowValues) ||
+        !diffused.Allocate(kMostRowsAtOnce * static_cast<size_t>(width)))
         return kOutOfMemory;
     const ShiftedThreshold threshold{pageThreshold, static_cast<int16_t>(aasParams.whiteShift),
                                      static_cast<int16_t>(aasParams.blackShift)};
+    // A diffused row's fixed decisions, the diffusion's where it has none,
+    // packed back into the map.
+    const auto finishRow = [&](uint32_t y, const uint8_t* byDiffusion) {
+        uint8_t* final = decided.get();
+        uint8_t* packed = decisionMap.get() + y * rowBytes;
+        RunPixelLoop<UnpackTwoBit>(packed, rowBytes, final);
+        RunPixelLoop<UnpackClasses>(ClassRow(y), classMapRowBytes, codes.get());
+        if (RunPixelLoop<FixedDecisions>(RowAt(srcPixels, srcRowBytes, y), codes.get(), width, threshold, final))
+            return false;
+        RunPixelLoop<TakeDiffusion>(final, byDiffusion, width);
+        RunPixelLoop<PackTwoBit>(final, rowBytes, packed);
+        return true;
+    };
     DiffusionRows diffusion(errorRows.get(), width);
-    for (uint32_t y = 0; y < height; y += kRowsAtOnce) {
-        const uint32_t rows = std::min(kRowsAtOnce, height - y);
-        const uint8_t* gray[kRowsAtOnce] = {};
-        uint8_t* final[kRowsAtOnce] = {};
-        uint8_t* byDiffusion[kRowsAtOnce] = {};
-        for (uint32_t r = 0; r < rows; ++r) {
-            gray[r] = RowAt(srcPixels, srcRowBytes, y + r);
-            final[r] = decided.get() + r * rowValues;
-            byDiffusion[r] = diffused.get() + r * static_cast<size_t>(width);
-            RunPixelLoop<UnpackTwoBit>(decisionMap.get() + (y + r) * rowBytes, rowBytes, final[r]);
-            RunPixelLoop<UnpackClasses>(ClassRow(y + r), classMapRowBytes, codes.get());
-            if (RunPixelLoop<FixedDecisions>(gray[r], codes.get(), width, threshold, final[r])) return kInternal;
+    const uint8_t* gray[kMostRowsAtOnce] = {};
+    uint8_t* byDiffusion[kMostRowsAtOnce] = {};
+    for (uint32_t r = 0; r < kMostRowsAtOnce; ++r) byDiffusion[r] = diffused.get() + r * static_cast<size_t>(width);
+    uint32_t y = 0;
+#ifdef VRX_SSE2
+    // Whole bands of rows as a wavefront in vector lanes.
+    if (UsesSse2Paths() && height >= Wavefront::kRows) {
+        const size_t entries = Wavefront::kRows * Wavefront::Steps(width);
+        WorkBuffer<int16_t> toneRows, tone8;
+        WorkBuffer<uint8_t> values, valueRows;
+        WorkBuffer<uint32_t> feeds;
+        if (!toneRows.Allocate(entries) || !tone8.Allocate(entries) || !values.Allocate(entries) ||
+            !valueRows.Allocate(entries) || !feeds.Allocate(Wavefront::Steps(width)))
+            return kOutOfMemory;
+        Wavefront wavefront(width, {toneRows.get(), tone8.get(), values.get(), valueRows.get(), feeds.get()});
+        for (; height - y >= Wavefront::kRows; y += Wavefront::kRows) {
+            for (uint32_t r = 0; r < Wavefront::kRows; ++r) gray[r] = RowAt(srcPixels, srcRowBytes, y + r);
+            wavefront.DiffuseBand(gray, toneCurve, diffusion, byDiffusion);
+            for (uint32_t r = 0; r < Wavefront::kRows; ++r)
+                if (!finishRow(y + r, byDiffusion[r])) return kInternal;
         }
-        if (rows == kRowsAtOnce)
-            diffusion.DiffuseRows<kRowsAtOnce>(gray, toneCurve, byDiffusion);
+    }
+#endif
+    // The rows left, two side by side so that their waits overlap.
+    for (; y < height; y += kPairedRows) {
+        const uint32_t rows = std::min(kPairedRows, height - y);
+        for (uint32_t r = 0; r < rows; ++r) gray[r] = RowAt(srcPixels, srcRowBytes, y + r);
+        if (rows == kPairedRows)
+            diffusion.DiffuseRows<kPairedRows>(gray, toneCurve, byDiffusion);
         else
             diffusion.DiffuseRows<1>(gray, toneCurve, byDiffusion);
-        for (uint32_t r = 0; r < rows; ++r) {
-            RunPixelLoop<TakeDiffusion>(final[r], byDiffusion[r], width);
-            RunPixelLoop<PackTwoBit>(final[r], rowBytes, decisionMap.get() + (y + r) * rowBytes);
-        }
+        for (uint32_t r = 0; r < rows; ++r)
+            if (!finishRow(y + r, byDiffusion[r])) return kInternal;
     }
     return kOk;
 }

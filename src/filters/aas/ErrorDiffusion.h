@@ -111,6 +111,11 @@ public:
         for (uint32_t r = 0; r < Rows; ++r) NextRow();
     }
 
+    // The errors of the row two above the current one and of the row above,
+    // for diffusion done elsewhere; it leaves its last two rows in them.
+    int8_t* TwoUp() { return twoUp_; }
+    int8_t* Up() { return up_; }
+
     // The current row becomes the row above.  The new current row's pixel
     // entries are each written before they are read, and its edge entries
     // are 0 in every row, so the oldest row can be reused as it is.

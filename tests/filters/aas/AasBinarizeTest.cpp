@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "AasStage.h"
+#include "EveryCpuLevel.h"
 #include "filters/aas/DecisionMap.h"
+#include "filters/aas/ErrorDiffusion.h"
 #include "filters/aas/GroupDecision.h"
 #include "platform/AllocationFault.h"
 
@@ -115,6 +118,53 @@ TEST(AasBinarize, GroupsSwitchedOffLeaveRegionsToTheRestOfThePage) {
     s.aas.nextGroupLabel = 0;  // as the dark-background branch leaves it; no group tables
     ASSERT_EQ(s.aas.Binarize(), kOk);
     EXPECT_TRUE(pages.White(3, 2));
+}
+
+// A page taller than the bands the diffusion works in, and not a whole
+// number of them: every pixel is diffused by the rule at every processor
+// level, and every failure, of an allocation or of an unknown code in a
+// band or on the last row, leaves the destination untouched.
+TEST(AasBinarize, TallPageIsDiffusedByTheRuleAtEveryLevel) {
+    constexpr uint32_t kWidth = 37, kHeight = 53;
+    std::mt19937 rng(5);
+    AasPages pages(kWidth, kHeight, 0, 3);
+    for (uint32_t y = 0; y < kHeight; ++y)
+        for (uint32_t x = 0; x < kWidth; ++x) pages.Gray(x, y) = static_cast<uint8_t>(rng());
+    uint8_t tone[256];
+    for (uint8_t& t : tone) t = static_cast<uint8_t>(rng());
+    std::vector<int8_t> errors(3 * DiffusionRows::RowLength(kWidth), 0);
+    DiffusionRows rule(errors.data(), kWidth);
+    std::vector<uint8_t> expected;
+    for (uint32_t y = 0; y < kHeight; ++y) {
+        for (uint32_t x = 0; x < kWidth; ++x) expected.push_back(rule.Step(x, tone[pages.Gray(x, y)]));
+        rule.NextRow();
+    }
+    vrxtest::ForEveryCpuLevel([&](CpuLevel) {
+        pages.ResetDestination();
+        AasStage s(pages);
+        std::copy(std::begin(tone), std::end(tone), std::begin(s.aas.toneCurve));
+        ASSERT_EQ(s.aas.Binarize(), kOk);
+        for (uint32_t y = 0; y < kHeight; ++y)
+            for (uint32_t x = 0; x < kWidth; ++x)
+                ASSERT_EQ(pages.White(x, y), expected[y * kWidth + x] == kDecideWhite) << x << ", " << y;
+        for (uint32_t failing = 1;; ++failing) {
+            pages.ResetDestination();
+            AasStage f(pages);
+            platform::FailNthAllocation(failing);
+            const Result r = f.aas.Binarize();
+            platform::FailNthAllocation(0);
+            if (r == kOk) break;
+            EXPECT_EQ(r, kOutOfMemory) << "allocation " << failing;
+            EXPECT_TRUE(pages.Untouched()) << "allocation " << failing;
+        }
+        for (const uint32_t y : {20u, kHeight - 1}) {
+            pages.ResetDestination();
+            AasStage unknown(pages);
+            unknown.aas.SetClassAt(kWidth - 1, y, 13);
+            EXPECT_EQ(unknown.aas.Binarize(), kInternal) << "row " << y;
+            EXPECT_TRUE(pages.Untouched());
+        }
+    });
 }
 
 TEST(AasBinarize, FailuresLeaveTheDestinationUntouched) {

@@ -7,6 +7,7 @@
 
 #include "EveryCpuLevel.h"
 #include "filters/aas/DecisionMap.h"
+#include "filters/aas/DiffusionWavefront.h"
 #include "filters/aas/ErrorDiffusion.h"
 #include "filters/aas/RowDecisions.h"
 
@@ -120,6 +121,57 @@ TEST(ErrorDiffusion, RowsAtOnceMatchRowAfterRow) {
             EXPECT_EQ(oneRows, twoRows) << width << " x " << height << ": the next row's decisions";
         }
 }
+
+#ifdef VRX_SSE2
+// Bands diffused as a wavefront give every pixel the decision it gets row
+// after row, band after band (so each starts from the errors of the one
+// before), on narrow and odd widths and through tones that saturate or
+// hover at the white point; the kept rows end holding the last two rows'
+// errors in their roles.
+TEST(ErrorDiffusion, WavefrontBandsMatchRowAfterRow) {
+    using Wavefront = DiffusionWavefront<2>;
+    constexpr uint32_t kRows = Wavefront::kRows, kBands = 3, kHeight = kRows * kBands;
+    std::mt19937 rng(11);
+    uint8_t randomTone[256], edgeTone[256];
+    for (uint32_t i = 0; i < 256; ++i) {
+        randomTone[i] = static_cast<uint8_t>(rng());
+        const uint8_t edges[] = {0, 255, 127, 128, 1, 254};
+        edgeTone[i] = edges[rng() % 6];
+    }
+    vrxtest::ForEveryCpuLevel([&](CpuLevel) {
+        for (const uint8_t* tone : {randomTone, edgeTone})
+            for (const uint32_t width : {1u, 2u, 3u, 5u, 16u, 17u, 64u, 257u}) {
+                std::vector<uint8_t> gray(static_cast<size_t>(width) * kHeight);
+                for (uint8_t& g : gray) g = static_cast<uint8_t>(rng());
+                Errors one(width), band(width);
+                std::vector<uint8_t> expected(gray.size()), diffused(gray.size());
+                for (uint32_t y = 0; y < kHeight; ++y) {
+                    for (uint32_t x = 0; x < width; ++x)
+                        expected[y * width + x] = one.diffusion.Step(x, tone[gray[y * width + x]]);
+                    one.diffusion.NextRow();
+                }
+                const size_t entries = kRows * Wavefront::Steps(width);
+                std::vector<int16_t> toneRows(entries), tone8(entries);
+                std::vector<uint8_t> values(entries), valueRows(entries);
+                std::vector<uint32_t> feeds(Wavefront::Steps(width));
+                Wavefront wavefront(width, {toneRows.data(), tone8.data(), values.data(), valueRows.data(), feeds.data()});
+                for (uint32_t y = 0; y < kHeight; y += kRows) {
+                    const uint8_t* g[kRows];
+                    uint8_t* d[kRows];
+                    for (uint32_t r = 0; r < kRows; ++r) g[r] = &gray[(y + r) * width], d[r] = &diffused[(y + r) * width];
+                    wavefront.DiffuseBand(g, tone, band.diffusion, d);
+                }
+                EXPECT_EQ(diffused, expected) << "width " << width;
+                std::vector<int8_t> oneRows, bandRows;
+                for (uint32_t x = 0; x < width; ++x) {
+                    oneRows.push_back(one.diffusion.Step(x, 128));
+                    bandRows.push_back(band.diffusion.Step(x, 128));
+                }
+                EXPECT_EQ(oneRows, bandRows) << "width " << width << ": the next row's decisions";
+            }
+    });
+}
+#endif
 
 // Thresholds and shifts of the decision tables: plain, small shifts, and
 // shifts that wrap in 16 bits either way.
