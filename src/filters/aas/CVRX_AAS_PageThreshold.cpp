@@ -7,11 +7,14 @@
 // cannot be had, the background is counted without it and each pixel of the
 // boxes' union is taken back once, which gives the same histogram.
 //
-// The first pass works on pieces of a row: the codes and marks are unpacked
-// to a byte per pixel, each pixel gets its bin in a histogram of 512 (its
-// level, plus 256 for a background pixel) in a vectorised loop, and the bins
-// are counted into four interleaved copies of that histogram, so that a row
-// of equal levels does not wait on one counter.
+// Both passes work on pieces of a row whose codes are unpacked to a byte per
+// pixel.  In the first, the box marks are unpacked too, each pixel gets its
+// bin in a histogram of 512 (its level, plus 256 for a background pixel) in
+// a vectorised loop, and the bins are counted into four interleaved copies
+// of that histogram, so that a row of equal levels does not wait on one
+// counter.  The second needs only the mean of the light high-variance
+// pixels: their count and level sum, and the highest code seen, are summed
+// in a vectorised loop without a histogram.
 #include <algorithm>
 
 #include "filters/aas/AasClassSets.h"
@@ -26,6 +29,7 @@ namespace {
 constexpr uint32_t kPiece = 1024;  // pixels of a row unpacked at a time; a multiple of 8
 constexpr uint32_t kCopies = 4;    // interleaved copies of the histogram
 constexpr uint32_t kBackgroundBins = kGrayLevels;  // offset of the background's bins
+constexpr uint8_t kDetailedHighLight = kClassHighLight + kClassDetailOffset;
 
 struct RectangleCounts {
     LevelCounts all = {};
@@ -38,6 +42,23 @@ VRX_PIXEL_LOOP void BackgroundBins(const uint8_t* __restrict gray, const uint8_t
                                    const uint8_t* __restrict marks, size_t count, uint16_t* __restrict bins) {
     for (size_t i = 0; i < count; ++i)
         bins[i] = static_cast<uint16_t>(gray[i] | (((codes[i] == kClassFlat) & (marks[i] == 0)) * kBackgroundBins));
+}
+
+// Count and level sum of the light high-variance pixels of a piece, and the
+// highest code in it.  A piece's sum stays below 2^32.
+VRX_PIXEL_LOOP void LightHighSums(const uint8_t* __restrict gray, const uint8_t* __restrict codes, size_t count,
+                                  uint32_t& pixels, uint32_t& sum, uint8_t& highest) {
+    uint32_t n = 0, levels = 0;
+    uint8_t top = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t in = uint32_t{codes[i] == kClassHighLight} | uint32_t{codes[i] == kDetailedHighLight};
+        n += in;
+        levels += in * gray[i];
+        top = std::max(top, codes[i]);
+    }
+    pixels = n;
+    sum = levels;
+    highest = top;
 }
 
 class BinCounts {
@@ -63,6 +84,27 @@ private:
 };
 
 bool RectEmpty(const ScanRect& r) { return r.left > r.right || r.top > r.bottom; }
+
+// Calls piece(y, start, from, count, codes) for the pieces of every row of a
+// non-empty `r`: pieces start at multiples of kPiece, so that codes (and box
+// marks) start at whole bytes, `codes` holds the piece's codes from `start`
+// on, and the part inside `r` is `count` pixels from start + from.  Stops at
+// the first piece that returns false, and returns false then.
+template <typename Piece>
+bool ForEachPiece(const CVRX_Base& base, const ScanRect& r, Piece&& piece) {
+    uint8_t codes[kPiece];
+    for (uint32_t y = r.top; y <= r.bottom; ++y) {
+        const uint8_t* classes = base.ClassRow(y);
+        for (uint32_t start = r.left - r.left % kPiece; start <= r.right; start += kPiece) {
+            const uint32_t count = std::min(kPiece, base.width - start);
+            RunPixelLoop<UnpackClasses>(classes + start / kClassesPerByte, (count + 1) / kClassesPerByte, codes);
+            const uint32_t from = std::max(start, r.left) - start;
+            const uint32_t to = std::min(start + count - 1, r.right) - start;
+            if (!piece(y, start, from, to - from + 1, codes)) return false;
+        }
+    }
+    return true;
+}
 
 uint64_t RectArea(const ScanRect& r) {
     if (RectEmpty(r)) return 0;
@@ -90,23 +132,15 @@ Result CVRX_AAS::EstimatePageThreshold() {
     RectangleCounts counts;
     if (!RectEmpty(rect)) {
         BinCounts bins;
-        uint8_t codes[kPiece], marks[kPiece] = {};
+        uint8_t marks[kPiece] = {};
         uint16_t pieceBins[kPiece];
-        for (uint32_t y = rect.top; y <= rect.bottom; ++y) {
-            const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
-            const uint8_t* classes = ClassRow(y);
-            // Pieces start at multiples of kPiece, so that codes and marks
-            // start at whole bytes; each is cut to the rectangle.
-            for (uint32_t start = rect.left - rect.left % kPiece; start <= rect.right; start += kPiece) {
-                const uint32_t count = std::min(kPiece, width - start);
-                RunPixelLoop<UnpackClasses>(classes + start / kClassesPerByte, (count + 1) / kClassesPerByte, codes);
-                if (masked) mask.RowMarks(y, start, count, marks);
-                const uint32_t from = std::max(start, rect.left) - start;
-                const uint32_t to = std::min(start + count - 1, rect.right) - start;
-                RunPixelLoop<BackgroundBins>(gray + start + from, codes + from, marks + from, to - from + 1, pieceBins);
-                bins.Count(pieceBins, to - from + 1);
-            }
-        }
+        ForEachPiece(*this, rect, [&](uint32_t y, uint32_t start, uint32_t from, uint32_t count, const uint8_t* codes) {
+            if (masked) mask.RowMarks(y, start, std::min(kPiece, width - start), marks);
+            const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y) + start + from;
+            RunPixelLoop<BackgroundBins>(gray, codes + from, marks + from, count, pieceBins);
+            bins.Count(pieceBins, count);
+            return true;
+        });
         bins.Into(counts);
     }
     if (keptCount > 0 && !masked) {
@@ -131,17 +165,21 @@ Result CVRX_AAS::EstimatePageThreshold() {
     if (aasParams.backgroundMeanLimit <= static_cast<int16_t>(mean)) return kOk;
 
     // A dark background: light detail brighter than it sets the threshold.
-    LevelCounts lightHigh = {};
-    for (uint32_t y = rect.top; y <= rect.bottom && !RectEmpty(rect); ++y) {
-        const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y);
-        const uint8_t* classes = ClassRow(y);
-        for (uint32_t x = rect.left; x <= rect.right; ++x) {
-            const uint8_t code = ClassInRow(classes, x);
-            if (!IsKnownClass(code)) return kInternal;
-            if (SetsOf(code) & kSetHighLight) ++lightHigh[gray[x]];
-        }
-    }
-    const uint8_t lightMean = TruncatedMean(lightHigh);
+    uint64_t lightPixels = 0, lightSum = 0;
+    const bool known =
+        RectEmpty(rect) ||
+        ForEachPiece(*this, rect, [&](uint32_t y, uint32_t start, uint32_t from, uint32_t count, const uint8_t* codes) {
+            uint32_t n = 0, sum = 0;
+            uint8_t highest = 0;
+            const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y) + start + from;
+            RunPixelLoop<LightHighSums>(gray, codes + from, count, n, sum, highest);
+            lightPixels += n;
+            lightSum += sum;
+            return IsKnownClass(highest);
+        });
+    if (!known) return kInternal;
+    // The mean as a histogram's truncated mean: 0 without a pixel or a level.
+    const auto lightMean = static_cast<uint8_t>(lightPixels == 0 || lightSum == 0 ? 0 : lightSum / lightPixels);
     if (mean < lightMean) {
         nextGroupLabel = 0;
         pageThreshold = DarkBackgroundThreshold(mean, lightMean);
