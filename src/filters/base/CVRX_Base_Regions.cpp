@@ -2,8 +2,8 @@
 //
 // The grid inside the working rectangle is scanned row by row for points
 // with a detailed class code.  A point inside the box of an outline already
-// traced is skipped together with the rest of that box's row span, so every
-// outline is traced once.  While an outline is traced, the leftmost and
+// traced is skipped together with the rest of that box's row span (of the
+// first such box in list order), so every outline is traced once.  While an outline is traced, the leftmost and
 // rightmost point on each sampled row and the topmost and bottommost point
 // on each sampled column are kept; the shape test counts detail between
 // them without filling the outline.  Every outline becomes a record; small
@@ -34,39 +34,84 @@ bool AllocateExtent(WorkBuffer<uint32_t>& low, WorkBuffer<uint32_t>& high, uint3
     return true;  // the high ends are zero already
 }
 
-// The records whose boxes reach down to the scan row, in list order.  Every
-// box starts at or above the row on which its seed was found, so these are
-// all the records that can hold a point of the row; the first of them that
-// holds it is the first in the whole list.
+// The records whose boxes cross the scan row, for the question which of
+// them holds a point of the row: the first in list order.  Within a row the
+// points asked about only move right, and an outline traced on the row lies
+// wholly left of the next point asked about, so the records that matter on
+// a row are those crossing it when it starts.  They are kept in order of
+// their left edges; as the point moves right, the records whose left edge
+// it reaches are opened and the open ones whose right edge it has passed
+// are closed, so the open records are those whose columns hold the point,
+// a few at a time, and the question is which of them comes first.
 class RowBoxes {
 public:
     explicit RowBoxes(const RegionList& regions) : regions_(regions) {}
 
-    // Drops the records that end above row y.
-    void StartRow(uint32_t y) {
+    // Sets up row y: drops the records that end above it and takes in the
+    // records appended since the last row (a record of an earlier scan
+    // below the row waits for its top row).  False when out of memory.
+    bool StartRow(uint32_t y) {
         uint32_t kept = 0;
-        for (uint32_t index : indices_)
-            if (regions_[index].bottom >= y) indices_[kept++] = index;
-        indices_.Truncate(kept);
-    }
-
-    // Takes in the records appended since the last call.
-    bool TakeNew() {
-        for (; taken_ < regions_.size(); ++taken_)
-            if (!indices_.Append(taken_)) return false;
+        for (uint32_t index : byLeft_)
+            if (regions_[index].bottom >= y) byLeft_[kept++] = index;
+        byLeft_.Truncate(kept);
+        uint32_t waiting = 0;
+        for (uint32_t index : waiting_) {
+            if (regions_[index].top > y)
+                waiting_[waiting++] = index;
+            else if (regions_[index].bottom >= y && !Insert(index))
+                return false;
+        }
+        waiting_.Truncate(waiting);
+        for (; taken_ < regions_.size(); ++taken_) {
+            const RegionRecord& r = regions_[taken_];
+            if (r.top > y ? !waiting_.Append(taken_) : r.bottom >= y && !Insert(taken_)) return false;
+        }
+        open_.Truncate(0);
+        next_ = 0;
         return true;
     }
 
-    const RegionRecord* FirstHolding(uint32_t x, uint32_t y) const {
-        for (uint32_t index : indices_)
-            if (regions_[index].Contains(x, y)) return &regions_[index];
-        return nullptr;
+    // The first record in list order that holds (x, row), or null, in
+    // `holder`; x grows from call to call within the row.  False when out
+    // of memory.
+    bool FirstHolding(uint32_t x, const RegionRecord*& holder) {
+        for (; next_ < byLeft_.size() && regions_[byLeft_[next_]].left <= x; ++next_)
+            if (!open_.Append(byLeft_[next_])) return false;
+        uint32_t still = 0;
+        uint32_t first = kNone;
+        for (uint32_t index : open_) {
+            if (regions_[index].right < x) continue;
+            open_[still++] = index;
+            first = std::min(first, index);
+        }
+        open_.Truncate(still);
+        holder = first == kNone ? nullptr : &regions_[first];
+        return true;
     }
 
 private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+
+    bool Before(uint32_t a, uint32_t b) const {
+        return regions_[a].left != regions_[b].left ? regions_[a].left < regions_[b].left : a < b;
+    }
+
+    // Into byLeft_ at its place.
+    bool Insert(uint32_t index) {
+        if (!byLeft_.Append(index)) return false;
+        uint32_t at = byLeft_.size() - 1;
+        for (; at > 0 && Before(index, byLeft_[at - 1]); --at) byLeft_[at] = byLeft_[at - 1];
+        byLeft_[at] = index;
+        return true;
+    }
+
     const RegionList& regions_;
-    GrowableArray<uint32_t> indices_;
-    uint32_t taken_ = 0;
+    GrowableArray<uint32_t> byLeft_;   // the records crossing the row, by left edge
+    GrowableArray<uint32_t> open_;     // those whose columns may hold the point
+    GrowableArray<uint32_t> waiting_;  // records of an earlier scan below the row
+    uint32_t taken_ = 0;               // records of the list seen so far
+    uint32_t next_ = 0;                // the first record of byLeft_ not yet opened
 };
 
 }  // namespace
@@ -88,20 +133,22 @@ Result CVRX_Base::ScanForRegions() {
         !AllocateExtent(rowLeft, rowRight, SampledCount(height, s)))
         return kOutOfMemory;
     RowBoxes known(regions);
-    if (!known.TakeNew()) return kOutOfMemory;  // records of an earlier scan
     for (uint64_t y = r.top; y <= r.bottom; y += s) {
         const auto row = static_cast<uint32_t>(y);
-        known.StartRow(row);
+        if (!known.StartRow(row)) return kOutOfMemory;
+        const uint8_t* classes = ClassRow(row);
         for (uint64_t x = r.left; x <= r.right;) {
             const auto column = static_cast<uint32_t>(x);
-            if (ClassAt(column, row) < kClassFirstDetailed) {
+            const RegionRecord* box = nullptr;
+            if (ClassInRow(classes, column) < kClassFirstDetailed) {
                 x += s;
-            } else if (const RegionRecord* box = known.FirstHolding(column, row)) {
+            } else if (!known.FirstHolding(column, box)) {
+                return kOutOfMemory;
+            } else if (box != nullptr) {
                 x = uint64_t{box->right} + s;
             } else {
                 const Result traced = StartRegionContour(x, row, r, s);
                 if (traced != kOk) return traced;
-                if (!known.TakeNew()) return kOutOfMemory;
             }
         }
     }

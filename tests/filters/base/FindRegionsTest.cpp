@@ -250,11 +250,11 @@ TEST(FindRegions, EmptyWorkingRectangleVisitsNothing) {
 }
 
 TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
-    // Seventeen separate outlines: the list grows at the first and at the
-    // seventeenth record.
+    // Seventeen separate outlines two rows high: the list grows at the first
+    // and at the seventeenth record, and so do the second row's boxes.
     std::string row;
     for (int i = 0; i < 17; ++i) row += "##.";
-    const Drawing d = Draw({row.c_str(), std::string(row.size(), '.').c_str()});
+    const Drawing d = Draw({row.c_str(), row.c_str(), std::string(row.size(), '.').c_str()});
     uint32_t nth = 1;
     bool secondGrowthRefused = false;
     const int64_t live = platform::LiveAllocations();
@@ -275,12 +275,12 @@ TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
             break;
         }
         // Whatever failed, the records traced before it stay as they were.
-        for (uint32_t i = 0; i < base.regionCount(); ++i) ExpectBox(base.regions[i], {3 * i, 0, 3 * i + 1, 0});
+        for (uint32_t i = 0; i < base.regionCount(); ++i) ExpectBox(base.regions[i], {3 * i, 0, 3 * i + 1, 1});
         secondGrowthRefused = secondGrowthRefused || base.regionCount() == 16;
     }
     EXPECT_TRUE(secondGrowthRefused);
-    EXPECT_EQ(nth, 12u) << "four extent arrays, two growths each of the list and of the row's boxes, the kept "
-                           "copies, the sweep order and its open boxes";
+    EXPECT_EQ(nth, 13u) << "four extent arrays, two growths each of the list and of the row's boxes, the row's "
+                           "open boxes, the kept copies, the sweep order and its open boxes";
 }
 
 }  // namespace
