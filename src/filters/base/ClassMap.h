@@ -59,6 +59,6 @@ VRX_PIXEL_LOOP void UnpackClasses(const uint8_t* __restrict classes, size_t byte
     }
 }
 
-inline bool IsDetailedClass(uint8_t code) { return code >= kClassFirstDetailed && code <= kClassLastCode; }
+constexpr bool IsDetailedClass(uint8_t code) { return code >= kClassFirstDetailed && code <= kClassLastCode; }
 
 }  // namespace vrx

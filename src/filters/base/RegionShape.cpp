@@ -16,6 +16,28 @@ constexpr double kMidToneShare = 0.1;     // share of mid-tone pixels that rejec
 constexpr int32_t kRunBase = 6;           // longest light or dark run: 2 * varianceWindow + this
 constexpr uint32_t kLowByte = 0xFF;
 
+// For every class-map byte: how many of its two codes are detailed.
+struct DetailedPairs {
+    uint8_t count[256] = {};
+    constexpr DetailedPairs() {
+        for (uint32_t pair = 0; pair < 256; ++pair)
+            count[pair] = static_cast<uint8_t>(uint32_t{IsDetailedClass(static_cast<uint8_t>(pair >> kNibbleBits))} +
+                                               uint32_t{IsDetailedClass(static_cast<uint8_t>(pair & kLowNibble))});
+    }
+};
+constexpr DetailedPairs kDetailedPairs{};
+
+// Detailed codes of a class-map row from column `low` to `high`, two codes a
+// byte where both lie in the span.
+uint64_t DetailedInRow(const uint8_t* classes, uint32_t low, uint32_t high) {
+    uint64_t count = 0;
+    uint64_t x = low;
+    if ((x & 1u) != 0) count += IsDetailedClass(ClassInRow(classes, static_cast<uint32_t>(x++)));
+    for (; x + 1 <= high; x += kClassesPerByte) count += kDetailedPairs.count[classes[x / kClassesPerByte]];
+    if (x == high) count += IsDetailedClass(ClassInRow(classes, static_cast<uint32_t>(x)));
+    return count;
+}
+
 enum class Tone { kInitial, kLight, kDark, kOther };
 
 Tone ToneOf(uint8_t code) {
@@ -135,15 +157,34 @@ public:
     // Detailed pixels between the extents, scaled by the box size over the
     // number of sampled lines.
     double DetailEstimate(bool byRows) const {
-        uint64_t count = 0;
-        ForEachSampled(byRows, [&](const Extent& e, uint32_t line) {
-            if (e.empty()) return;
-            for (uint64_t p = e.low; p <= e.high; ++p)
-                if (IsDetailedClass(CodeOn(byRows, line, static_cast<uint32_t>(p)))) ++count;
-        });
+        const uint64_t count = byRows ? RowDetail() : ColumnDetail();
         const uint64_t span = byRows ? Height() : Width();
         const uint64_t sampled = byRows ? r_.bottom / s_ - r_.top / s_ + 1 : r_.right / s_ - r_.left / s_ + 1;
         return static_cast<double>(count) * static_cast<double>(span) / static_cast<double>(sampled);
+    }
+
+    // Along each sampled row, between its extent.
+    uint64_t RowDetail() const {
+        uint64_t count = 0;
+        ForEachSampled(true, [&](const Extent& e, uint32_t line) {
+            if (!e.empty()) count += DetailedInRow(b_.ClassRow(line), e.low, e.high);
+        });
+        return count;
+    }
+
+    // Down each sampled column, between its extent: one class-map row apart,
+    // always the same nibble of a byte.
+    uint64_t ColumnDetail() const {
+        uint64_t count = 0;
+        const size_t rowBytes = b_.classMapRowBytes;
+        ForEachSampled(false, [&](const Extent& e, uint32_t line) {
+            if (e.empty()) return;
+            const uint8_t* pair = b_.ClassRow(e.low) + line / kClassesPerByte;
+            const uint32_t shift = (line & 1u) != 0 ? 0 : kNibbleBits;
+            for (uint64_t y = e.low; y <= e.high; ++y, pair += rowBytes)
+                count += IsDetailedClass(static_cast<uint8_t>((*pair >> shift) & kLowNibble));
+        });
+        return count;
     }
 
     uint32_t CrossSectionVerdict(bool byRows) const {
