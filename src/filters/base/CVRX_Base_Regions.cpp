@@ -28,6 +28,31 @@ uint32_t SampledCount(uint32_t length, uint32_t gridStep) {
     return static_cast<uint32_t>((uint64_t{length} + gridStep - 1) / gridStep);
 }
 
+// The sampled line v / s of a traced coordinate v, found from the last one:
+// a tracing step moves by one grid step or not at all, and (v + s) / s is
+// v / s + 1; any other move is divided out.
+class GridIndex {
+public:
+    GridIndex(uint32_t v, uint32_t gridStep) : last_(v), index_(v / gridStep), step_(gridStep) {}
+
+    uint32_t Of(uint32_t v) {
+        const uint64_t now = v, last = last_;
+        const uint32_t up = now == last + step_;
+        const uint32_t down = now + step_ == last;
+        if (now != last && (up | down) == 0)
+            index_ = v / step_;
+        else
+            index_ = index_ + up - down;
+        last_ = v;
+        return index_;
+    }
+
+private:
+    uint32_t last_;
+    uint32_t index_;
+    uint32_t step_;
+};
+
 bool AllocateExtent(WorkBuffer<uint32_t>& low, WorkBuffer<uint32_t>& high, uint32_t entries) {
     if (!low.Allocate(entries) || !high.Allocate(entries)) return false;
     std::fill(low.get(), low.get() + entries, kEmptyLow);
@@ -172,9 +197,10 @@ Result CVRX_Base::StartRegionContour(uint64_t& x, uint32_t y, const ScanRect& bo
 
 Result CVRX_Base::TraceRegionContour(uint32_t startX, uint32_t startY, TraceState& trace) {
     const uint32_t s = step;
+    GridIndex column(startX, s), row(startY, s);
     const auto widen = [&](uint32_t x, uint32_t y) {
-        const uint32_t j = y / s;
-        const uint32_t i = x / s;
+        const uint32_t j = row.Of(y);
+        const uint32_t i = column.Of(x);
         rowLeft[j] = std::min(rowLeft[j], x);
         rowRight[j] = std::max(rowRight[j], x);
         colTop[i] = std::min(colTop[i], y);

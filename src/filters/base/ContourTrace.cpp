@@ -9,18 +9,6 @@ namespace vrx {
 
 namespace {
 
-struct Offset {
-    int64_t dx;
-    int64_t dy;
-};
-
-// Unit moves of the eight directions, y growing downward.
-constexpr Offset kMoves[kDirections] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
-
-// Turns tried after an incoming direction, relative to it.
-constexpr uint32_t kTurns[] = {5, 6, 7, 0, 1, 2, 3};
-constexpr uint32_t kBackward = 4;
-
 constexpr uint32_t kLowByte = 0xFF;
 
 bool Inside(int64_t x, int64_t y, const ScanRect& r) {
@@ -38,8 +26,8 @@ void Include(TraceState& t, uint32_t x, uint32_t y) {
 // and passes the membership test.
 bool Accepts(const CVRX_Base& base, const ScanRect& r, uint32_t x, uint32_t y, uint32_t d, uint32_t gridStep,
              uint32_t& nx, uint32_t& ny) {
-    const int64_t cx = int64_t{x} + kMoves[d].dx * gridStep;
-    const int64_t cy = int64_t{y} + kMoves[d].dy * gridStep;
+    const int64_t cx = int64_t{x} + trace_detail::kMoveX[d] * gridStep;
+    const int64_t cy = int64_t{y} + trace_detail::kMoveY[d] * gridStep;
     if (!Inside(cx, cy, r)) return false;
     nx = static_cast<uint32_t>(cx);
     ny = static_cast<uint32_t>(cy);
@@ -60,22 +48,7 @@ bool IsDetailedPoint(const CVRX_Base& base, uint32_t x, uint32_t y) {
 }
 
 void TraceStep(const CVRX_Base& base, TraceState& t) {
-    for (uint32_t turn : kTurns) {
-        const uint32_t d = (t.direction + turn) % kDirections;
-        uint32_t nx = 0, ny = 0;
-        if (Accepts(base, base.scanRect, t.x, t.y, d, base.step, nx, ny)) {
-            t.x = nx;
-            t.y = ny;
-            t.direction = d;
-            Include(t, nx, ny);
-            return;
-        }
-    }
-    // A dead end: back to the previous point, untested; the box is unchanged.
-    const uint32_t back = (t.direction + kBackward) % kDirections;
-    t.x = static_cast<uint32_t>(int64_t{t.x} + kMoves[back].dx * base.step);
-    t.y = static_cast<uint32_t>(int64_t{t.y} + kMoves[back].dy * base.step);
-    t.direction = back;
+    trace_detail::Step(base, t, [&base](uint32_t x, uint32_t y) { return base.inRegion(base, x, y); });
 }
 
 bool FirstMove(const CVRX_Base& base, uint32_t x, uint32_t y, const ScanRect& bounds, uint32_t gridStep,

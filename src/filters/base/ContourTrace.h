@@ -10,6 +10,10 @@
 // test; with none, it steps back to the previous point.  The trace ends when
 // it is back at the seed.
 //
+// The trace runs the rule and the stage's membership test inline when they
+// are the stage's own, which is what tracing costs most: a call through two
+// operation pointers for every candidate.
+//
 // The rule is a function of the current point and incoming direction alone,
 // so a trace that has not come back after as many steps as there are such
 // states never will: it is then stopped and taken as traced.  Bound tests
@@ -41,19 +45,77 @@ bool FirstMove(const CVRX_Base& base, uint32_t x, uint32_t y, const ScanRect& bo
 // a state: eight directions at every grid point.
 uint64_t TraceStepBound(const CVRX_Base& base);
 
-// Applies the step operation until the trace is back at (startX, startY),
-// calling `reached(x, y)` for every point it stands on.  False when the
-// bound stopped it.
-template <typename Reached>
-bool TraceBackToSeed(const CVRX_Base& base, uint32_t startX, uint32_t startY, TraceState& trace,
-                     Reached&& reached) {
+namespace trace_detail {
+
+// Unit moves of the eight directions, y growing downward.
+constexpr int64_t kMoveX[kDirections] = {1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int64_t kMoveY[kDirections] = {0, 1, 1, 1, 0, -1, -1, -1};
+// Turns tried after an incoming direction, relative to it.
+constexpr uint32_t kTurns[] = {5, 6, 7, 0, 1, 2, 3};
+constexpr uint32_t kBackward = 4;
+
+// The tracing rule with the membership test `member(x, y)`.
+template <typename Member>
+inline void Step(const CVRX_Base& base, TraceState& t, Member&& member) {
+    const ScanRect& r = base.scanRect;
+    const int64_t s = base.step;
+    for (uint32_t turn : kTurns) {
+        const uint32_t d = (t.direction + turn) % kDirections;
+        const int64_t cx = int64_t{t.x} + kMoveX[d] * s;
+        const int64_t cy = int64_t{t.y} + kMoveY[d] * s;
+        if (cx < r.left || cx > r.right || cy < r.top || cy > r.bottom) continue;
+        const auto nx = static_cast<uint32_t>(cx);
+        const auto ny = static_cast<uint32_t>(cy);
+        if (!member(nx, ny)) continue;
+        t.x = nx;
+        t.y = ny;
+        t.direction = d;
+        t.minX = nx < t.minX ? nx : t.minX;
+        t.maxX = nx > t.maxX ? nx : t.maxX;
+        t.minY = ny < t.minY ? ny : t.minY;
+        t.maxY = ny > t.maxY ? ny : t.maxY;
+        return;
+    }
+    // A dead end: back to the previous point, untested; the box is unchanged.
+    const uint32_t back = (t.direction + kBackward) % kDirections;
+    t.x = static_cast<uint32_t>(int64_t{t.x} + kMoveX[back] * s);
+    t.y = static_cast<uint32_t>(int64_t{t.y} + kMoveY[back] * s);
+    t.direction = back;
+}
+
+template <typename StepFn, typename Reached>
+bool StepBackToSeed(const CVRX_Base& base, uint32_t startX, uint32_t startY, TraceState& trace, StepFn&& step,
+                    Reached&& reached) {
     const uint64_t bound = TraceStepBound(base);
     for (uint64_t steps = 0; trace.x != startX || trace.y != startY; ++steps) {
         if (steps == bound) return false;
-        base.stepOps(base, trace);
+        step(trace);
         reached(trace.x, trace.y);
     }
     return true;
+}
+
+}  // namespace trace_detail
+
+// Applies the step operation until the trace is back at (startX, startY),
+// calling `reached(x, y)` for every point it stands on.  False when the
+// bound stopped it.  The two stages' own rule and tests are run inline, any
+// other step operation through its pointer.
+template <typename Reached>
+bool TraceBackToSeed(const CVRX_Base& base, uint32_t startX, uint32_t startY, TraceState& trace,
+                     Reached&& reached) {
+    using trace_detail::StepBackToSeed;
+    if (base.stepOps == TraceStep && base.inRegion == IsDetailedPoint) {
+        const auto detailed = [&base](uint32_t x, uint32_t y) { return base.ClassAt(x, y) >= kClassFirstDetailed; };
+        return StepBackToSeed(base, startX, startY, trace,
+                              [&](TraceState& t) { trace_detail::Step(base, t, detailed); }, reached);
+    }
+    if (base.stepOps == TraceStep && base.inRegion == IsFrameForeground) {
+        const auto foreground = [&base](uint32_t x, uint32_t y) { return IsFrameForeground(base, x, y); };
+        return StepBackToSeed(base, startX, startY, trace,
+                              [&](TraceState& t) { trace_detail::Step(base, t, foreground); }, reached);
+    }
+    return StepBackToSeed(base, startX, startY, trace, [&base](TraceState& t) { base.stepOps(base, t); }, reached);
 }
 
 }  // namespace vrx
