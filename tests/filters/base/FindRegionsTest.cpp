@@ -2,12 +2,14 @@
 // verdicts, kept copies, groups and failed buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "BasePage.h"
 #include "filters/base/ContourTrace.h"
+#include "filters/base/RegionShape.h"
 #include "platform/AllocationFault.h"
 
 namespace vrx {
@@ -247,6 +249,143 @@ TEST(FindRegions, EmptyWorkingRectangleVisitsNothing) {
     ASSERT_EQ(base.FindRegions(), kOk);
     EXPECT_EQ(base.regionCount(), 0u);
     EXPECT_EQ(base.keptCount, 0u);
+}
+
+// The region scan written plainly: every detailed grid point asks every
+// record in list order whether its box holds the point, the trace steps
+// through the operation pointer and the extents' sampled lines are divided
+// out.
+class PlainRegionScan : public CVRX_Base {
+public:
+    PlainRegionScan() {
+        stepOps = [](const CVRX_Base& base, TraceState& t) { TraceStep(base, t); };
+    }
+
+    Result ScanForRegions() override {
+        const ScanRect r = scanRect;
+        const uint32_t s = step;
+        const uint32_t columns = (width + s - 1) / s, rows = (height + s - 1) / s;
+        if (!colTop.Allocate(columns) || !colBottom.Allocate(columns) || !rowLeft.Allocate(rows) ||
+            !rowRight.Allocate(rows))
+            return kOutOfMemory;
+        std::fill(colTop.get(), colTop.get() + columns, kEmpty);
+        std::fill(rowLeft.get(), rowLeft.get() + rows, kEmpty);
+        for (uint64_t y = r.top; y <= r.bottom; y += s)
+            for (uint64_t x = r.left; x <= r.right;) {
+                const auto px = static_cast<uint32_t>(x), py = static_cast<uint32_t>(y);
+                if (ClassAt(px, py) < kClassFirstDetailed) {
+                    x += s;
+                    continue;
+                }
+                const RegionRecord* holder = nullptr;
+                for (const RegionRecord& record : regions)
+                    if (record.Contains(px, py)) {
+                        holder = &record;
+                        break;
+                    }
+                if (holder != nullptr) {
+                    x = uint64_t{holder->right} + s;
+                    continue;
+                }
+                const Result traced = StartRegionContour(x, py, r, s);
+                if (traced != kOk) return traced;
+            }
+        return kOk;
+    }
+
+    Result TraceRegionContour(uint32_t startX, uint32_t startY, TraceState& trace) override {
+        const uint32_t s = step;
+        const auto widen = [&](uint32_t x, uint32_t y) {
+            rowLeft[y / s] = std::min(rowLeft[y / s], x);
+            rowRight[y / s] = std::max(rowRight[y / s], x);
+            colTop[x / s] = std::min(colTop[x / s], y);
+            colBottom[x / s] = std::max(colBottom[x / s], y);
+        };
+        rowLeft[startY / s] = rowRight[startY / s] = startX;
+        colTop[startX / s] = colBottom[startX / s] = startY;
+        widen(trace.x, trace.y);
+        TraceBackToSeed(*this, startX, startY, trace, widen);
+        RegionRecord record;
+        record.left = trace.minX;
+        record.top = trace.minY;
+        record.right = trace.maxX;
+        record.bottom = trace.maxY;
+        if (!regions.Append(record)) return kOutOfMemory;
+        RegionRecord& added = regions[regions.size() - 1];
+        if (uint64_t{added.right - added.left + 1} * (added.bottom - added.top + 1) < baseParams.minRegionArea) {
+            added.kind = kKindSmall;
+            added.discard = 1;
+        } else if (KeepRegionShape(*this, added)) {
+            ++keptCount;
+        } else {
+            added.discard = 1;
+        }
+        for (uint32_t x = trace.minX; x <= trace.maxX; x += s) colTop[x / s] = kEmpty, colBottom[x / s] = 0;
+        for (uint32_t y = trace.minY; y <= trace.maxY; y += s) rowLeft[y / s] = kEmpty, rowRight[y / s] = 0;
+        return kOk;
+    }
+
+private:
+    static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+};
+
+// A page of many outlines: filled and hollow boxes of mixed detail, strokes,
+// rings and lone points on flat paper.
+Drawing RandomDetail(std::mt19937& rng, uint32_t width, uint32_t height) {
+    std::vector<std::string> rows(height, std::string(width, '.'));
+    const char inks[] = {'#', '+', 'o', 'd', ':', '.'};
+    for (int shape = 0; shape < 50; ++shape) {
+        const uint32_t w = 1 + rng() % (shape < 5 ? 60 : 14), h = 1 + rng() % (shape < 5 ? 40 : 10);
+        const uint32_t left = rng() % width, top = rng() % height;
+        const bool hollow = rng() % 3 == 0;
+        const uint32_t mixture = 1 + rng() % 5;  // inks drawn from the first few
+        for (uint32_t y = top; y < std::min(height, top + h); ++y)
+            for (uint32_t x = left; x < std::min(width, left + w); ++x) {
+                const bool edge = y == top || x == left || y + 1 == top + h || x + 1 == left + w;
+                if (!hollow || edge) rows[y][x] = inks[rng() % mixture];
+            }
+    }
+    for (int dot = 0; dot < 80; ++dot) rows[rng() % height][rng() % width] = '#';
+    return Draw(rows);
+}
+
+TEST(FindRegions, SameRecordsAsThePlainScan) {
+    std::mt19937 rng(5);
+    for (int page = 0; page < 24; ++page) {
+        const uint32_t width = 120 + rng() % 60, height = 90 + rng() % 40;  // odd widths too
+        const Drawing d = RandomDetail(rng, width, height);
+        const auto skip = static_cast<uint16_t>(page % 4);
+        const uint32_t minArea = rng() % 3 == 0 ? 0 : rng() % 60;
+        const auto margin = [&rng] { return static_cast<uint32_t>(rng() % 7); };
+        const ScanRect inner{margin(), margin(), width - 1 - margin(), height - 1 - margin()};
+        // Every fourth page is scanned twice, its lower half first: the
+        // second scan starts with records of the first.
+        const bool twice = page % 4 == 3;
+        CVRX_Base fast;
+        PlainRegionScan plain;
+        for (CVRX_Base* base : {&fast, static_cast<CVRX_Base*>(&plain)}) {
+            Prepare(*base, d, skip);
+            base->baseParams.minRegionArea = minArea;
+            base->inRegion = IsDetailedPoint;
+            if (base->stepOps == nullptr) base->stepOps = TraceStep;
+            base->step = uint32_t{skip} + 1;
+            if (twice) {
+                base->scanRect = ScanRect{inner.left, height / 2, inner.right, inner.bottom};
+                ASSERT_EQ(base->ScanForRegions(), kOk);
+            }
+            base->scanRect = inner;
+            ASSERT_EQ(base->ScanForRegions(), kOk);
+        }
+        ASSERT_GT(plain.regionCount(), 10u) << page;
+        ASSERT_EQ(fast.regionCount(), plain.regionCount()) << page;
+        EXPECT_EQ(fast.keptCount, plain.keptCount) << page;
+        for (uint32_t i = 0; i < plain.regionCount(); ++i) {
+            const RegionRecord &a = fast.regions[i], &b = plain.regions[i];
+            ExpectBox(a, {b.left, b.top, b.right, b.bottom});
+            EXPECT_EQ(a.kind, b.kind) << page << ": " << i;
+            EXPECT_EQ(a.discard, b.discard) << page << ": " << i;
+        }
+    }
 }
 
 TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
