@@ -13,6 +13,8 @@
 #include <cstddef>
 
 #include "filters/base/CVRX_Base.h"
+#include "filters/base/ClassLimits.h"
+#include "filters/base/RowCodesAvx2.h"
 #include "filters/base/WindowColumns.h"
 #include "toolkit/RowLoops.h"
 
@@ -20,22 +22,7 @@ namespace vrx {
 
 namespace {
 
-constexpr uint32_t kArea3 = 9;
-constexpr uint32_t kArea5 = 25;
-constexpr uint32_t kArea7 = 49;
-
 enum VarianceWindow : int16_t { kWindow3 = 0, kWindow5 = 1, kWindow7 = 2 };
-
-// Variance limits scaled to N^2 times a variance, all modulo 2^32.
-struct ClassLimits {
-    uint32_t area = 0;  // N of the selected window
-    // All ones for the selected window, else zero: N * p picked without a
-    // multiply by a variable.
-    uint32_t select3 = 0, select5 = 0, select7 = 0;
-    uint32_t detail = 0;
-    uint32_t high3 = 0, high5 = 0, high7 = 0;
-    uint32_t low3 = 0, low5 = 0, low7 = 0;
-};
 
 uint32_t ClampedRow(int64_t y, uint32_t height) {
     if (y < 0) return 0;
@@ -135,12 +122,17 @@ void RowCodes(const uint8_t* gray, const uint32_t* sum3, const uint32_t* sum5, c
     }
 }
 
-// Sums and deviations of the three windows of every column of the current row.
-void RowStatistics(const WindowColumns& columns, CVRX_Base& b) {
+// Sums and deviations of the three windows of the current row's columns
+// from `first` on.
+void RowStatistics(const WindowColumns& columns, CVRX_Base& b, uint32_t first) {
     static_assert(kArea3 == 9 && kArea5 == 25 && kArea7 == 49, "windows of reach 1, 2 and 3");
-    RunPixelLoop<WindowStatistics<1>>(columns.Sums(1), columns.Squares(1), b.width, b.sum3.get(), b.dev3.get());
-    RunPixelLoop<WindowStatistics<2>>(columns.Sums(2), columns.Squares(2), b.width, b.sum5.get(), b.dev5.get());
-    RunPixelLoop<WindowStatistics<3>>(columns.Sums(3), columns.Squares(3), b.width, b.sum7.get(), b.dev7.get());
+    const uint32_t count = b.width - first;
+    RunPixelLoop<WindowStatistics<1>>(columns.Sums(1) + first, columns.Squares(1) + first, count,
+                                      b.sum3.get() + first, b.dev3.get() + first);
+    RunPixelLoop<WindowStatistics<2>>(columns.Sums(2) + first, columns.Squares(2) + first, count,
+                                      b.sum5.get() + first, b.dev5.get() + first);
+    RunPixelLoop<WindowStatistics<3>>(columns.Sums(3) + first, columns.Squares(3) + first, count,
+                                      b.sum7.get() + first, b.dev7.get() + first);
 }
 
 // Two codes per byte, the even column's in the high nibble.
@@ -150,16 +142,27 @@ VRX_PIXEL_LOOP void PackCodes(const uint8_t* __restrict codes, uint32_t pairs, u
 }
 
 // Classifies row y into `codes` (one byte per pixel) and packs them into
-// the class map.
-void ClassifyRow(CVRX_Base& b, uint32_t y, const ClassLimits& lim, const uint32_t* sumSelected, uint8_t* codes) {
+// the class map.  With AVX2 the codes of most columns come straight from
+// the column sums; the rest, or the whole row at the lower levels, go
+// through the row's statistics arrays.
+void ClassifyRow(CVRX_Base& b, const WindowColumns& columns, uint32_t y, const ClassLimits& lim,
+                 const uint32_t* sumSelected, uint8_t* codes) {
     const uint8_t* row = RowAt(b.srcPixels, b.srcRowBytes, y);
     const uint8_t* above = RowAt(b.srcPixels, b.srcRowBytes, y == 0 ? 0 : y - 1);
     const uint8_t* below = RowAt(b.srcPixels, b.srcRowBytes, y + 1 == b.height ? y : y + 1);
     const BaseParamBlock& p = b.baseParams;
     RunPixelLoop<LineFlags>(above, row, below, b.width, LineTest{p.lineContrast, p.lineCurveMin, p.lineCurveMax},
                             codes);
-    RunPixelLoop<RowCodes>(row, b.sum3.get(), b.sum5.get(), b.sum7.get(), b.dev3.get(), b.dev5.get(), b.dev7.get(), b.activeDev,
-             sumSelected, lim, b.width, codes);
+    uint32_t done = 0;
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) done = RowCodesAvx2(columns, row, b.width, lim, codes);
+#endif
+    if (done < b.width) {
+        RowStatistics(columns, b, done);
+        RunPixelLoop<RowCodes>(row + done, b.sum3.get() + done, b.sum5.get() + done, b.sum7.get() + done,
+                               b.dev3.get() + done, b.dev5.get() + done, b.dev7.get() + done, b.activeDev + done,
+                               sumSelected + done, lim, b.width - done, codes + done);
+    }
     uint8_t* classes = b.ClassRow(y);
     const uint32_t pairs = b.width / kClassesPerByte;
     RunPixelLoop<PackCodes>(codes, pairs, classes);
@@ -206,8 +209,7 @@ Result CVRX_Base::ClassifyPixels() {
             window[k] = RowAt(srcPixels, srcRowBytes,
                               ClampedRow(static_cast<int64_t>(y) + k - kWindowReach, height));
         columns.Fill(window);
-        RowStatistics(columns, *this);
-        ClassifyRow(*this, y, lim, sumSelected, rowCodes.get());
+        ClassifyRow(*this, columns, y, lim, sumSelected, rowCodes.get());
     }
     ClearBorderClasses();
     sumTable.Reset();

@@ -1,7 +1,15 @@
 // Column sums of the three windows, one vectorised pass over the seven rows.
+//
+// With AVX2 eight columns are summed at a time from the rows' bytes widened
+// to 32-bit lanes; a square of a gray level fits 16 bits, so it is one
+// 16-bit multiply of lanes whose high halves are zero.
 #include "filters/base/WindowColumns.h"
 
 #include "toolkit/RowLoops.h"
+
+#ifdef VRX_AVX2_LOOPS
+#include <immintrin.h>
+#endif
 
 namespace vrx {
 
@@ -37,6 +45,46 @@ void ColumnSums(const uint8_t* __restrict r0, const uint8_t* __restrict r1, cons
     }
 }
 
+#ifdef VRX_AVX2_LOOPS
+VRX_TARGET_AVX2 inline __m256i EightLevels(const uint8_t* row, size_t x) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
+}
+
+VRX_TARGET_AVX2 inline void Store(uint32_t* out, size_t x, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
+}
+
+VRX_TARGET_AVX2 inline __m256i Square(__m256i v) { return _mm256_mullo_epi16(v, v); }
+
+// ColumnSums of the first columns, eight at a time; returns the columns done.
+VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, const ColumnRows& out) {
+    constexpr uint32_t kLanes = 8;
+    // Local copies: a vector store may alias any object, so pointers read
+    // through references would be reloaded after every store.
+    const uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4], *r5 = rows[5],
+                  *r6 = rows[6];
+    uint32_t *sum1 = out.sum1, *sum2 = out.sum2, *sum3 = out.sum3;
+    uint32_t *square1 = out.square1, *square2 = out.square2, *square3 = out.square3;
+    uint32_t x = 0;
+    for (; x + kLanes <= width; x += kLanes) {
+        const __m256i a = EightLevels(r0, x), b = EightLevels(r1, x), c = EightLevels(r2, x);
+        const __m256i d = EightLevels(r3, x), e = EightLevels(r4, x), f = EightLevels(r5, x);
+        const __m256i g = EightLevels(r6, x);
+        const __m256i s1 = _mm256_add_epi32(_mm256_add_epi32(c, d), e);
+        const __m256i s2 = _mm256_add_epi32(s1, _mm256_add_epi32(b, f));
+        Store(sum1, x, s1);
+        Store(sum2, x, s2);
+        Store(sum3, x, _mm256_add_epi32(s2, _mm256_add_epi32(a, g)));
+        const __m256i q1 = _mm256_add_epi32(_mm256_add_epi32(Square(c), Square(d)), Square(e));
+        const __m256i q2 = _mm256_add_epi32(q1, _mm256_add_epi32(Square(b), Square(f)));
+        Store(square1, x, q1);
+        Store(square2, x, q2);
+        Store(square3, x, _mm256_add_epi32(q2, _mm256_add_epi32(Square(a), Square(g))));
+    }
+    return x;
+}
+#endif
+
 // Repeats a row's first and last column kWindowReach times beyond its ends.
 void ReplicateEdges(uint32_t* row, uint32_t width) {
     for (uint32_t i = 1; i <= kWindowReach; ++i) {
@@ -55,8 +103,18 @@ void WindowColumns::Fill(const WindowRows& rows) {
         squares[reach - 1] = Row(squares_, reach);
     }
     static_assert(kWindowRows == 7 && kCentre == 3, "the loop names the seven rows");
-    RunPixelLoop<ColumnSums>(rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], width_,
-                             ColumnRows{sums[0], sums[1], sums[2], squares[0], squares[1], squares[2]});
+    const ColumnRows out{sums[0], sums[1], sums[2], squares[0], squares[1], squares[2]};
+    uint32_t done = 0;
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) done = ColumnSumsAvx2(rows, width_, out);
+#endif
+    if (done < width_) {
+        const auto from = [done](uint32_t* row) { return row + done; };
+        RunPixelLoop<ColumnSums>(rows[0] + done, rows[1] + done, rows[2] + done, rows[3] + done, rows[4] + done,
+                                 rows[5] + done, rows[6] + done, width_ - done,
+                                 ColumnRows{from(out.sum1), from(out.sum2), from(out.sum3), from(out.square1),
+                                            from(out.square2), from(out.square3)});
+    }
     for (uint32_t w = 0; w < kWindowCount; ++w) {
         ReplicateEdges(sums[w], width_);
         ReplicateEdges(squares[w], width_);

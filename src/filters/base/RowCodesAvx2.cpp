@@ -1,0 +1,134 @@
+// Class codes eight pixels at a time (see RowCodesAvx2.h).
+//
+// A window's sum at a column is the sum of its 2r + 1 neighbouring column
+// sums, read with unaligned loads.  The deviations are exact in 32 bits
+// (they lie in 0 .. 2^32 - 1 and the arithmetic wraps), and the unsigned
+// comparisons with the limits are signed ones with both sides offset by
+// 2^31.  Sums and N * p stay below 2^15, so the squares of the sums and the
+// products N * p are exact in 16-bit multiplies.
+#include "filters/base/RowCodesAvx2.h"
+
+#ifdef VRX_AVX2_LOOPS
+
+#include <immintrin.h>
+
+#include <cstddef>
+
+#include "filters/base/ClassMap.h"
+
+namespace vrx {
+
+namespace {
+
+constexpr uint32_t kLanes = 8;
+constexpr uint32_t kSignOffset = 0x80000000u;  // turns unsigned order into signed order
+
+struct WindowLanes {
+    __m256i sum;        // sum of gray levels
+    __m256i offsetDev;  // N * sum of squares - sum^2, offset by 2^31
+};
+
+VRX_TARGET_AVX2 inline __m256i Load(const uint32_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+VRX_TARGET_AVX2 inline __m256i Splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
+
+// Eight pixels' gray levels (or line flags) as 32-bit lanes.
+VRX_TARGET_AVX2 inline __m256i EightBytes(const uint8_t* p) {
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+}
+
+// Sum of the 2 * Reach + 1 column sums centred on each of eight columns.
+template <uint32_t Reach>
+VRX_TARGET_AVX2 inline __m256i WindowSum(const uint32_t* centre) {
+    __m256i s = Load(centre - Reach);
+    for (uint32_t d = 1; d <= 2 * Reach; ++d) s = _mm256_add_epi32(s, Load(centre - Reach + d));
+    return s;
+}
+
+template <uint32_t Reach>
+VRX_TARGET_AVX2 inline WindowLanes Window(const uint32_t* sums, const uint32_t* squareSums) {
+    constexpr uint32_t kArea = (2 * Reach + 1) * (2 * Reach + 1);
+    const __m256i sum = WindowSum<Reach>(sums);
+    const __m256i squares = WindowSum<Reach>(squareSums);
+    const __m256i sumSquared = _mm256_madd_epi16(sum, sum);  // the high halves are zero
+    const __m256i dev = _mm256_sub_epi32(_mm256_mullo_epi32(squares, Splat(kArea)), sumSquared);
+    return {sum, _mm256_xor_si256(dev, Splat(kSignOffset))};
+}
+
+VRX_TARGET_AVX2 inline __m256i OffsetLimit(uint32_t limit) { return Splat(limit ^ kSignOffset); }
+
+// All ones where dev < limit (unsigned); `limit` is offset like the deviation.
+VRX_TARGET_AVX2 inline __m256i Below(const WindowLanes& w, __m256i offsetLimit) {
+    return _mm256_cmpgt_epi32(offsetLimit, w.offsetDev);
+}
+
+// All ones where area * p < the window's sum.
+VRX_TARGET_AVX2 inline __m256i Darker(const WindowLanes& w, __m256i gray, uint32_t area) {
+    return _mm256_cmpgt_epi32(w.sum, _mm256_mullo_epi16(gray, Splat(area)));
+}
+
+// Eight codes (one per 32-bit lane, at most 11) into eight bytes.
+VRX_TARGET_AVX2 inline void StoreCodes(__m256i codes, uint8_t* out) {
+    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+}
+
+template <uint32_t SelectedReach>
+VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray, uint32_t width,
+                               const ClassLimits& lim, uint8_t* codes) {
+    const __m256i low3 = OffsetLimit(lim.low3), low5 = OffsetLimit(lim.low5), low7 = OffsetLimit(lim.low7);
+    const __m256i high3 = OffsetLimit(lim.high3), high5 = OffsetLimit(lim.high5), high7 = OffsetLimit(lim.high7);
+    const __m256i detail = OffsetLimit(lim.detail);
+    const __m256i flatCode = Splat(kClassFlat), mediumCode = Splat(kClassMediumLight);
+    const __m256i highCode = Splat(kClassHighLight), detailOffset = Splat(kClassDetailOffset);
+    const __m256i flatDetailStep = Splat(kClassFlatDetailLight - kClassFlat);
+    const __m256i one = Splat(1);
+    // Local copies: a vector store may alias any object, so pointers read
+    // from `columns` would be reloaded after every store.
+    const uint32_t *sums1 = columns.Sums(1), *sums2 = columns.Sums(2), *sums3 = columns.Sums(3);
+    const uint32_t *squares1 = columns.Squares(1), *squares2 = columns.Squares(2), *squares3 = columns.Squares(3);
+    uint32_t x = 0;
+    for (; x + kLanes <= width; x += kLanes) {
+        const WindowLanes w3 = Window<1>(sums1 + x, squares1 + x);
+        const WindowLanes w5 = Window<2>(sums2 + x, squares2 + x);
+        const WindowLanes w7 = Window<3>(sums3 + x, squares3 + x);
+        const WindowLanes& selected = SelectedReach == 1 ? w3 : SelectedReach == 2 ? w5 : w7;
+        const __m256i p = EightBytes(gray + x);
+        const __m256i line = EightBytes(codes + x);
+        const __m256i flat = _mm256_or_si256(_mm256_or_si256(Below(w3, low3), Below(w5, low5)), Below(w7, low7));
+        const __m256i medium =
+            _mm256_or_si256(_mm256_or_si256(Below(w3, high3), Below(w5, high5)), Below(w7, high7));
+        const __m256i notDetailed = Below(selected, detail);
+        const __m256i darker3 = Darker(w3, p, kArea3), darker5 = Darker(w5, p, kArea5);
+        const __m256i darker7 = Darker(w7, p, kArea7);
+        const __m256i darkerSelected = SelectedReach == 1 ? darker3 : SelectedReach == 2 ? darker5 : darker7;
+        const __m256i lift = _mm256_andnot_si256(notDetailed, detailOffset);
+        // A mask is 0 or -1, so subtracting one adds 0 or 1.
+        const __m256i flatCase = _mm256_add_epi32(
+            flatCode, _mm256_andnot_si256(notDetailed, _mm256_sub_epi32(flatDetailStep, darkerSelected)));
+        const __m256i mediumCase = _mm256_sub_epi32(_mm256_add_epi32(mediumCode, lift), darker3);
+        const __m256i darkerThanAll = _mm256_and_si256(_mm256_and_si256(darker3, darker5), darker7);
+        const __m256i darkOrLine = _mm256_or_si256(_mm256_and_si256(darkerThanAll, one), line);
+        const __m256i highCase = _mm256_add_epi32(_mm256_add_epi32(highCode, lift), darkOrLine);
+        const __m256i code = _mm256_blendv_epi8(_mm256_blendv_epi8(highCase, mediumCase, medium), flatCase, flat);
+        StoreCodes(code, codes + x);
+    }
+    return x;
+}
+
+}  // namespace
+
+uint32_t RowCodesAvx2(const WindowColumns& columns, const uint8_t* gray, uint32_t width, const ClassLimits& lim,
+                      uint8_t* codes) {
+    switch (lim.area) {
+        case kArea3: return Codes<1>(columns, gray, width, lim, codes);
+        case kArea5: return Codes<2>(columns, gray, width, lim, codes);
+        default: return Codes<3>(columns, gray, width, lim, codes);
+    }
+}
+
+}  // namespace vrx
+
+#endif
