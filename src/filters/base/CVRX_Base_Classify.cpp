@@ -10,11 +10,12 @@
 // means or lies on a thin line.  Each case has a detailed twin when the
 // selected window's variance reaches the detail limit.  Every row loop runs
 // at the processor's level (toolkit/RowLoops.h).
+#include <algorithm>
 #include <cstddef>
 
 #include "filters/base/CVRX_Base.h"
-#include "filters/base/ClassLimits.h"
-#include "filters/base/RowCodesAvx2.h"
+#include "filters/base/ClassRules.h"
+#include "filters/base/ClassifyAvx2.h"
 #include "filters/base/WindowColumns.h"
 #include "toolkit/RowLoops.h"
 
@@ -50,33 +51,14 @@ VRX_PIXEL_LOOP void WindowStatistics(const uint32_t* __restrict sums, const uint
     }
 }
 
-// A column (or row) at least lineContrast darker than both sides over three
-// pixels, that bends little along itself: a..i are the 3x3 neighbourhood
-// row by row, e the pixel.
-// Every sum lies within +-6 * 255, so the signed 16-bit arithmetic of the
-// definition is exact, and the row loop runs sixteen pixels to a vector.
-struct LineTest {
-    int16_t contrast, curveMin, curveMax;
-
-    bool operator()(int16_t a, int16_t b, int16_t c, int16_t d, int16_t e, int16_t f, int16_t g, int16_t h,
-                    int16_t i) const {
-        const auto across = static_cast<int16_t>((a + d + g) + (c + f + i) - 2 * (b + e + h));
-        const auto along = static_cast<int16_t>((a + b + c) + (g + h + i) - 2 * (d + e + f));
-        const auto bendAlongColumn = static_cast<int16_t>(b - 2 * e + h);
-        const auto bendAlongRow = static_cast<int16_t>(d - 2 * e + f);
-        const bool column = (across >= contrast) & (bendAlongColumn >= curveMin) & (bendAlongColumn <= curveMax);
-        const bool rowLine = (along >= contrast) & (bendAlongRow >= curveMin) & (bendAlongRow <= curveMax);
-        return column | rowLine;
-    }
-};
-
-// The line test of every pixel of a row into `flags` (1 = line pixel).
-// Neighbours beyond the page are the pixel's own row or column: the caller
-// passes the row itself as `above` on the first row and as `below` on the
-// last, and the first and last columns repeat themselves here.
+// The line test of every pixel of a row into `flags` (1 = line pixel),
+// the inner columns from `first` (at least 1) on.  Neighbours beyond the
+// page are the pixel's own row or column: the caller passes the row itself
+// as `above` on the first row and as `below` on the last, and the first and
+// last columns repeat themselves here.
 VRX_PIXEL_LOOP
 void LineFlags(const uint8_t* __restrict above, const uint8_t* __restrict row, const uint8_t* __restrict below,
-               uint32_t width, LineTest test, uint8_t* __restrict flags) {
+               uint32_t width, uint32_t first, LineTest test, uint8_t* __restrict flags) {
     const auto at = [&](uint32_t x, uint32_t l, uint32_t r) {
         return static_cast<uint8_t>(test(above[l], above[x], above[r], row[l], row[x], row[r], below[l], below[x],
                                          below[r]));
@@ -86,7 +68,7 @@ void LineFlags(const uint8_t* __restrict above, const uint8_t* __restrict row, c
         return;
     }
     flags[0] = at(0, 0, 1);
-    for (size_t x = 1; x + 1 < width; ++x)
+    for (size_t x = first; x + 1 < width; ++x)
         flags[x] = static_cast<uint8_t>(test(above[x - 1], above[x], above[x + 1], row[x - 1], row[x], row[x + 1],
                                              below[x - 1], below[x], below[x + 1]));
     flags[width - 1] = at(width - 1, width - 2, width - 1);
@@ -122,17 +104,18 @@ void RowCodes(const uint8_t* gray, const uint32_t* sum3, const uint32_t* sum5, c
     }
 }
 
-// Sums and deviations of the three windows of the current row's columns
-// from `first` on.
-void RowStatistics(const WindowColumns& columns, CVRX_Base& b, uint32_t first) {
+// Sums and deviations of the three windows of the columns first .. first +
+// count - 1 of the current row, from the piece's column sums (entry i is
+// column `origin` + i).
+void RowStatistics(const WindowColumns& columns, uint32_t origin, uint32_t first, uint32_t count, CVRX_Base& b) {
     static_assert(kArea3 == 9 && kArea5 == 25 && kArea7 == 49, "windows of reach 1, 2 and 3");
-    const uint32_t count = b.width - first;
-    RunPixelLoop<WindowStatistics<1>>(columns.Sums(1) + first, columns.Squares(1) + first, count,
-                                      b.sum3.get() + first, b.dev3.get() + first);
-    RunPixelLoop<WindowStatistics<2>>(columns.Sums(2) + first, columns.Squares(2) + first, count,
-                                      b.sum5.get() + first, b.dev5.get() + first);
-    RunPixelLoop<WindowStatistics<3>>(columns.Sums(3) + first, columns.Squares(3) + first, count,
-                                      b.sum7.get() + first, b.dev7.get() + first);
+    const uint32_t i = first - origin;
+    RunPixelLoop<WindowStatistics<1>>(columns.Sums(1) + i, columns.Squares(1) + i, count, b.sum3.get() + first,
+                                      b.dev3.get() + first);
+    RunPixelLoop<WindowStatistics<2>>(columns.Sums(2) + i, columns.Squares(2) + i, count, b.sum5.get() + first,
+                                      b.dev5.get() + first);
+    RunPixelLoop<WindowStatistics<3>>(columns.Sums(3) + i, columns.Squares(3) + i, count, b.sum7.get() + first,
+                                      b.dev7.get() + first);
 }
 
 // Two codes per byte, the even column's in the high nibble.
@@ -142,26 +125,35 @@ VRX_PIXEL_LOOP void PackCodes(const uint8_t* __restrict codes, uint32_t pairs, u
 }
 
 // Classifies row y into `codes` (one byte per pixel) and packs them into
-// the class map.  With AVX2 the codes of most columns come straight from
-// the column sums; the rest, or the whole row at the lower levels, go
-// through the row's statistics arrays.
-void ClassifyRow(CVRX_Base& b, const WindowColumns& columns, uint32_t y, const ClassLimits& lim,
-                 const uint32_t* sumSelected, uint8_t* codes) {
+// the class map.  The row is taken in pieces whose column sums stay in the
+// first-level cache.  With AVX2 the codes of most columns of a piece come
+// straight from its column sums; the rest, or the whole piece at the lower
+// levels, go through the row's statistics arrays.
+void ClassifyRow(CVRX_Base& b, const WindowRows& window, WindowColumns& columns, uint32_t y,
+                 const ClassLimits& lim, const uint32_t* sumSelected, uint8_t* codes) {
     const uint8_t* row = RowAt(b.srcPixels, b.srcRowBytes, y);
     const uint8_t* above = RowAt(b.srcPixels, b.srcRowBytes, y == 0 ? 0 : y - 1);
     const uint8_t* below = RowAt(b.srcPixels, b.srcRowBytes, y + 1 == b.height ? y : y + 1);
     const BaseParamBlock& p = b.baseParams;
-    RunPixelLoop<LineFlags>(above, row, below, b.width, LineTest{p.lineContrast, p.lineCurveMin, p.lineCurveMax},
-                            codes);
-    uint32_t done = 0;
+    const LineTest test{p.lineContrast, p.lineCurveMin, p.lineCurveMax};
+    uint32_t lineFrom = 1;
 #ifdef VRX_AVX2_LOOPS
-    if (ActiveCpuLevel() == CpuLevel::kAvx2) done = RowCodesAvx2(columns, row, b.width, lim, codes);
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) lineFrom = LineFlagsAvx2(above, row, below, b.width, test, codes);
 #endif
-    if (done < b.width) {
-        RowStatistics(columns, b, done);
-        RunPixelLoop<RowCodes>(row + done, b.sum3.get() + done, b.sum5.get() + done, b.sum7.get() + done,
-                               b.dev3.get() + done, b.dev5.get() + done, b.dev7.get() + done, b.activeDev + done,
-                               sumSelected + done, lim, b.width - done, codes + done);
+    RunPixelLoop<LineFlags>(above, row, below, b.width, lineFrom, test, codes);
+    for (uint32_t first = 0; first < b.width; first += WindowColumns::kPieceColumns) {
+        const uint32_t count = std::min(WindowColumns::kPieceColumns, b.width - first);
+        columns.Fill(window, first, count);
+        uint32_t done = 0;
+#ifdef VRX_AVX2_LOOPS
+        if (ActiveCpuLevel() == CpuLevel::kAvx2) done = RowCodesAvx2(columns, row + first, count, lim, codes + first);
+#endif
+        if (done == count) continue;
+        const uint32_t x = first + done;
+        RowStatistics(columns, first, x, count - done, b);
+        RunPixelLoop<RowCodes>(row + x, b.sum3.get() + x, b.sum5.get() + x, b.sum7.get() + x, b.dev3.get() + x,
+                               b.dev5.get() + x, b.dev7.get() + x, b.activeDev + x, sumSelected + x, lim,
+                               count - done, codes + x);
     }
     uint8_t* classes = b.ClassRow(y);
     const uint32_t pairs = b.width / kClassesPerByte;
@@ -208,8 +200,7 @@ Result CVRX_Base::ClassifyPixels() {
         for (uint32_t k = 0; k < kWindowRows; ++k)
             window[k] = RowAt(srcPixels, srcRowBytes,
                               ClampedRow(static_cast<int64_t>(y) + k - kWindowReach, height));
-        columns.Fill(window);
-        ClassifyRow(*this, columns, y, lim, sumSelected, rowCodes.get());
+        ClassifyRow(*this, window, columns, y, lim, sumSelected, rowCodes.get());
     }
     ClearBorderClasses();
     sumTable.Reset();

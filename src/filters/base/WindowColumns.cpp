@@ -5,6 +5,8 @@
 // 16-bit multiply of lanes whose high halves are zero.
 #include "filters/base/WindowColumns.h"
 
+#include <algorithm>
+
 #include "toolkit/RowLoops.h"
 
 #ifdef VRX_AVX2_LOOPS
@@ -85,39 +87,48 @@ VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, 
 }
 #endif
 
-// Repeats a row's first and last column kWindowReach times beyond its ends.
-void ReplicateEdges(uint32_t* row, uint32_t width) {
-    for (uint32_t i = 1; i <= kWindowReach; ++i) {
-        row[-static_cast<ptrdiff_t>(i)] = row[0];
-        row[width - 1 + i] = row[width - 1];
-    }
-}
-
 }  // namespace
 
-void WindowColumns::Fill(const WindowRows& rows) {
+void WindowColumns::Fill(const WindowRows& rows, uint32_t first, uint32_t count) {
+    // The page columns the piece reads; the rest of its margins lie beyond
+    // the page's edges.
+    const uint32_t from = first >= kWindowReach ? first - kWindowReach : 0;
+    const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{first} + count + kWindowReach, width_));
+    const ptrdiff_t at = static_cast<ptrdiff_t>(from) - static_cast<ptrdiff_t>(first);  // entry of column `from`
     uint32_t* sums[kWindowCount];
     uint32_t* squares[kWindowCount];
     for (uint32_t reach = 1; reach <= kWindowCount; ++reach) {
-        sums[reach - 1] = Row(sums_, reach);
-        squares[reach - 1] = Row(squares_, reach);
+        sums[reach - 1] = Row(sums_, reach) + at;
+        squares[reach - 1] = Row(squares_, reach) + at;
     }
     static_assert(kWindowRows == 7 && kCentre == 3, "the loop names the seven rows");
     const ColumnRows out{sums[0], sums[1], sums[2], squares[0], squares[1], squares[2]};
+    const uint32_t columns = to - from;
     uint32_t done = 0;
 #ifdef VRX_AVX2_LOOPS
-    if (ActiveCpuLevel() == CpuLevel::kAvx2) done = ColumnSumsAvx2(rows, width_, out);
-#endif
-    if (done < width_) {
-        const auto from = [done](uint32_t* row) { return row + done; };
-        RunPixelLoop<ColumnSums>(rows[0] + done, rows[1] + done, rows[2] + done, rows[3] + done, rows[4] + done,
-                                 rows[5] + done, rows[6] + done, width_ - done,
-                                 ColumnRows{from(out.sum1), from(out.sum2), from(out.sum3), from(out.square1),
-                                            from(out.square2), from(out.square3)});
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) {
+        const WindowRows piece = {rows[0] + from, rows[1] + from, rows[2] + from, rows[3] + from,
+                                  rows[4] + from, rows[5] + from, rows[6] + from};
+        done = ColumnSumsAvx2(piece, columns, out);
     }
+#endif
+    if (done < columns) {
+        const uint32_t x = from + done;
+        const auto skip = [done](uint32_t* row) { return row + done; };
+        RunPixelLoop<ColumnSums>(rows[0] + x, rows[1] + x, rows[2] + x, rows[3] + x, rows[4] + x, rows[5] + x,
+                                 rows[6] + x, columns - done,
+                                 ColumnRows{skip(out.sum1), skip(out.sum2), skip(out.sum3), skip(out.square1),
+                                            skip(out.square2), skip(out.square3)});
+    }
+    // Margins beyond the page repeat its first or last column.
+    const ptrdiff_t leftEnd = -static_cast<ptrdiff_t>(kWindowReach);
+    const ptrdiff_t rightEnd = static_cast<ptrdiff_t>(count + kWindowReach);
     for (uint32_t w = 0; w < kWindowCount; ++w) {
-        ReplicateEdges(sums[w], width_);
-        ReplicateEdges(squares[w], width_);
+        for (uint32_t* row : {Row(sums_, w + 1), Row(squares_, w + 1)}) {
+            for (ptrdiff_t i = leftEnd; i < at; ++i) row[i] = row[at];
+            const ptrdiff_t last = at + columns - 1;
+            for (ptrdiff_t i = last + 1; i < rightEnd; ++i) row[i] = row[last];
+        }
     }
 }
 

@@ -1,12 +1,13 @@
-// Class codes eight pixels at a time (see RowCodesAvx2.h).
+// The classification row loops with AVX2 (see ClassifyAvx2.h).
 //
 // A window's sum at a column is the sum of its 2r + 1 neighbouring column
 // sums, read with unaligned loads.  The deviations are exact in 32 bits
 // (they lie in 0 .. 2^32 - 1 and the arithmetic wraps), and the unsigned
 // comparisons with the limits are signed ones with both sides offset by
 // 2^31.  Sums and N * p stay below 2^15, so the squares of the sums and the
-// products N * p are exact in 16-bit multiplies.
-#include "filters/base/RowCodesAvx2.h"
+// products N * p are exact in 16-bit multiplies.  The line test's sums
+// lie within +-6 * 255 and are exact in signed 16-bit lanes.
+#include "filters/base/ClassifyAvx2.h"
 
 #ifdef VRX_AVX2_LOOPS
 
@@ -118,7 +119,51 @@ VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray
     return x;
 }
 
+// Sixteen gray levels from `p` as 16-bit lanes.
+VRX_TARGET_AVX2 inline __m256i SixteenLevels(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+}
+
+VRX_TARGET_AVX2 inline __m256i SplatWord(int16_t v) { return _mm256_set1_epi16(v); }
+
+// All ones where the line across (sum of the sides minus twice the middle)
+// or its bend fails the test.
+VRX_TARGET_AVX2 inline __m256i FailsLine(__m256i sides, __m256i middle, __m256i bend, __m256i contrast,
+                                         __m256i curveMin, __m256i curveMax) {
+    const __m256i across = _mm256_sub_epi16(sides, _mm256_add_epi16(middle, middle));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi16(contrast, across), _mm256_cmpgt_epi16(curveMin, bend)),
+                           _mm256_cmpgt_epi16(bend, curveMax));
+}
+
 }  // namespace
+
+VRX_TARGET_AVX2 uint32_t LineFlagsAvx2(const uint8_t* above, const uint8_t* row, const uint8_t* below,
+                                       uint32_t width, const LineTest& test, uint8_t* flags) {
+    constexpr uint32_t kWordLanes = 16;
+    const __m256i contrast = SplatWord(test.contrast), curveMin = SplatWord(test.curveMin);
+    const __m256i curveMax = SplatWord(test.curveMax), one = SplatWord(1);
+    uint32_t x = 1;
+    for (; x + kWordLanes < width; x += kWordLanes) {
+        const __m256i a = SixteenLevels(above + x - 1), b = SixteenLevels(above + x), c = SixteenLevels(above + x + 1);
+        const __m256i d = SixteenLevels(row + x - 1), e = SixteenLevels(row + x), f = SixteenLevels(row + x + 1);
+        const __m256i g = SixteenLevels(below + x - 1), h = SixteenLevels(below + x), i = SixteenLevels(below + x + 1);
+        const __m256i twiceCentre = _mm256_add_epi16(e, e);
+        const __m256i bendAlongColumn = _mm256_sub_epi16(_mm256_add_epi16(b, h), twiceCentre);
+        const __m256i bendAlongRow = _mm256_sub_epi16(_mm256_add_epi16(d, f), twiceCentre);
+        const __m256i leftAndRight = _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(a, d), g),
+                                                      _mm256_add_epi16(_mm256_add_epi16(c, f), i));
+        const __m256i topAndBottom = _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(a, b), c),
+                                                      _mm256_add_epi16(_mm256_add_epi16(g, h), i));
+        const __m256i centreColumn = _mm256_add_epi16(_mm256_add_epi16(b, e), h);
+        const __m256i centreRow = _mm256_add_epi16(_mm256_add_epi16(d, e), f);
+        const __m256i noColumn = FailsLine(leftAndRight, centreColumn, bendAlongColumn, contrast, curveMin, curveMax);
+        const __m256i noRow = FailsLine(topAndBottom, centreRow, bendAlongRow, contrast, curveMin, curveMax);
+        const __m256i line = _mm256_andnot_si256(_mm256_and_si256(noColumn, noRow), one);
+        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(line), _mm256_extracti128_si256(line, 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + x), bytes);
+    }
+    return x;
+}
 
 uint32_t RowCodesAvx2(const WindowColumns& columns, const uint8_t* gray, uint32_t width, const ClassLimits& lim,
                       uint8_t* codes) {
