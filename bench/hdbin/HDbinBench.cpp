@@ -1,18 +1,27 @@
 // HD binarization on synthetic A4 scans at 300 and 600 dpi, process modes 0
 // and 3, with a breakdown of mode 0 by stage and the peak memory a call
-// takes beyond the caller's pages.
+// takes beyond the caller's pages.  With VRX_BENCH_PAGE naming an image
+// file, the 300 dpi page is that file tiled to A4 instead, processed with
+// parameter set 1 of the parameter file beside the benchmark (the build's
+// default file), as the side-by-side benchmark runs it.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "../common/ResidentMemory.h"
 #include "ScanPage.h"
+#if VRX_BENCH_REAL_PAGES
+#include "../common/RealPage.h"
+#endif
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "interface/PageViewOf.h"
 #include "filters/hdbin/ToneTable.h"
@@ -24,15 +33,48 @@ namespace {
 using vrx::CVRX_HDbin2;
 using vrx::bench::ScanPage;
 
+constexpr uint32_t kFilePageResolution = 300;
+constexpr uint32_t kFilePageParamSet = 1;
+
+// The real page for `resolution`, if one is named (and can be read here).
+const char* StagePageFile(uint32_t resolution) {
+#if VRX_BENCH_REAL_PAGES
+    const char* path = std::getenv("VRX_BENCH_PAGE");
+    if (path != nullptr && *path != '\0' && resolution == kFilePageResolution) return path;
+#else
+    (void)resolution;
+#endif
+    return nullptr;
+}
+
+ScanPage MakePage(uint32_t resolution) {
+#if VRX_BENCH_REAL_PAGES
+    if (const char* path = StagePageFile(resolution)) {
+        vrx::bench::GrayPage page = vrx::bench::TiledRealPage(path, resolution);
+        return ScanPage{resolution, page.width, page.height, std::move(page.pixels)};
+    }
+#endif
+    return vrx::bench::MakeScanPage(resolution);
+}
+
 const ScanPage& Page(uint32_t resolution) {
     static std::map<uint32_t, ScanPage> pages;
     auto it = pages.find(resolution);
-    if (it == pages.end()) it = pages.emplace(resolution, vrx::bench::MakeScanPage(resolution)).first;
+    if (it == pages.end()) it = pages.emplace(resolution, MakePage(resolution)).first;
     return it->second;
 }
 
 // Parameters a production record might hold (areas at 600 dpi).
 void SetUp(CVRX_HDbin2& bin, uint32_t resolution, uint32_t mode) {
+    if (StagePageFile(resolution) != nullptr) {
+        const uint32_t cfg[2] = {kFilePageParamSet, resolution};
+        if (bin.Init(cfg) != vrx::kOk) {
+            std::fprintf(stderr, "parameter set %u cannot be read beside the benchmark\n", kFilePageParamSet);
+            std::exit(1);
+        }
+        bin.settings.ProcessMode = mode;
+        return;
+    }
     bin.resolution = resolution;
     const double s = resolution / 600.0;
     vrx::HDbinParamRecord& p = bin.params;

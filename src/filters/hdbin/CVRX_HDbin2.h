@@ -18,6 +18,7 @@
 
 #include "core/HandleInterfaces.h"
 #include "core/PageView.h"
+#include "filters/hdbin/FlatMoments.h"
 #include "filters/hdbin/HDbinOverride.h"
 #include "filters/hdbin/HDbinParamRecord.h"
 #include "filters/hdbin/HDbinSettings.h"
@@ -27,6 +28,7 @@
 #include "filters/hdbin/TImgRectPlus.h"
 #include "core/PixelLimits.h"
 #include "core/Result.h"
+#include "platform/CountedHeap.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/labeling/RunSpan.h"
 #include "toolkit/labeling/TResultVector.h"
@@ -125,7 +127,7 @@ public:
 
 private:
     void ReadSettings(const class CProperty& property);
-    void CountGrayLevels(const Region& region, uint32_t* histogram, uint32_t owner);
+    void CountFlatHistograms(RegionHistograms& histograms, CountedVector<FlatMoments>& moments);
     uint32_t EdgeLimit() const;
     Result RunStages();
     size_t BinaryRowBytes() const { return static_cast<size_t>(PixelRowBytes(width, kBitsBinary)); }

@@ -61,6 +61,9 @@ public:
     // `index` and sets the scratch back to all zeros.  Throws std::bad_alloc
     // (the scratch is then left as it was).
     void Keep(uint32_t index, uint32_t* scratch);
+    // Region `index` back to an empty histogram (its bytes stay in their
+    // block until the store goes).
+    void Drop(uint32_t index) { slots_[index] = Slot{}; }
     HistogramSpan of(uint32_t index) const {
         const Slot& s = slots_[index];
         return HistogramSpan{s.bytes, s.first, s.levels, s.width};

@@ -16,6 +16,7 @@
 #include "filters/hdbin/AncestorWalk.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "filters/hdbin/FlatMoments.h"
+#include "filters/hdbin/RegionRunBatches.h"
 #include "platform/CountedHeap.h"
 #include "toolkit/stats/InterleavedCounts.h"
 
@@ -53,17 +54,12 @@ void CVRX_HDbin2::MarkSmall() {
     }
 }
 
-// Edge regions are counted in batches: the runs of the regions of a batch
-// are first copied, region by region, into one buffer (walking their chains
-// in step when the owners are marked, which marks them), so that the
-// counting reads them front to back and fetches the rows of the runs ahead.
-// A region with more runs than a batch holds is counted from its chain.
+// Edge regions are counted in batches (RegionRunBatches.h); the owners of
+// their runs are marked on the way.
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
-    constexpr size_t kBatchRuns = size_t{1} << 13;  // 96 KiB of nodes: the batch stays in L2
-    constexpr size_t kRunsFetchedAhead = 96;
     uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
     uint32_t samples = 0;
-    auto countRun = [&](const auto& run) {  // a RunSpan or a gathered RunSpanNode
+    auto count = [&](size_t, const RunSpanNode& run) {
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
         const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
         for (uint32_t x = run.left; x <= run.right; ++x) {
@@ -72,7 +68,7 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
             samples += lightSide;
         }
     };
-    auto finishRegion = [&](size_t i) {
+    auto finish = [&](size_t i) {
         Region& e = edgeRegions[i];
         e.index = static_cast<uint32_t>(i);
         e.samples = samples;
@@ -84,86 +80,61 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
         FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);
         FetchAhead(flagImage.get() + static_cast<size_t>(run.row) * width + run.left);
     };
-    auto gather = [&](size_t i, RunSpanNode* out) {
-        const RunSpanList& runs = edgeRegions[i].runs;
-        if (runOwners) {
-            runOwners->Gather(runs, static_cast<uint32_t>(i), out);
+    VisitRegionsInBatches(
+        edgeRegions, runOwners ? &*runOwners : nullptr, [](size_t) { return true; },
+        [](size_t i) { return static_cast<uint32_t>(i); }, fetch, count, finish);
+}
+
+// The flat histograms, counted in batches like the edge ones; large regions
+// count into interleaved histograms, so that runs of equal levels (paper)
+// do not stall on one counter.  The runs are marked as their regions'.
+void CVRX_HDbin2::CountFlatHistograms(RegionHistograms& histograms, CountedVector<FlatMoments>& moments) {
+    constexpr uint32_t kSplitFrom = 4096;  // pixels; below this the merge costs more than it saves
+    uint32_t h[kHistogramLevels] = {};     // the region being counted; Keep clears it
+    InterleavedCounts<kHistogramLevels> counts;
+    auto count = [&](size_t i, const RunSpanNode& run) {
+        const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
+        if (flatRegions[i].count >= kSplitFrom) {
+            counts.Add(gray + run.left, static_cast<size_t>(run.right) - run.left + 1);
             return;
         }
-        for (const RunSpan& run : runs)
-            *out++ = RunSpanNode{static_cast<uint16_t>(run.left), static_cast<uint16_t>(run.right), run.row, kNoRunNode};
+        for (uint32_t x = run.left; x <= run.right; ++x) ++h[gray[x]];
     };
+    auto finish = [&](size_t i) {
+        const Region& r = flatRegions[i];
+        if (r.count >= kSplitFrom) {
+            counts.AddTo(h, kHistogramLevels);
+            counts = {};
+        }
+        moments[i] = MeasureFlat(h, r.count, params.flatVariance);
+        histograms.Keep(r.index, h);
+    };
+    auto fetch = [&](const RunSpanNode& run) {
+        FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);
+    };
+    VisitRegionsInBatches(
+        flatRegions, runOwners ? &*runOwners : nullptr, [&](size_t i) { return flatRegions[i].count != 0; },
+        [&](size_t i) { return FlatOwner(flatRegions[i].index); }, fetch, count, finish);
+}
 
-    size_t allRuns = 0;
-    for (const Region& e : edgeRegions) allRuns += e.runs.size();
-    CountedVector<RunSpanNode> batch(std::min(kBatchRuns, allRuns));
-    for (size_t first = 0; first < edgeRegions.size();) {
-        const RunSpanList& firstRuns = edgeRegions[first].runs;
-        if (firstRuns.size() > batch.size()) {
-            for (auto it = firstRuns.begin(); it != firstRuns.end(); ++it) {
-                if (runOwners) runOwners->Mark(it.Number(), static_cast<uint32_t>(first));
-                countRun(*it);
-            }
-            if (runOwners) runOwners->Done(static_cast<uint32_t>(first));
-            finishRegion(first++);
+// Each flat region's histogram and moments are those of its own runs, as
+// the labeling gave them: a region that absorbs others does so only once
+// it is measured, and a region is absorbed only once it is measured and
+// found varied.  The moments are therefore all counted first, and each is
+// given to its region when the walk below reaches it (regions not reached
+// yet must read as not varied).
+void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
+    CountedVector<FlatMoments> moments(flatRegions.size());
+    CountFlatHistograms(histograms, moments);
+    for (size_t i = 0; i < flatRegions.size(); ++i) {
+        Region& r = flatRegions[i];
+        if (r.count == 0) {
+            histograms.Drop(r.index);  // absorbed before the walk reached it
             continue;
         }
-        size_t end = first, used = 0;
-        for (; end < edgeRegions.size() && used + edgeRegions[end].runs.size() <= batch.size(); ++end) {
-            gather(end, batch.data() + used);
-            used += edgeRegions[end].runs.size();
-        }
-        if (runOwners) runOwners->Finish();
-        for (size_t k = 0; k < std::min(kRunsFetchedAhead, used); ++k) fetch(batch[k]);
-        size_t k = 0;
-        for (size_t i = first; i < end; ++i) {
-            for (const size_t last = k + edgeRegions[i].runs.size(); k < last; ++k) {
-                if (k + kRunsFetchedAhead < used) fetch(batch[k + kRunsFetchedAhead]);
-                countRun(batch[k]);
-            }
-            finishRegion(i);
-        }
-        first = end;
-    }
-}
-
-// The histogram of a region's pixels; its runs are marked as `owner`'s on
-// the way.  Large regions count into interleaved histograms, so that runs of
-// equal levels (paper) do not stall on one counter.
-void CVRX_HDbin2::CountGrayLevels(const Region& r, uint32_t* h, uint32_t owner) {
-    constexpr uint32_t kSplitFrom = 4096;  // pixels; below this the merge costs more than it saves
-    auto eachRun = [&](auto&& count) {
-        for (auto it = r.runs.begin(); it != r.runs.end(); ++it) {
-            const RunSpan run = *it;
-            if (runOwners) runOwners->Mark(it.Number(), owner);
-            count(srcPixels + static_cast<size_t>(run.row) * srcRowBytes, run);
-        }
-        if (runOwners) runOwners->Done(owner);
-    };
-    if (r.count < kSplitFrom) {
-        eachRun([h](const uint8_t* gray, const RunSpan& run) {
-            for (uint32_t x = run.left; x <= run.right; ++x) ++h[gray[x]];
-        });
-        return;
-    }
-    InterleavedCounts<kHistogramLevels> counts;
-    eachRun([&counts](const uint8_t* gray, const RunSpan& run) {
-        counts.Add(gray + run.left, static_cast<size_t>(run.right) - run.left + 1);
-    });
-    counts.AddTo(h, kHistogramLevels);
-}
-
-void CVRX_HDbin2::FlatStatistics(RegionHistograms& histograms) {
-    uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
-    for (Region& r : flatRegions) {
-        if (r.count == 0) continue;
-        CountGrayLevels(r, h, FlatOwner(r.index));
-        const FlatMoments moments = MeasureFlat(h, r.count, params.flatVariance);
-        histograms.Keep(r.index, h);
-        r.mean = moments.mean;
-        r.isVaried = moments.varied ? 1 : 0;
+        r.mean = moments[i].mean;
+        r.isVaried = moments[i].varied ? 1 : 0;
         if (!r.isVaried) continue;
-
         // Breadth-first absorption of the varied surroundings.
         CountedDeque<Region*> queue{&r};
         while (!queue.empty()) {

@@ -1,6 +1,6 @@
 // Region tree and region thresholds, driven stage by stage on hand-made
 // regions: nesting, ancestor walks, output sums, shape test, percentiles,
-// edge statistics in batches, flat moments, absorption (and the output of
+// edge and flat statistics in batches, flat moments, absorption (and the output of
 // absorbed runs), uniform thresholds and shared thresholds.
 #include <gtest/gtest.h>
 
@@ -253,55 +253,117 @@ TEST(RegionThresholds, EdgeThresholdFromTheLightSide) {
     EXPECT_EQ(b.bin.edgeRegions[1].threshold, 255u) << "no light-side pixels";
 }
 
-// Edge regions counted in batches of runs, one region larger than a batch
-// among them: each region's light-side count and threshold are those of
-// its own runs, and every node is marked as its region's.
-TEST(RegionThresholds, EdgeStatisticsInBatchesMarkAndCountEveryRegion) {
-    constexpr uint32_t kSide = 4;
-    constexpr uint32_t kLargeRuns = 40000;  // more than a batch holds
-    constexpr uint32_t kSmallRegions = 100, kSmallRuns = 400;
-    const uint32_t rows = 3 + kLargeRuns + kSmallRegions * kSmallRuns;
+// Regions whose runs share one arena, one run of four pixels a row: three
+// runs, one region larger than a batch of runs, then many regions of a few
+// hundred runs, and an empty region among them; levels vary along rows and
+// columns, every other pixel is on the light side of an edge.
+struct BatchedRegions {
+    static constexpr uint32_t kSide = 4;
+    static constexpr uint32_t kLargeRuns = 40000;  // more than a batch holds
+    static constexpr uint32_t kSmallRegions = 100, kSmallRuns = 400;
+    static constexpr uint32_t kEmptyAt = 50;       // index of the empty region
+
     CVRX_HDbin2 bin;
-    std::vector<uint8_t> src(static_cast<size_t>(kSide) * rows);
-    ASSERT_TRUE(bin.flagImage.Reuse(src.size()));
-    for (uint32_t y = 0; y < rows; ++y)
-        for (uint32_t x = 0; x < kSide; ++x) {
-            src[y * kSide + x] = static_cast<uint8_t>((y * 7 + x * 31) % 256);
-            bin.flagImage.get()[y * kSide + x] = (x + y) % 2 ? vrx::kFlagLight : vrx::kFlagDark;
+    std::vector<uint8_t> src;
+    std::shared_ptr<vrx::RunSpanArena> arena = std::make_shared<vrx::RunSpanArena>();
+
+    explicit BatchedRegions(uint32_t value) {
+        const uint32_t rows = 3 + kLargeRuns + kSmallRegions * kSmallRuns;
+        src.resize(static_cast<size_t>(kSide) * rows);
+        EXPECT_TRUE(bin.flagImage.Reuse(src.size()));
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < kSide; ++x) {
+                src[y * kSide + x] = static_cast<uint8_t>((y * 7 + x * 31) % 256);
+                bin.flagImage.get()[y * kSide + x] = LightSide(x, y) ? vrx::kFlagLight : vrx::kFlagDark;
+            }
+        bin.width = kSide;
+        bin.height = rows;
+        bin.srcRowBytes = kSide;
+        bin.srcPixels = src.data();
+        CVRX_HDbin2::RegionVector& regions = value == 0 ? bin.edgeRegions : bin.flatRegions;
+        uint32_t top = 0;
+        for (uint32_t runs : {3u, kLargeRuns}) {
+            regions.push_back(Box(0, top, kSide - 1, top + runs - 1, value, true, arena));
+            top += runs;
         }
-    bin.width = kSide;
-    bin.height = rows;
-    bin.srcRowBytes = kSide;
-    bin.srcPixels = src.data();
-    bin.params.edgeRatio = 0.3;
-    auto arena = std::make_shared<vrx::RunSpanArena>();
-    uint32_t top = 0;
-    for (uint32_t runs : {3u, kLargeRuns}) {
-        bin.edgeRegions.push_back(Box(0, top, kSide - 1, top + runs - 1, 0, true, arena));
-        top += runs;
+        for (uint32_t i = 0; i < kSmallRegions; ++i, top += kSmallRuns) {
+            if (i == kEmptyAt) regions.push_back(Box(0, top, kSide - 1, top, value, false, arena));
+            regions.push_back(Box(0, top, kSide - 1, top + kSmallRuns - 1, value, true, arena));
+        }
+        for (uint32_t i = 0; i < regions.size(); ++i) regions[i].index = i;
+        bin.runOwners.emplace(*arena, static_cast<uint32_t>(regions.size()));
     }
-    for (uint32_t i = 0; i < kSmallRegions; ++i, top += kSmallRuns)
-        bin.edgeRegions.push_back(Box(0, top, kSide - 1, top + kSmallRuns - 1, 0, true, arena));
+    static bool LightSide(uint32_t x, uint32_t y) { return (x + y) % 2 != 0; }
+
+    // The histogram of a region's pixels, counted directly; light side only
+    // if asked.
+    std::vector<uint32_t> Count(const Region& r, bool lightSideOnly) const {
+        std::vector<uint32_t> h(vrx::kHistogramLevels);
+        for (const vrx::RunSpan& run : r.runs)
+            for (uint32_t x = run.left; x <= run.right; ++x)
+                if (!lightSideOnly || LightSide(x, run.row)) ++h[src[run.row * kSide + x]];
+        return h;
+    }
+};
+
+std::vector<uint32_t> Dense(const vrx::HistogramSpan& span) {
+    std::vector<uint32_t> h(vrx::kHistogramLevels);
+    for (uint32_t k = 0; k < span.levels; ++k) h[span.first + k] = span.Count(k);
+    return h;
+}
+
+// Each region's light-side count and threshold are those of its own runs,
+// and every node is marked as its region's.
+TEST(RegionThresholds, EdgeStatisticsInBatchesMarkAndCountEveryRegion) {
+    BatchedRegions page(0);
+    CVRX_HDbin2& bin = page.bin;
+    bin.params.edgeRatio = 0.3;
     const uint32_t regions = static_cast<uint32_t>(bin.edgeRegions.size());
-    bin.runOwners.emplace(*arena, regions);
     vrx::RegionHistograms histograms(regions);
     bin.EdgeThresholds(histograms);
 
     for (uint32_t i = 0; i < regions; ++i) {
         const Region& e = bin.edgeRegions[i];
-        uint32_t h[vrx::kHistogramLevels] = {};
+        const std::vector<uint32_t> h = page.Count(e, true);
         uint32_t samples = 0;
-        for (const vrx::RunSpan& run : e.runs)
-            for (uint32_t x = run.left; x <= run.right; ++x)
-                if ((x + run.row) % 2) {
-                    ++h[src[run.row * kSide + x]];
-                    ++samples;
-                }
+        for (uint32_t c : h) samples += c;
         ASSERT_EQ(e.samples, samples) << "region " << i;
-        ASSERT_EQ(e.threshold, vrx::PercentileLevel(h, samples, 0.3)) << "region " << i;
+        ASSERT_EQ(e.threshold, vrx::PercentileLevel(h.data(), samples, 0.3)) << "region " << i;
+        ASSERT_EQ(Dense(histograms.of(i)), h) << "region " << i;
         ASSERT_TRUE(bin.runOwners->IsDone(i));
         for (auto it = e.runs.begin(); it != e.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
     }
+}
+
+// The flat histograms and moments likewise, large regions counted apart
+// from small ones; the empty region is neither counted nor marked.
+TEST(RegionThresholds, FlatStatisticsInBatchesMarkAndCountEveryRegion) {
+    BatchedRegions page(1);
+    CVRX_HDbin2& bin = page.bin;
+    bin.params.flatVariance = 5000;  // the small regions' levels spread less than the large one's
+    const uint32_t regions = static_cast<uint32_t>(bin.flatRegions.size());
+    vrx::RegionHistograms histograms(regions);
+    bin.FlatStatistics(histograms);
+
+    uint32_t varied = 0;
+    for (uint32_t i = 0; i < regions; ++i) {
+        const Region& r = bin.flatRegions[i];
+        if (r.count == 0) {
+            EXPECT_EQ(histograms.of(i).levels, 0u);
+            EXPECT_FALSE(bin.runOwners->IsDone(i));
+            continue;
+        }
+        const std::vector<uint32_t> h = page.Count(r, false);
+        const vrx::FlatMoments m = vrx::MeasureFlat(h.data(), r.count, bin.params.flatVariance);
+        ASSERT_EQ(Dense(histograms.of(i)), h) << "region " << i;
+        ASSERT_EQ(r.mean, m.mean) << "region " << i;
+        ASSERT_EQ(r.isVaried, m.varied ? 1 : 0) << "region " << i;
+        varied += r.isVaried;
+        ASSERT_TRUE(bin.runOwners->IsDone(i));
+        for (auto it = r.runs.begin(); it != r.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
+    }
+    EXPECT_GT(varied, 0u);
+    EXPECT_LT(varied, regions - 1) << "both kinds of region";
 }
 
 TEST(FlatMoments, ExactTestsAtEveryLimit) {
