@@ -15,6 +15,7 @@
 #include "core/FetchAhead.h"
 #include "filters/hdbin/AncestorWalk.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "filters/hdbin/EdgeSideCounts.h"
 #include "filters/hdbin/FlatMoments.h"
 #include "filters/hdbin/RegionRunBatches.h"
 #include "platform/CountedHeap.h"
@@ -30,7 +31,6 @@ constexpr uint32_t kSmallShapePoints = 8;   // regions narrower than 8 pt in bot
 constexpr int64_t kAlwaysSmallSide = 4;     // thinner than this is always small
 constexpr double kMaxFillRatio = 0.75;      // fill x aspect below this is small
 constexpr int32_t kNearLevel = 16;          // an edge threshold this close to a light region's mean is not lent
-constexpr uint8_t kLightSideBit = 1;
 
 bool Known(const Region& r) { return r.threshold != kNoThreshold; }
 int32_t Signed(uint32_t threshold) { return static_cast<int32_t>(threshold); }
@@ -57,24 +57,18 @@ void CVRX_HDbin2::MarkSmall() {
 // Edge regions are counted in batches (RegionRunBatches.h); the owners of
 // their runs are marked on the way.
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
-    uint32_t h[kHistogramLevels] = {};  // the region being counted; Keep clears it
-    uint32_t samples = 0;
+    uint32_t h[kHistogramLevels] = {};  // the region counted; Keep clears it
+    EdgeSideCounts counts;
     auto count = [&](size_t, const RunSpanNode& run) {
-        const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
-        const uint8_t* flags = flagImage.get() + static_cast<size_t>(run.row) * width;
-        for (uint32_t x = run.left; x <= run.right; ++x) {
-            const uint32_t lightSide = flags[x] & kLightSideBit;
-            h[gray[x]] += lightSide;
-            samples += lightSide;
-        }
+        counts.AddRun(srcPixels + static_cast<size_t>(run.row) * srcRowBytes,
+                      flagImage.get() + static_cast<size_t>(run.row) * width, run.left, run.right);
     };
     auto finish = [&](size_t i) {
         Region& e = edgeRegions[i];
         e.index = static_cast<uint32_t>(i);
-        e.samples = samples;
-        e.threshold = PercentileLevel(h, samples, params.edgeRatio);
+        e.samples = counts.TakeLight(h);
+        e.threshold = PercentileLevel(h, e.samples, params.edgeRatio);
         histograms.Keep(e.index, h);
-        samples = 0;
     };
     auto fetch = [&](const RunSpanNode& run) {
         FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);

@@ -1,6 +1,6 @@
 // Region tree and region thresholds, driven stage by stage on hand-made
 // regions: nesting, ancestor walks, output sums, shape test, percentiles,
-// edge and flat statistics in batches, flat moments, absorption (and the output of
+// edge side counts, edge and flat statistics in batches, flat moments, absorption (and the output of
 // absorbed runs), uniform thresholds and shared thresholds.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "filters/hdbin/EdgeSideCounts.h"
 #include "filters/hdbin/FlatMoments.h"
 #include "filters/hdbin/RunOwners.h"
 #include "StageBench.h"
@@ -310,6 +311,35 @@ std::vector<uint32_t> Dense(const vrx::HistogramSpan& span) {
     std::vector<uint32_t> h(vrx::kHistogramLevels);
     for (uint32_t k = 0; k < span.levels; ++k) h[span.first + k] = span.Count(k);
     return h;
+}
+
+// Runs of every length up to a few groups of four, at every offset, with
+// every flag value: the light-side counts are those of counting each
+// light-side pixel, and a second region starts from nothing.
+TEST(RegionThresholds, EdgeSideCountsCountTheLightSideOfEveryRun) {
+    std::mt19937 random(7);
+    std::vector<uint8_t> gray(64), flags(64);
+    vrx::EdgeSideCounts counts;
+    for (int region = 0; region < 2; ++region) {
+        uint32_t expected[vrx::kHistogramLevels] = {}, total = 0;
+        for (uint32_t left = 0; left < 8; ++left)
+            for (uint32_t length = 1; length <= 13; ++length) {
+                for (size_t x = 0; x < gray.size(); ++x) {
+                    gray[x] = static_cast<uint8_t>(random() % 6 + 100);  // equal levels side by side
+                    flags[x] = static_cast<uint8_t>(random() % 4);
+                }
+                const uint32_t right = left + length - 1;
+                counts.AddRun(gray.data(), flags.data(), left, right);
+                for (uint32_t x = left; x <= right; ++x)
+                    if (flags[x] & 1) {
+                        ++expected[gray[x]];
+                        ++total;
+                    }
+            }
+        uint32_t h[vrx::kHistogramLevels] = {};
+        EXPECT_EQ(counts.TakeLight(h), total) << "region " << region;
+        EXPECT_TRUE(std::equal(std::begin(h), std::end(h), std::begin(expected))) << "region " << region;
+    }
 }
 
 // Each region's light-side count and threshold are those of its own runs,
