@@ -10,9 +10,9 @@
 // shift) and all others take the diffusion result.  The destination is
 // packed only when every row is decided, so a failure leaves it untouched.
 // The serial part of the diffusion is each pixel's wait for the error of its
-// left neighbour.  With SSE2 the rows are diffused in bands of sixteen as a
+// left neighbour.  With SSE2 the rows are diffused in bands of 32 as a
 // wavefront in vector lanes (DiffusionWavefront.h), each row trailing the
-// one above, so that sixteen waits overlap; the rows past the last whole
+// one above, so that 32 waits overlap; the rows past the last whole
 // band, and every row without SSE2, are diffused two side by side.  Each
 // row's fixed decisions are worked out and combined with the diffusion's
 // after it in vectorised loops (RowDecisions.h).
@@ -35,7 +35,7 @@ constexpr uint32_t kPiece = 1024;  // pixels of a region's row decided at a time
 // more gain nothing, the loop being then bound by its instructions.
 constexpr uint32_t kPairedRows = 2;
 #ifdef VRX_SSE2
-using Wavefront = DiffusionWavefront<2>;
+using Wavefront = DiffusionWavefront<4>;
 constexpr uint32_t kMostRowsAtOnce = Wavefront::kRows;
 #else
 constexpr uint32_t kMostRowsAtOnce = kPairedRows;

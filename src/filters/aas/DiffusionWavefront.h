@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/CpuLevel.h"
 #include "filters/aas/DecisionMap.h"
@@ -60,11 +61,25 @@ VRX_PIXEL_LOOP void BandFeeds(const int8_t* __restrict twoUp, const int8_t* __re
 }
 
 // One row's tone levels x 8 at its steps: `lead` steps off the row, its
-// pixels, then off the row up to `steps`.
-VRX_PIXEL_LOOP void ToneRow(const uint8_t* __restrict gray, const uint8_t* __restrict tone, uint32_t width, size_t lead,
-                            size_t steps, int16_t* __restrict out) {
+// pixels, then off the row up to `steps`; `tone8` holds each level's tone x
+// 8.  Four pixels are looked up at a time from one read of the row and
+// stored as one word (the lanes are little-endian): a plain loop would be
+// turned by the compiler into emulated gathers, slower than this.
+inline void ToneRow(const uint8_t* gray, const int16_t* tone8, uint32_t width, size_t lead, size_t steps,
+                    int16_t* out) {
+    constexpr uint32_t kFour = 4, kByte = 8, kLaneBits = 16;
     for (size_t i = 0; i < lead; ++i) out[i] = kOffRowTone8;
-    for (size_t x = 0; x < width; ++x) out[lead + x] = static_cast<int16_t>(8 * tone[gray[x]]);
+    int16_t* row = out + lead;
+    uint32_t x = 0;
+    for (; width - x >= kFour; x += kFour) {
+        uint32_t levels;
+        std::memcpy(&levels, gray + x, sizeof levels);
+        uint64_t four = 0;
+        for (uint32_t p = 0; p < kFour; ++p)
+            four |= uint64_t{static_cast<uint16_t>(tone8[(levels >> (kByte * p)) & 0xFFu])} << (kLaneBits * p);
+        std::memcpy(row + x, &four, sizeof four);
+    }
+    for (; x < width; ++x) row[x] = tone8[gray[x]];
     for (size_t i = lead + width; i < steps; ++i) out[i] = kOffRowTone8;
 }
 
@@ -217,8 +232,9 @@ public:
     void DiffuseBand(const uint8_t* const* gray, const uint8_t* tone, DiffusionRows& rows, uint8_t* const* diffused) {
         using namespace wavefront_detail;
         const size_t steps = Steps(width_);
-        for (uint32_t k = 0; k < kRows; ++k)
-            RunPixelLoop<ToneRow>(gray[k], tone, width_, Lead(k), steps, b_.toneRows + k * steps);
+        int16_t tone8[kGrayLevels];
+        for (uint32_t level = 0; level < kGrayLevels; ++level) tone8[level] = static_cast<int16_t>(8 * tone[level]);
+        for (uint32_t k = 0; k < kRows; ++k) ToneRow(gray[k], tone8, width_, Lead(k), steps, b_.toneRows + k * steps);
         RunPixelLoop<SkewTones>(b_.toneRows, steps, kRows, steps, b_.tone8);
         RunPixelLoop<BandFeeds>(rows.TwoUp(), rows.Up(), width_, steps, b_.feeds);
         RunPixelLoop<WavefrontSteps<Registers>>(b_.tone8, b_.feeds, steps, b_.values);

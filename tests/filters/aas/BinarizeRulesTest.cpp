@@ -129,7 +129,7 @@ TEST(ErrorDiffusion, RowsAtOnceMatchRowAfterRow) {
 // hover at the white point; the kept rows end holding the last two rows'
 // errors in their roles.
 TEST(ErrorDiffusion, WavefrontBandsMatchRowAfterRow) {
-    using Wavefront = DiffusionWavefront<2>;
+    using Wavefront = DiffusionWavefront<4>;
     constexpr uint32_t kRows = Wavefront::kRows, kBands = 3, kHeight = kRows * kBands;
     std::mt19937 rng(11);
     uint8_t randomTone[256], edgeTone[256];
