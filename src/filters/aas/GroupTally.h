@@ -8,7 +8,8 @@
 // fields of one word taken from a table of the codes, and moved to the
 // tally before any field can overflow.  The level histogram, the light
 // histogram and the pixel counts follow from the bins once the group is
-// done.  A row's class bytes are read once for their two pixels.
+// done.  A row's class bytes are read once for their two pixels, whose set
+// words and bins are looked up together.
 #pragma once
 
 #include <algorithm>
@@ -52,6 +53,22 @@ struct CodeTable {
     }
 };
 inline constexpr CodeTable kCodeTable{};
+
+// For every class byte, the same for its two codes at once: the sum of
+// their set words, and the first bins of the high nibble's code (low half)
+// and of the low nibble's (high half).
+struct PairTable {
+    uint64_t fields[kCodes * kCodes] = {};
+    uint32_t firstBins[kCodes * kCodes] = {};
+    constexpr PairTable() {
+        for (uint32_t pair = 0; pair < kCodes * kCodes; ++pair) {
+            const uint32_t even = pair >> kNibbleBits, odd = pair & kLowNibble;
+            fields[pair] = kCodeTable.fields[even] + kCodeTable.fields[odd];
+            firstBins[pair] = kCodeTable.firstBin[even] | uint32_t{kCodeTable.firstBin[odd]} << kFieldBits;
+        }
+    }
+};
+inline constexpr PairTable kPairTable{};
 }  // namespace tally_detail
 
 struct GroupTally {
@@ -105,10 +122,13 @@ private:
             add(x, static_cast<uint8_t>(classes[x / kClassesPerByte] & kLowNibble));
             ++x;
         }
-        for (; x < right; x += kClassesPerByte) {  // both pixels of a class byte
+        const tally_detail::PairTable& pt = tally_detail::kPairTable;
+        for (; x < right; x += kClassesPerByte) {  // both pixels of a class byte, one look-up each
             const uint8_t pair = classes[x / kClassesPerByte];
-            add(x, static_cast<uint8_t>(pair >> kNibbleBits));
-            add(x + 1, static_cast<uint8_t>(pair & kLowNibble));
+            fields += pt.fields[pair];
+            const uint32_t first = pt.firstBins[pair];
+            ++bins[(first & tally_detail::kFieldMask) + gray[x]];
+            ++bins[(first >> tally_detail::kFieldBits) + gray[x + 1]];
         }
         if (x == right) add(x, static_cast<uint8_t>(classes[x / kClassesPerByte] >> kNibbleBits));
         return fields;
