@@ -8,25 +8,25 @@
 // boxes' union is taken back once, which gives the same histogram.
 //
 // Both passes work on pieces of a row whose codes are unpacked to a byte per
-// pixel.  In the first, the box marks are unpacked too, each pixel gets its
-// bin in a histogram of 512 (its level, plus 256 for a background pixel) in
-// a vectorised loop, and the bins are counted into four interleaved copies
-// of that histogram, so that a row of equal levels does not wait on one
-// counter.  The second needs only the mean of the light high-variance
-// pixels: their count and level sum, and the highest code seen, are summed
-// in a vectorised loop without a histogram.
+// pixel (filters/base/ClassPieces.h).  In the first, the box marks are
+// unpacked too, each pixel gets its bin in a histogram of 512 (its level,
+// plus 256 for a background pixel) in a vectorised loop, and the bins are
+// counted into four interleaved copies of that histogram, so that a row of
+// equal levels does not wait on one counter.  The second needs only the
+// mean of the light high-variance pixels: their count and level sum, and the
+// highest code seen, are summed in a vectorised loop without a histogram.
 #include <algorithm>
 
 #include "filters/aas/AasClassSets.h"
 #include "filters/aas/BoxUnionMask.h"
 #include "filters/aas/CVRX_AAS.h"
 #include "filters/aas/PageThresholdRules.h"
+#include "filters/base/ClassPieces.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
 
 namespace {
-constexpr uint32_t kPiece = 1024;  // pixels of a row unpacked at a time; a multiple of 8
 constexpr uint32_t kCopies = 4;    // interleaved copies of the histogram
 constexpr uint32_t kBackgroundBins = kGrayLevels;  // offset of the background's bins
 constexpr uint8_t kDetailedHighLight = kClassHighLight + kClassDetailOffset;
@@ -42,23 +42,6 @@ VRX_PIXEL_LOOP void BackgroundBins(const uint8_t* __restrict gray, const uint8_t
                                    const uint8_t* __restrict marks, size_t count, uint16_t* __restrict bins) {
     for (size_t i = 0; i < count; ++i)
         bins[i] = static_cast<uint16_t>(gray[i] | (((codes[i] == kClassFlat) & (marks[i] == 0)) * kBackgroundBins));
-}
-
-// Count and level sum of the light high-variance pixels of a piece, and the
-// highest code in it.  A piece's sum stays below 2^32.
-VRX_PIXEL_LOOP void LightHighSums(const uint8_t* __restrict gray, const uint8_t* __restrict codes, size_t count,
-                                  uint32_t& pixels, uint32_t& sum, uint8_t& highest) {
-    uint32_t n = 0, levels = 0;
-    uint8_t top = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const uint32_t in = uint32_t{codes[i] == kClassHighLight} | uint32_t{codes[i] == kDetailedHighLight};
-        n += in;
-        levels += in * gray[i];
-        top = std::max(top, codes[i]);
-    }
-    pixels = n;
-    sum = levels;
-    highest = top;
 }
 
 class BinCounts {
@@ -84,27 +67,6 @@ private:
 };
 
 bool RectEmpty(const ScanRect& r) { return r.left > r.right || r.top > r.bottom; }
-
-// Calls piece(y, start, from, count, codes) for the pieces of every row of a
-// non-empty `r`: pieces start at multiples of kPiece, so that codes (and box
-// marks) start at whole bytes, `codes` holds the piece's codes from `start`
-// on, and the part inside `r` is `count` pixels from start + from.  Stops at
-// the first piece that returns false, and returns false then.
-template <typename Piece>
-bool ForEachPiece(const CVRX_Base& base, const ScanRect& r, Piece&& piece) {
-    uint8_t codes[kPiece];
-    for (uint32_t y = r.top; y <= r.bottom; ++y) {
-        const uint8_t* classes = base.ClassRow(y);
-        for (uint32_t start = r.left - r.left % kPiece; start <= r.right; start += kPiece) {
-            const uint32_t count = std::min(kPiece, base.width - start);
-            RunPixelLoop<UnpackClasses>(classes + start / kClassesPerByte, (count + 1) / kClassesPerByte, codes);
-            const uint32_t from = std::max(start, r.left) - start;
-            const uint32_t to = std::min(start + count - 1, r.right) - start;
-            if (!piece(y, start, from, to - from + 1, codes)) return false;
-        }
-    }
-    return true;
-}
 
 uint64_t RectArea(const ScanRect& r) {
     if (RectEmpty(r)) return 0;
@@ -132,10 +94,11 @@ Result CVRX_AAS::EstimatePageThreshold() {
     RectangleCounts counts;
     if (!RectEmpty(rect)) {
         BinCounts bins;
-        uint8_t marks[kPiece] = {};
-        uint16_t pieceBins[kPiece];
-        ForEachPiece(*this, rect, [&](uint32_t y, uint32_t start, uint32_t from, uint32_t count, const uint8_t* codes) {
-            if (masked) mask.RowMarks(y, start, std::min(kPiece, width - start), marks);
+        uint8_t marks[kClassPiece] = {};
+        uint16_t pieceBins[kClassPiece];
+        ForEachClassPiece(*this, rect, [&](uint32_t y, uint32_t start, uint32_t from, uint32_t count,
+                                           const uint8_t* codes) {
+            if (masked) mask.RowMarks(y, start, std::min(kClassPiece, width - start), marks);
             const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y) + start + from;
             RunPixelLoop<BackgroundBins>(gray, codes + from, marks + from, count, pieceBins);
             bins.Count(pieceBins, count);
@@ -168,14 +131,14 @@ Result CVRX_AAS::EstimatePageThreshold() {
     uint64_t lightPixels = 0, lightSum = 0;
     const bool known =
         RectEmpty(rect) ||
-        ForEachPiece(*this, rect, [&](uint32_t y, uint32_t start, uint32_t from, uint32_t count, const uint8_t* codes) {
-            uint32_t n = 0, sum = 0;
-            uint8_t highest = 0;
+        ForEachClassPiece(*this, rect, [&](uint32_t y, uint32_t start, uint32_t from, uint32_t count,
+                                           const uint8_t* codes) {
+            PieceSums sums;
             const uint8_t* gray = RowAt(srcPixels, srcRowBytes, y) + start + from;
-            RunPixelLoop<LightHighSums>(gray, codes + from, count, n, sum, highest);
-            lightPixels += n;
-            lightSum += sum;
-            return IsKnownClass(highest);
+            RunPixelLoop<CodeSums>(gray, codes + from, count, kClassHighLight, kDetailedHighLight, sums);
+            lightPixels += sums.pixels;
+            lightSum += sums.levels;
+            return IsKnownClass(sums.highest);
         });
     if (!known) return kInternal;
     // The mean as a histogram's truncated mean: 0 without a pixel or a level.

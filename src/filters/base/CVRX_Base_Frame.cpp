@@ -7,12 +7,14 @@
 // quarters of the page's width plus height.  A frame narrows the working
 // rectangle to its box less the margin, and the dark pixels on the new
 // rectangle's edges are marked as detail so that the region stage sees the
-// page's border as an edge.  Without a frame the rectangle is the page less
+// page's border as an edge; the flat pixels' mean that decides it is summed
+// a row piece at a time in a vectorised loop.  Without a frame the rectangle is the page less
 // the margin.  A margin that empties the rectangle leaves nothing to scan.
 #include "filters/base/CVRX_Base.h"
 
 #include <algorithm>
 
+#include "filters/base/ClassPieces.h"
 #include "filters/base/ContourTrace.h"
 #include "toolkit/RowLoops.h"
 
@@ -23,45 +25,6 @@ namespace {
 constexpr uint32_t kFramePerimeterFactor = 4;
 constexpr uint64_t kFramePerimeterShare = 3;  // of width + height, against the factor
 constexpr uint32_t kLowByte = 0xFF;
-constexpr size_t kPairsPerChunk = size_t{1} << 20;  // 2^21 pixels of at most 255: no 32-bit wrap
-
-// Count and gray-level sum of the flat-coded pixels of one row between
-// columns left and right; two codes share a class-map byte.
-VRX_PIXEL_LOOP
-void AddFlatPixels(const uint8_t* classes, const uint8_t* gray, uint32_t left, uint32_t right, uint64_t& count,
-                   uint64_t& sum) {
-    uint64_t n = 0, s = 0;
-    uint64_t x = left;
-    if ((x & 1u) != 0 && x <= right) {
-        const bool flat = ClassInRow(classes, static_cast<uint32_t>(x)) == kClassFlat;
-        n += flat;
-        s += flat ? gray[x] : 0;
-        ++x;
-    }
-    const size_t firstPair = static_cast<size_t>(x / kClassesPerByte);
-    const size_t pairs = x + 1 <= right ? static_cast<size_t>((right + 1 - x) / kClassesPerByte) : 0;
-    // 32-bit sums over chunks short enough that they cannot wrap.
-    for (size_t chunk = firstPair; chunk < firstPair + pairs; chunk += kPairsPerChunk) {
-        const size_t end = std::min(firstPair + pairs, chunk + kPairsPerChunk);
-        uint32_t chunkCount = 0, chunkSum = 0;
-        for (size_t i = chunk; i < end; ++i) {
-            const uint32_t even = uint32_t{(classes[i] >> kNibbleBits) == kClassFlat};
-            const uint32_t odd = uint32_t{(classes[i] & kLowNibble) == kClassFlat};
-            chunkCount += even + odd;
-            chunkSum += even * gray[2 * i] + odd * gray[2 * i + 1];
-        }
-        n += chunkCount;
-        s += chunkSum;
-    }
-    x += 2 * uint64_t{pairs};
-    if (x <= right) {
-        const bool flat = ClassInRow(classes, static_cast<uint32_t>(x)) == kClassFlat;
-        n += flat;
-        s += flat ? gray[x] : 0;
-    }
-    count += n;
-    sum += s;
-}
 
 // The margin limited to 0 .. `largest`.
 uint32_t MarginWithin(int16_t margin, uint32_t largest) {
@@ -135,11 +98,15 @@ Result CVRX_Base::MarkFrameEdge() {
     const ScanRect r = scanRect;
     uint64_t count = 0;
     uint64_t sum = 0;
-    if (r.left <= r.right)
-        for (uint64_t y = r.top; y <= r.bottom; ++y) {
-            const auto row = static_cast<uint32_t>(y);
-            AddFlatPixels(ClassRow(row), RowAt(srcPixels, srcRowBytes, row), r.left, r.right, count, sum);
-        }
+    if (r.left <= r.right && r.top <= r.bottom)
+        ForEachClassPiece(*this, r, [&](uint32_t y, uint32_t start, uint32_t from, uint32_t n, const uint8_t* codes) {
+            PieceSums flat;
+            RunPixelLoop<CodeSums>(RowAt(srcPixels, srcRowBytes, y) + start + from, codes + from, n, kClassFlat,
+                                   kClassFlat, flat);
+            count += flat.pixels;
+            sum += flat.levels;
+            return true;
+        });
     if (count == 0 || sum == 0) return kOk;
     const auto mean = static_cast<uint8_t>(sum / count);
     const uint32_t darkLevel = baseParams.frameDarkLevel & kLowByte;
