@@ -11,8 +11,9 @@
 // it is back at the seed.
 //
 // The trace runs the rule and the stage's membership test inline when they
-// are the stage's own, which is what tracing costs most: a call through two
-// operation pointers for every candidate.
+// are the stage's own: instead of a call through two operation pointers for
+// every candidate and a branch on each answer, all eight neighbours are
+// tested at once and the turn taken is found in the mask of answers.
 //
 // The rule is a function of the current point and incoming direction alone,
 // so a trace that has not come back after as many steps as there are such
@@ -83,6 +84,49 @@ inline void Step(const CVRX_Base& base, TraceState& t, Member&& member) {
     t.direction = back;
 }
 
+// The same rule for a membership test that is cheap and safe at any point
+// of scanRect: all eight neighbours are tested at once (one outside the
+// rectangle tests the current point instead and is refused), and the first
+// accepted turn is found in the mask of answers, so that the step takes no
+// branch on them.
+template <typename Member>
+inline void StepAllAround(const CVRX_Base& base, TraceState& t, Member&& member) {
+    const ScanRect& r = base.scanRect;
+    const int64_t s = base.step;
+    const int64_t x = t.x, y = t.y;
+    const bool inX[3] = {x - s >= r.left, true, x + s <= r.right};  // by dx + 1
+    const bool inY[3] = {y - s >= r.top, true, y + s <= r.bottom};  // by dy + 1
+    uint32_t accepted = 0;
+    for (uint32_t d = 0; d < kDirections; ++d) {
+        const bool in = inX[kMoveX[d] + 1] & inY[kMoveY[d] + 1];
+        const auto nx = static_cast<uint32_t>(in ? x + kMoveX[d] * s : x);
+        const auto ny = static_cast<uint32_t>(in ? y + kMoveY[d] * s : y);
+        accepted |= static_cast<uint32_t>(in & member(nx, ny)) << d;
+    }
+    // Bit k of `ordered` answers for the turn (incoming + 5 + k), the order
+    // in which the rule tries them; the backward direction (k = 7) is left out.
+    const uint32_t first = (t.direction + kTurns[0]) % kDirections;
+    const uint32_t both = accepted | accepted << kDirections;
+    const uint32_t ordered = (both >> first) & ((1u << (kDirections - 1)) - 1);
+    if (ordered == 0) {
+        const uint32_t back = (t.direction + kBackward) % kDirections;
+        t.x = static_cast<uint32_t>(x + kMoveX[back] * s);
+        t.y = static_cast<uint32_t>(y + kMoveY[back] * s);
+        t.direction = back;
+        return;
+    }
+    const uint32_t d = (first + static_cast<uint32_t>(__builtin_ctz(ordered))) % kDirections;
+    const auto nx = static_cast<uint32_t>(x + kMoveX[d] * s);
+    const auto ny = static_cast<uint32_t>(y + kMoveY[d] * s);
+    t.x = nx;
+    t.y = ny;
+    t.direction = d;
+    t.minX = nx < t.minX ? nx : t.minX;
+    t.maxX = nx > t.maxX ? nx : t.maxX;
+    t.minY = ny < t.minY ? ny : t.minY;
+    t.maxY = ny > t.maxY ? ny : t.maxY;
+}
+
 template <typename StepFn, typename Reached>
 bool StepBackToSeed(const CVRX_Base& base, uint32_t startX, uint32_t startY, TraceState& trace, StepFn&& step,
                     Reached&& reached) {
@@ -108,12 +152,12 @@ bool TraceBackToSeed(const CVRX_Base& base, uint32_t startX, uint32_t startY, Tr
     if (base.stepOps == TraceStep && base.inRegion == IsDetailedPoint) {
         const auto detailed = [&base](uint32_t x, uint32_t y) { return base.ClassAt(x, y) >= kClassFirstDetailed; };
         return StepBackToSeed(base, startX, startY, trace,
-                              [&](TraceState& t) { trace_detail::Step(base, t, detailed); }, reached);
+                              [&](TraceState& t) { trace_detail::StepAllAround(base, t, detailed); }, reached);
     }
     if (base.stepOps == TraceStep && base.inRegion == IsFrameForeground) {
         const auto foreground = [&base](uint32_t x, uint32_t y) { return IsFrameForeground(base, x, y); };
         return StepBackToSeed(base, startX, startY, trace,
-                              [&](TraceState& t) { trace_detail::Step(base, t, foreground); }, reached);
+                              [&](TraceState& t) { trace_detail::StepAllAround(base, t, foreground); }, reached);
     }
     return StepBackToSeed(base, startX, startY, trace, [&base](TraceState& t) { base.stepOps(base, t); }, reached);
 }
