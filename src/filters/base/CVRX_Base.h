@@ -139,7 +139,7 @@ public:
     uint8_t* dstPixels = nullptr;
     WorkBuffer<uint8_t> classMap;
     uint32_t classMapRowBytes = 0;
-    WorkBuffer<uint32_t> sumTable;     // running sums of gray levels, 8 rows (ClassifyPixels)
+    WorkBuffer<uint16_t> sumTable;     // column sums of gray levels of the three windows (ClassifyPixels)
     WorkBuffer<uint32_t> squareTable;  // the same for squared gray levels
     WorkBuffer<uint32_t> dev3;         // N * sum of squares - sum^2 of the current row's windows
     WorkBuffer<uint32_t> dev5;

@@ -35,10 +35,10 @@ uint32_t ClampedRow(int64_t y, uint32_t height) {
 // column of the row, from its column sums.  The true deviation lies in
 // 0 .. 2^32 - 1, so the wrapping arithmetic gives it exactly.
 template <uint32_t Reach>
-VRX_PIXEL_LOOP void WindowStatistics(const uint32_t* __restrict sums, const uint32_t* __restrict squares,
+VRX_PIXEL_LOOP void WindowStatistics(const uint16_t* __restrict sums, const uint32_t* __restrict squares,
                                      uint32_t width, uint32_t* __restrict sumOut, uint32_t* __restrict devOut) {
     constexpr uint32_t kArea = (2 * Reach + 1) * (2 * Reach + 1);
-    const uint32_t* __restrict firstSums = sums - Reach;  // column sums of each window's first column
+    const uint16_t* __restrict firstSums = sums - Reach;  // column sums of each window's first column
     const uint32_t* __restrict firstSquares = squares - Reach;
     for (size_t x = 0; x < width; ++x) {
         uint32_t s = 0, q = 0;

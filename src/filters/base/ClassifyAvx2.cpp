@@ -4,8 +4,9 @@
 // sums, read with unaligned loads.  The deviations are exact in 32 bits
 // (they lie in 0 .. 2^32 - 1 and the arithmetic wraps), and the unsigned
 // comparisons with the limits are signed ones with both sides offset by
-// 2^31.  Sums and N * p stay below 2^15, so the squares of the sums and the
-// products N * p are exact in 16-bit multiplies.  The line test's sums
+// 2^31.  Sums and N * p stay below 2^15, so they are exact in 16-bit lanes,
+// sixteen pixels to a vector, and the squares of the sums are exact in
+// 16-bit multiplies.  The line test's sums
 // lie within +-6 * 255 and are exact in signed 16-bit lanes.
 #include "filters/base/ClassifyAvx2.h"
 
@@ -21,26 +22,38 @@ namespace vrx {
 
 namespace {
 
-constexpr uint32_t kLanes = 8;
+constexpr uint32_t kLanes = 16;  // pixels per step
+constexpr uint32_t kHalf = 8;    // pixels per 32-bit vector
 constexpr uint32_t kSignOffset = 0x80000000u;  // turns unsigned order into signed order
+constexpr int kWordOrder = 0xD8;  // quarters 0, 2, 1, 3: packed halves back in column order
 
+// A window's statistics of sixteen columns: the sums in 16-bit lanes, the
+// deviations in two vectors of eight 32-bit lanes.
 struct WindowLanes {
-    __m256i sum;        // sum of gray levels
-    __m256i offsetDev;  // N * sum of squares - sum^2, offset by 2^31
+    __m256i sum;           // sum of gray levels
+    __m256i offsetDev[2];  // N * sum of squares - sum^2, offset by 2^31
 };
 
-VRX_TARGET_AVX2 inline __m256i Load(const uint32_t* p) {
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-}
+VRX_TARGET_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 
 VRX_TARGET_AVX2 inline __m256i Splat(uint32_t v) { return _mm256_set1_epi32(static_cast<int32_t>(v)); }
 
-// Eight pixels' gray levels (or line flags) as 32-bit lanes.
-VRX_TARGET_AVX2 inline __m256i EightBytes(const uint8_t* p) {
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+VRX_TARGET_AVX2 inline __m256i SplatWord(int16_t v) { return _mm256_set1_epi16(v); }
+
+// Sixteen gray levels (or line flags) from `p` as 16-bit lanes.
+VRX_TARGET_AVX2 inline __m256i SixteenLevels(const uint8_t* p) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
 
-// Sum of the 2 * Reach + 1 column sums centred on each of eight columns.
+// Sums of the 2 * Reach + 1 column sums centred on each of sixteen columns
+// (16-bit sums) or eight (32-bit sums).
+template <uint32_t Reach>
+VRX_TARGET_AVX2 inline __m256i WindowSum(const uint16_t* centre) {
+    __m256i s = Load(centre - Reach);
+    for (uint32_t d = 1; d <= 2 * Reach; ++d) s = _mm256_add_epi16(s, Load(centre - Reach + d));
+    return s;
+}
+
 template <uint32_t Reach>
 VRX_TARGET_AVX2 inline __m256i WindowSum(const uint32_t* centre) {
     __m256i s = Load(centre - Reach);
@@ -49,82 +62,108 @@ VRX_TARGET_AVX2 inline __m256i WindowSum(const uint32_t* centre) {
 }
 
 template <uint32_t Reach>
-VRX_TARGET_AVX2 inline WindowLanes Window(const uint32_t* sums, const uint32_t* squareSums) {
+VRX_TARGET_AVX2 inline WindowLanes Window(const uint16_t* sums, const uint32_t* squareSums) {
     constexpr uint32_t kArea = (2 * Reach + 1) * (2 * Reach + 1);
-    const __m256i sum = WindowSum<Reach>(sums);
-    const __m256i squares = WindowSum<Reach>(squareSums);
-    const __m256i sumSquared = _mm256_madd_epi16(sum, sum);  // the high halves are zero
-    const __m256i dev = _mm256_sub_epi32(_mm256_mullo_epi32(squares, Splat(kArea)), sumSquared);
-    return {sum, _mm256_xor_si256(dev, Splat(kSignOffset))};
+    WindowLanes w;
+    w.sum = WindowSum<Reach>(sums);
+    const __m256i halves[2] = {_mm256_cvtepu16_epi32(_mm256_castsi256_si128(w.sum)),
+                               _mm256_cvtepu16_epi32(_mm256_extracti128_si256(w.sum, 1))};
+    for (uint32_t h = 0; h < 2; ++h) {
+        const __m256i squares = WindowSum<Reach>(squareSums + h * kHalf);
+        const __m256i sumSquared = _mm256_madd_epi16(halves[h], halves[h]);  // the high halves are zero
+        const __m256i dev = _mm256_sub_epi32(_mm256_mullo_epi32(squares, Splat(kArea)), sumSquared);
+        w.offsetDev[h] = _mm256_xor_si256(dev, Splat(kSignOffset));
+    }
+    return w;
 }
 
 VRX_TARGET_AVX2 inline __m256i OffsetLimit(uint32_t limit) { return Splat(limit ^ kSignOffset); }
 
-// All ones where dev < limit (unsigned); `limit` is offset like the deviation.
-VRX_TARGET_AVX2 inline __m256i Below(const WindowLanes& w, __m256i offsetLimit) {
-    return _mm256_cmpgt_epi32(offsetLimit, w.offsetDev);
+// All ones where a deviation of half h < limit (unsigned); `limit` is
+// offset like the deviation.
+VRX_TARGET_AVX2 inline __m256i Below(const WindowLanes& w, uint32_t h, __m256i offsetLimit) {
+    return _mm256_cmpgt_epi32(offsetLimit, w.offsetDev[h]);
+}
+
+// Two vectors of 32-bit masks as one of sixteen 16-bit masks, in column order.
+VRX_TARGET_AVX2 inline __m256i Words(__m256i low, __m256i high) {
+    return _mm256_permute4x64_epi64(_mm256_packs_epi32(low, high), kWordOrder);
 }
 
 // All ones where area * p < the window's sum.
-VRX_TARGET_AVX2 inline __m256i Darker(const WindowLanes& w, __m256i gray, uint32_t area) {
-    return _mm256_cmpgt_epi32(w.sum, _mm256_mullo_epi16(gray, Splat(area)));
+VRX_TARGET_AVX2 inline __m256i Darker(const WindowLanes& w, __m256i gray, int16_t area) {
+    return _mm256_cmpgt_epi16(w.sum, _mm256_mullo_epi16(gray, SplatWord(area)));
 }
 
-// Eight codes (one per 32-bit lane, at most 11) into eight bytes.
+// Sixteen codes (one per 16-bit lane, at most 11) into sixteen bytes.
 VRX_TARGET_AVX2 inline void StoreCodes(__m256i codes, uint8_t* out) {
-    const __m128i words = _mm_packus_epi32(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(words, words));
+    const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(codes), _mm256_extracti128_si256(codes, 1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+}
+
+struct OffsetLimits {
+    __m256i low3, low5, low7, high3, high5, high7, detail;
+};
+
+// The flat, medium and not-detailed masks of sixteen pixels, from their
+// deviations in 32-bit lanes.
+template <uint32_t SelectedReach>
+VRX_TARGET_AVX2 inline void VarianceCases(const WindowLanes& w3, const WindowLanes& w5, const WindowLanes& w7,
+                                          const OffsetLimits& l, __m256i& flat, __m256i& medium,
+                                          __m256i& notDetailed) {
+    const WindowLanes& selected = SelectedReach == 1 ? w3 : SelectedReach == 2 ? w5 : w7;
+    __m256i f[2], m[2], n[2];
+    for (uint32_t h = 0; h < 2; ++h) {
+        f[h] = _mm256_or_si256(_mm256_or_si256(Below(w3, h, l.low3), Below(w5, h, l.low5)), Below(w7, h, l.low7));
+        m[h] = _mm256_or_si256(_mm256_or_si256(Below(w3, h, l.high3), Below(w5, h, l.high5)),
+                               Below(w7, h, l.high7));
+        n[h] = Below(selected, h, l.detail);
+    }
+    flat = Words(f[0], f[1]);
+    medium = Words(m[0], m[1]);
+    notDetailed = Words(n[0], n[1]);
 }
 
 template <uint32_t SelectedReach>
 VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray, uint32_t width,
                                const ClassLimits& lim, uint8_t* codes) {
-    const __m256i low3 = OffsetLimit(lim.low3), low5 = OffsetLimit(lim.low5), low7 = OffsetLimit(lim.low7);
-    const __m256i high3 = OffsetLimit(lim.high3), high5 = OffsetLimit(lim.high5), high7 = OffsetLimit(lim.high7);
-    const __m256i detail = OffsetLimit(lim.detail);
-    const __m256i flatCode = Splat(kClassFlat), mediumCode = Splat(kClassMediumLight);
-    const __m256i highCode = Splat(kClassHighLight), detailOffset = Splat(kClassDetailOffset);
-    const __m256i flatDetailStep = Splat(kClassFlatDetailLight - kClassFlat);
-    const __m256i one = Splat(1);
+    const OffsetLimits limits{OffsetLimit(lim.low3),  OffsetLimit(lim.low5),  OffsetLimit(lim.low7),
+                              OffsetLimit(lim.high3), OffsetLimit(lim.high5), OffsetLimit(lim.high7),
+                              OffsetLimit(lim.detail)};
+    const __m256i flatCode = SplatWord(kClassFlat), mediumCode = SplatWord(kClassMediumLight);
+    const __m256i highCode = SplatWord(kClassHighLight), detailOffset = SplatWord(kClassDetailOffset);
+    const __m256i flatDetailStep = SplatWord(kClassFlatDetailLight - kClassFlat);
+    const __m256i one = SplatWord(1);
     // Local copies: a vector store may alias any object, so pointers read
     // from `columns` would be reloaded after every store.
-    const uint32_t *sums1 = columns.Sums(1), *sums2 = columns.Sums(2), *sums3 = columns.Sums(3);
+    const uint16_t *sums1 = columns.Sums(1), *sums2 = columns.Sums(2), *sums3 = columns.Sums(3);
     const uint32_t *squares1 = columns.Squares(1), *squares2 = columns.Squares(2), *squares3 = columns.Squares(3);
     uint32_t x = 0;
     for (; x + kLanes <= width; x += kLanes) {
         const WindowLanes w3 = Window<1>(sums1 + x, squares1 + x);
         const WindowLanes w5 = Window<2>(sums2 + x, squares2 + x);
         const WindowLanes w7 = Window<3>(sums3 + x, squares3 + x);
-        const WindowLanes& selected = SelectedReach == 1 ? w3 : SelectedReach == 2 ? w5 : w7;
-        const __m256i p = EightBytes(gray + x);
-        const __m256i line = EightBytes(codes + x);
-        const __m256i flat = _mm256_or_si256(_mm256_or_si256(Below(w3, low3), Below(w5, low5)), Below(w7, low7));
-        const __m256i medium =
-            _mm256_or_si256(_mm256_or_si256(Below(w3, high3), Below(w5, high5)), Below(w7, high7));
-        const __m256i notDetailed = Below(selected, detail);
+        __m256i flat, medium, notDetailed;
+        VarianceCases<SelectedReach>(w3, w5, w7, limits, flat, medium, notDetailed);
+        const __m256i p = SixteenLevels(gray + x);
+        const __m256i line = SixteenLevels(codes + x);
         const __m256i darker3 = Darker(w3, p, kArea3), darker5 = Darker(w5, p, kArea5);
         const __m256i darker7 = Darker(w7, p, kArea7);
         const __m256i darkerSelected = SelectedReach == 1 ? darker3 : SelectedReach == 2 ? darker5 : darker7;
         const __m256i lift = _mm256_andnot_si256(notDetailed, detailOffset);
         // A mask is 0 or -1, so subtracting one adds 0 or 1.
-        const __m256i flatCase = _mm256_add_epi32(
-            flatCode, _mm256_andnot_si256(notDetailed, _mm256_sub_epi32(flatDetailStep, darkerSelected)));
-        const __m256i mediumCase = _mm256_sub_epi32(_mm256_add_epi32(mediumCode, lift), darker3);
+        const __m256i flatCase = _mm256_add_epi16(
+            flatCode, _mm256_andnot_si256(notDetailed, _mm256_sub_epi16(flatDetailStep, darkerSelected)));
+        const __m256i mediumCase = _mm256_sub_epi16(_mm256_add_epi16(mediumCode, lift), darker3);
         const __m256i darkerThanAll = _mm256_and_si256(_mm256_and_si256(darker3, darker5), darker7);
         const __m256i darkOrLine = _mm256_or_si256(_mm256_and_si256(darkerThanAll, one), line);
-        const __m256i highCase = _mm256_add_epi32(_mm256_add_epi32(highCode, lift), darkOrLine);
+        const __m256i highCase = _mm256_add_epi16(_mm256_add_epi16(highCode, lift), darkOrLine);
         const __m256i code = _mm256_blendv_epi8(_mm256_blendv_epi8(highCase, mediumCase, medium), flatCase, flat);
         StoreCodes(code, codes + x);
     }
     return x;
 }
 
-// Sixteen gray levels from `p` as 16-bit lanes.
-VRX_TARGET_AVX2 inline __m256i SixteenLevels(const uint8_t* p) {
-    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
-}
-
-VRX_TARGET_AVX2 inline __m256i SplatWord(int16_t v) { return _mm256_set1_epi16(v); }
 
 // All ones where the line across (sum of the sides minus twice the middle)
 // or its bend fails the test.
@@ -139,11 +178,10 @@ VRX_TARGET_AVX2 inline __m256i FailsLine(__m256i sides, __m256i middle, __m256i 
 
 VRX_TARGET_AVX2 uint32_t LineFlagsAvx2(const uint8_t* above, const uint8_t* row, const uint8_t* below,
                                        uint32_t width, const LineTest& test, uint8_t* flags) {
-    constexpr uint32_t kWordLanes = 16;
     const __m256i contrast = SplatWord(test.contrast), curveMin = SplatWord(test.curveMin);
     const __m256i curveMax = SplatWord(test.curveMax), one = SplatWord(1);
     uint32_t x = 1;
-    for (; x + kWordLanes < width; x += kWordLanes) {
+    for (; x + kLanes < width; x += kLanes) {
         const __m256i a = SixteenLevels(above + x - 1), b = SixteenLevels(above + x), c = SixteenLevels(above + x + 1);
         const __m256i d = SixteenLevels(row + x - 1), e = SixteenLevels(row + x), f = SixteenLevels(row + x + 1);
         const __m256i g = SixteenLevels(below + x - 1), h = SixteenLevels(below + x), i = SixteenLevels(below + x + 1);

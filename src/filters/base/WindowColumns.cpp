@@ -20,9 +20,9 @@ namespace {
 constexpr uint32_t kCentre = kWindowReach;  // index of the page row itself among the window's rows
 
 struct ColumnRows {
-    uint32_t* __restrict sum1;
-    uint32_t* __restrict sum2;
-    uint32_t* __restrict sum3;
+    uint16_t* __restrict sum1;
+    uint16_t* __restrict sum2;
+    uint16_t* __restrict sum3;
     uint32_t* __restrict square1;
     uint32_t* __restrict square2;
     uint32_t* __restrict square3;
@@ -36,9 +36,9 @@ void ColumnSums(const uint8_t* __restrict r0, const uint8_t* __restrict r1, cons
         const uint32_t a = r0[x], b = r1[x], c = r2[x], d = r3[x], e = r4[x], f = r5[x], g = r6[x];
         const uint32_t s1 = c + d + e;
         const uint32_t s2 = s1 + b + f;
-        out.sum1[x] = s1;
-        out.sum2[x] = s2;
-        out.sum3[x] = s2 + a + g;
+        out.sum1[x] = static_cast<uint16_t>(s1);
+        out.sum2[x] = static_cast<uint16_t>(s2);
+        out.sum3[x] = static_cast<uint16_t>(s2 + a + g);
         const uint32_t q1 = c * c + d * d + e * e;
         const uint32_t q2 = q1 + b * b + f * f;
         out.square1[x] = q1;
@@ -52,40 +52,63 @@ VRX_TARGET_AVX2 inline __m256i EightLevels(const uint8_t* row, size_t x) {
     return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
 }
 
-VRX_TARGET_AVX2 inline void Store(uint32_t* out, size_t x, __m256i v) {
+VRX_TARGET_AVX2 inline __m256i SixteenLevels(const uint8_t* row, size_t x) {
+    return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
+}
+
+template <typename Sum>
+VRX_TARGET_AVX2 inline void Store(Sum* out, size_t x, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
 }
 
 VRX_TARGET_AVX2 inline __m256i Square(__m256i v) { return _mm256_mullo_epi16(v, v); }
 
-// ColumnSums of the first columns, eight at a time; returns the columns done.
+// ColumnSums of the first columns, sixteen at a time: the sums of gray
+// levels in 16-bit lanes, those of squares in two halves of 32-bit lanes.
+// Returns the columns done.
 VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, const ColumnRows& out) {
-    constexpr uint32_t kLanes = 8;
+    constexpr uint32_t kLanes = 16, kHalf = 8;
     // Local copies: a vector store may alias any object, so pointers read
     // through references would be reloaded after every store.
     const uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4], *r5 = rows[5],
                   *r6 = rows[6];
-    uint32_t *sum1 = out.sum1, *sum2 = out.sum2, *sum3 = out.sum3;
+    uint16_t *sum1 = out.sum1, *sum2 = out.sum2, *sum3 = out.sum3;
     uint32_t *square1 = out.square1, *square2 = out.square2, *square3 = out.square3;
     uint32_t x = 0;
     for (; x + kLanes <= width; x += kLanes) {
-        const __m256i a = EightLevels(r0, x), b = EightLevels(r1, x), c = EightLevels(r2, x);
-        const __m256i d = EightLevels(r3, x), e = EightLevels(r4, x), f = EightLevels(r5, x);
-        const __m256i g = EightLevels(r6, x);
-        const __m256i s1 = _mm256_add_epi32(_mm256_add_epi32(c, d), e);
-        const __m256i s2 = _mm256_add_epi32(s1, _mm256_add_epi32(b, f));
-        Store(sum1, x, s1);
-        Store(sum2, x, s2);
-        Store(sum3, x, _mm256_add_epi32(s2, _mm256_add_epi32(a, g)));
-        const __m256i q1 = _mm256_add_epi32(_mm256_add_epi32(Square(c), Square(d)), Square(e));
-        const __m256i q2 = _mm256_add_epi32(q1, _mm256_add_epi32(Square(b), Square(f)));
-        Store(square1, x, q1);
-        Store(square2, x, q2);
-        Store(square3, x, _mm256_add_epi32(q2, _mm256_add_epi32(Square(a), Square(g))));
+        {
+            const __m256i a = SixteenLevels(r0, x), b = SixteenLevels(r1, x), c = SixteenLevels(r2, x);
+            const __m256i d = SixteenLevels(r3, x), e = SixteenLevels(r4, x), f = SixteenLevels(r5, x);
+            const __m256i g = SixteenLevels(r6, x);
+            const __m256i s1 = _mm256_add_epi16(_mm256_add_epi16(c, d), e);
+            const __m256i s2 = _mm256_add_epi16(s1, _mm256_add_epi16(b, f));
+            Store(sum1, x, s1);
+            Store(sum2, x, s2);
+            Store(sum3, x, _mm256_add_epi16(s2, _mm256_add_epi16(a, g)));
+        }
+        for (size_t h = x; h < x + kLanes; h += kHalf) {
+            const __m256i a = EightLevels(r0, h), b = EightLevels(r1, h), c = EightLevels(r2, h);
+            const __m256i d = EightLevels(r3, h), e = EightLevels(r4, h), f = EightLevels(r5, h);
+            const __m256i g = EightLevels(r6, h);
+            const __m256i q1 = _mm256_add_epi32(_mm256_add_epi32(Square(c), Square(d)), Square(e));
+            const __m256i q2 = _mm256_add_epi32(q1, _mm256_add_epi32(Square(b), Square(f)));
+            Store(square1, h, q1);
+            Store(square2, h, q2);
+            Store(square3, h, _mm256_add_epi32(q2, _mm256_add_epi32(Square(a), Square(g))));
+        }
     }
     return x;
 }
 #endif
+
+// Entries leftEnd .. at - 1 repeat entry `at` and entries at + columns ..
+// rightEnd - 1 the entry before them.
+template <typename Sum>
+void RepeatEdges(Sum* row, ptrdiff_t at, uint32_t columns, ptrdiff_t leftEnd, ptrdiff_t rightEnd) {
+    for (ptrdiff_t i = leftEnd; i < at; ++i) row[i] = row[at];
+    const ptrdiff_t last = at + columns - 1;
+    for (ptrdiff_t i = last + 1; i < rightEnd; ++i) row[i] = row[last];
+}
 
 }  // namespace
 
@@ -95,7 +118,7 @@ void WindowColumns::Fill(const WindowRows& rows, uint32_t first, uint32_t count)
     const uint32_t from = first >= kWindowReach ? first - kWindowReach : 0;
     const uint32_t to = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{first} + count + kWindowReach, width_));
     const ptrdiff_t at = static_cast<ptrdiff_t>(from) - static_cast<ptrdiff_t>(first);  // entry of column `from`
-    uint32_t* sums[kWindowCount];
+    uint16_t* sums[kWindowCount];
     uint32_t* squares[kWindowCount];
     for (uint32_t reach = 1; reach <= kWindowCount; ++reach) {
         sums[reach - 1] = Row(sums_, reach) + at;
@@ -114,7 +137,7 @@ void WindowColumns::Fill(const WindowRows& rows, uint32_t first, uint32_t count)
 #endif
     if (done < columns) {
         const uint32_t x = from + done;
-        const auto skip = [done](uint32_t* row) { return row + done; };
+        const auto skip = [done](auto* row) { return row + done; };
         RunPixelLoop<ColumnSums>(rows[0] + x, rows[1] + x, rows[2] + x, rows[3] + x, rows[4] + x, rows[5] + x,
                                  rows[6] + x, columns - done,
                                  ColumnRows{skip(out.sum1), skip(out.sum2), skip(out.sum3), skip(out.square1),
@@ -124,11 +147,8 @@ void WindowColumns::Fill(const WindowRows& rows, uint32_t first, uint32_t count)
     const ptrdiff_t leftEnd = -static_cast<ptrdiff_t>(kWindowReach);
     const ptrdiff_t rightEnd = static_cast<ptrdiff_t>(count + kWindowReach);
     for (uint32_t w = 0; w < kWindowCount; ++w) {
-        for (uint32_t* row : {Row(sums_, w + 1), Row(squares_, w + 1)}) {
-            for (ptrdiff_t i = leftEnd; i < at; ++i) row[i] = row[at];
-            const ptrdiff_t last = at + columns - 1;
-            for (ptrdiff_t i = last + 1; i < rightEnd; ++i) row[i] = row[last];
-        }
+        RepeatEdges(Row(sums_, w + 1), at, columns, leftEnd, rightEnd);
+        RepeatEdges(Row(squares_, w + 1), at, columns, leftEnd, rightEnd);
     }
 }
 

@@ -9,8 +9,10 @@
 // its edges, so that a window's sum at column x is the plain sum of its
 // 2r + 1 neighbouring column sums.  A piece is at most kPieceColumns wide,
 // so that its sums stay in the processor's first-level cache between being
-// written and being read.  Every value is an exact integer far below 2^32, so the
-// window sums equal those of any other arrangement of the same pixels.
+// written and being read.  Every value is an exact integer, so the window
+// sums equal those of any other arrangement of the same pixels; a column
+// sum of gray levels is at most 7 x 255 and is kept in 16 bits, and so is
+// a window's sum of them (at most 49 x 255).
 #pragma once
 
 #include <cstddef>
@@ -32,7 +34,7 @@ public:
     // Entries that each of the two buffers holds for a page `width` wide.
     static size_t Entries(uint32_t width) { return kWindowCount * RowLength(width); }
 
-    WindowColumns(uint32_t* sums, uint32_t* squares, uint32_t width) : sums_(sums), squares_(squares), width_(width) {}
+    WindowColumns(uint16_t* sums, uint32_t* squares, uint32_t width) : sums_(sums), squares_(squares), width_(width) {}
 
     // Column sums of the window of `rows` for the page columns first ..
     // first + count - 1 (count at most kPieceColumns) and their margins.
@@ -41,18 +43,19 @@ public:
     // Column sums of the window of `reach` (1 to 3) of the piece last
     // filled: entry i is column first + i, for -kWindowReach <= i <
     // count + kWindowReach.
-    const uint32_t* Sums(uint32_t reach) const { return Row(sums_, reach); }
+    const uint16_t* Sums(uint32_t reach) const { return Row(sums_, reach); }
     const uint32_t* Squares(uint32_t reach) const { return Row(squares_, reach); }
 
 private:
     static size_t RowLength(uint32_t width) {
         return static_cast<size_t>(width < kPieceColumns ? width : kPieceColumns) + 2 * kWindowReach;
     }
-    uint32_t* Row(uint32_t* base, uint32_t reach) const {
+    template <typename Sum>
+    Sum* Row(Sum* base, uint32_t reach) const {
         return base + (reach - 1) * RowLength(width_) + kWindowReach;
     }
 
-    uint32_t* sums_;
+    uint16_t* sums_;
     uint32_t* squares_;
     uint32_t width_;
 };
