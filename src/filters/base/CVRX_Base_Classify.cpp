@@ -12,6 +12,7 @@
 // at the processor's level (toolkit/RowLoops.h).
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "filters/base/CVRX_Base.h"
 #include "filters/base/ClassRules.h"
@@ -51,27 +52,25 @@ VRX_PIXEL_LOOP void WindowStatistics(const uint16_t* __restrict sums, const uint
     }
 }
 
-// The line test of every pixel of a row into `flags` (1 = line pixel),
-// the inner columns from `first` (at least 1) on.  Neighbours beyond the
-// page are the pixel's own row or column: the caller passes the row itself
-// as `above` on the first row and as `below` on the last, and the first and
-// last columns repeat themselves here.
+// The line test of the pixels `from` .. `to` - 1 of a row into `flags`
+// (1 = line pixel).  Neighbours beyond the page are the pixel's own row or
+// column: the caller passes the row itself as `above` on the first row and
+// as `below` on the last, and the first and last columns repeat themselves
+// here.
 VRX_PIXEL_LOOP
 void LineFlags(const uint8_t* __restrict above, const uint8_t* __restrict row, const uint8_t* __restrict below,
-               uint32_t width, uint32_t first, LineTest test, uint8_t* __restrict flags) {
+               uint32_t width, uint32_t from, uint32_t to, LineTest test, uint8_t* __restrict flags) {
     const auto at = [&](uint32_t x, uint32_t l, uint32_t r) {
         return static_cast<uint8_t>(test(above[l], above[x], above[r], row[l], row[x], row[r], below[l], below[x],
                                          below[r]));
     };
-    if (width == 1) {
-        flags[0] = at(0, 0, 0);
-        return;
-    }
-    flags[0] = at(0, 0, 1);
-    for (size_t x = first; x + 1 < width; ++x)
+    const uint32_t last = width - 1;
+    size_t x = from;
+    if (x == 0 && to > 0) flags[x++] = at(0, 0, last > 0 ? 1 : 0);
+    for (const size_t innerEnd = std::min(to, last); x < innerEnd; ++x)
         flags[x] = static_cast<uint8_t>(test(above[x - 1], above[x], above[x + 1], row[x - 1], row[x], row[x + 1],
                                              below[x - 1], below[x], below[x + 1]));
-    flags[width - 1] = at(width - 1, width - 2, width - 1);
+    if (last > 0 && to == width && x <= last) flags[last] = at(last, last - 1, last);
 }
 
 // Codes of one row from its window statistics; `codes` holds the row's
@@ -124,32 +123,45 @@ VRX_PIXEL_LOOP void PackCodes(const uint8_t* __restrict codes, uint32_t pairs, u
         classes[i] = static_cast<uint8_t>((codes[2 * i] << kNibbleBits) | codes[2 * i + 1]);
 }
 
+// The row with its first and last pixel repeated once beyond its ends.
+void PadRow(const uint8_t* row, uint32_t width, uint8_t* padded) {
+    padded[0] = row[0];
+    std::memcpy(padded + 1, row, width);
+    padded[width + 1] = row[width - 1];
+}
+
 // Classifies row y into `codes` (one byte per pixel) and packs them into
 // the class map.  The row is taken in pieces whose column sums stay in the
 // first-level cache.  With AVX2 the codes of most columns of a piece come
-// straight from its column sums; the rest, or the whole piece at the lower
-// levels, go through the row's statistics arrays.
+// straight from its column sums and the row padded at its ends
+// (`paddedRow`); the rest, or the whole piece at the lower levels, go
+// through the line flags and the row's statistics arrays.
 void ClassifyRow(CVRX_Base& b, const WindowRows& window, WindowColumns& columns, uint32_t y,
-                 const ClassLimits& lim, const uint32_t* sumSelected, uint8_t* codes) {
+                 const ClassLimits& lim, const uint32_t* sumSelected, uint8_t* codes, uint8_t* paddedRow) {
     const uint8_t* row = RowAt(b.srcPixels, b.srcRowBytes, y);
     const uint8_t* above = RowAt(b.srcPixels, b.srcRowBytes, y == 0 ? 0 : y - 1);
     const uint8_t* below = RowAt(b.srcPixels, b.srcRowBytes, y + 1 == b.height ? y : y + 1);
     const BaseParamBlock& p = b.baseParams;
     const LineTest test{p.lineContrast, p.lineCurveMin, p.lineCurveMax};
-    uint32_t lineFrom = 1;
 #ifdef VRX_AVX2_LOOPS
-    if (ActiveCpuLevel() == CpuLevel::kAvx2) lineFrom = LineFlagsAvx2(above, row, below, b.width, test, codes);
+    const bool avx2 = ActiveCpuLevel() == CpuLevel::kAvx2;
+#else
+    constexpr bool avx2 = false;
 #endif
-    RunPixelLoop<LineFlags>(above, row, below, b.width, lineFrom, test, codes);
+    if (avx2)
+        PadRow(row, b.width, paddedRow);
+    else
+        RunPixelLoop<LineFlags>(above, row, below, b.width, 0, b.width, test, codes);
     for (uint32_t first = 0; first < b.width; first += WindowColumns::kPieceColumns) {
         const uint32_t count = std::min(WindowColumns::kPieceColumns, b.width - first);
         columns.Fill(window, first, count);
         uint32_t done = 0;
 #ifdef VRX_AVX2_LOOPS
-        if (ActiveCpuLevel() == CpuLevel::kAvx2) done = RowCodesAvx2(columns, row + first, count, lim, codes + first);
+        if (avx2) done = RowCodesAvx2(columns, paddedRow + 1 + first, count, lim, test, codes + first);
 #endif
         if (done == count) continue;
         const uint32_t x = first + done;
+        if (avx2) RunPixelLoop<LineFlags>(above, row, below, b.width, x, first + count, test, codes);
         RowStatistics(columns, first, x, count - done, b);
         RunPixelLoop<RowCodes>(row + x, b.sum3.get() + x, b.sum5.get() + x, b.sum7.get() + x, b.dev3.get() + x,
                                b.dev5.get() + x, b.dev7.get() + x, b.activeDev + x, sumSelected + x, lim,
@@ -170,8 +182,10 @@ Result CVRX_Base::ClassifyPixels() {
     if (!sumTable.Allocate(tableEntries) || !squareTable.Allocate(tableEntries)) return kOutOfMemory;
     for (WorkBuffer<uint32_t>* rowArray : {&dev3, &dev5, &dev7, &sum3, &sum5, &sum7})
         if (!rowArray->Allocate(width)) return kOutOfMemory;
-    WorkBuffer<uint8_t> rowCodes;  // the current row's codes, one byte each, before packing
-    if (!rowCodes.Allocate(width)) return kOutOfMemory;
+    // The current row's codes, one byte each, before packing, then the row
+    // padded at its ends.
+    WorkBuffer<uint8_t> rowWork;
+    if (!rowWork.Allocate(2 * size_t{width} + 2)) return kOutOfMemory;
 
     ClassLimits lim;
     const uint32_t* sumSelected = nullptr;
@@ -200,7 +214,7 @@ Result CVRX_Base::ClassifyPixels() {
         for (uint32_t k = 0; k < kWindowRows; ++k)
             window[k] = RowAt(srcPixels, srcRowBytes,
                               ClampedRow(static_cast<int64_t>(y) + k - kWindowReach, height));
-        ClassifyRow(*this, window, columns, y, lim, sumSelected, rowCodes.get());
+        ClassifyRow(*this, window, columns, y, lim, sumSelected, rowWork.get(), rowWork.get() + width);
     }
     ClearBorderClasses();
     sumTable.Reset();

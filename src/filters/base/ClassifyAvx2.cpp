@@ -1,13 +1,19 @@
-// The classification row loops with AVX2 (see ClassifyAvx2.h).
+// The classification row loop with AVX2 (see ClassifyAvx2.h).
 //
 // A window's sum at a column is the sum of its 2r + 1 neighbouring column
-// sums, read with unaligned loads.  The deviations are exact in 32 bits
-// (they lie in 0 .. 2^32 - 1 and the arithmetic wraps), and the unsigned
-// comparisons with the limits are signed ones with both sides offset by
-// 2^31.  Sums and N * p stay below 2^15, so they are exact in 16-bit lanes,
-// sixteen pixels to a vector, and the squares of the sums are exact in
-// 16-bit multiplies.  The line test's sums
-// lie within +-6 * 255 and are exact in signed 16-bit lanes.
+// sums, read with unaligned loads.  Sums of gray levels and N * p stay below
+// 2^15, so they are exact in 16-bit lanes, sixteen pixels to a vector, and
+// the squares of the sums are exact in 16-bit multiplies.  A deviation
+// N * sum of squares - sum^2 is at most N * N * 255^2 = 156,125,025 for the
+// 7x7 window, so it is exact in signed 32-bit lanes, and a limit of 2^31 or
+// more, which every deviation lies below, may be taken as 2^31 - 1.
+//
+// The line test comes from the same sums: with C the column sum of the
+// pixel's three rows at its column, M the sum of its row's three pixels and
+// S the 3x3 sum, the second difference across a column is S - 3C, across a
+// row S - 3M, and the bends along them C - 3p and M - 3p.  The column sums
+// repeat the edge columns and rows like the test's neighbourhood, and every
+// value lies within +-6 x 255, exact in signed 16-bit lanes.
 #include "filters/base/ClassifyAvx2.h"
 
 #ifdef VRX_AVX2_LOOPS
@@ -15,6 +21,7 @@
 #include <immintrin.h>
 
 #include <cstddef>
+#include <limits>
 
 #include "filters/base/ClassMap.h"
 
@@ -22,16 +29,16 @@ namespace vrx {
 
 namespace {
 
-constexpr uint32_t kLanes = 16;  // pixels per step
-constexpr uint32_t kHalf = 8;    // pixels per 32-bit vector
-constexpr uint32_t kSignOffset = 0x80000000u;  // turns unsigned order into signed order
+constexpr uint32_t kLanes = 16;   // pixels per step
+constexpr uint32_t kHalf = 8;     // pixels per vector of 32-bit lanes
 constexpr int kWordOrder = 0xD8;  // quarters 0, 2, 1, 3: packed halves back in column order
+constexpr int16_t kTimesThree = 3;
 
 // A window's statistics of sixteen columns: the sums in 16-bit lanes, the
 // deviations in two vectors of eight 32-bit lanes.
 struct WindowLanes {
-    __m256i sum;           // sum of gray levels
-    __m256i offsetDev[2];  // N * sum of squares - sum^2, offset by 2^31
+    __m256i sum;     // sum of gray levels
+    __m256i dev[2];  // N * sum of squares - sum^2
 };
 
 VRX_TARGET_AVX2 inline __m256i Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
@@ -40,7 +47,7 @@ VRX_TARGET_AVX2 inline __m256i Splat(uint32_t v) { return _mm256_set1_epi32(stat
 
 VRX_TARGET_AVX2 inline __m256i SplatWord(int16_t v) { return _mm256_set1_epi16(v); }
 
-// Sixteen gray levels (or line flags) from `p` as 16-bit lanes.
+// Sixteen gray levels from `p` as 16-bit lanes.
 VRX_TARGET_AVX2 inline __m256i SixteenLevels(const uint8_t* p) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
 }
@@ -71,18 +78,21 @@ VRX_TARGET_AVX2 inline WindowLanes Window(const uint16_t* sums, const uint32_t* 
     for (uint32_t h = 0; h < 2; ++h) {
         const __m256i squares = WindowSum<Reach>(squareSums + h * kHalf);
         const __m256i sumSquared = _mm256_madd_epi16(halves[h], halves[h]);  // the high halves are zero
-        const __m256i dev = _mm256_sub_epi32(_mm256_mullo_epi32(squares, Splat(kArea)), sumSquared);
-        w.offsetDev[h] = _mm256_xor_si256(dev, Splat(kSignOffset));
+        w.dev[h] = _mm256_sub_epi32(_mm256_mullo_epi32(squares, Splat(kArea)), sumSquared);
     }
     return w;
 }
 
-VRX_TARGET_AVX2 inline __m256i OffsetLimit(uint32_t limit) { return Splat(limit ^ kSignOffset); }
+// A limit as a signed 32-bit lane that every deviation is below exactly
+// when it is below the limit.
+VRX_TARGET_AVX2 inline __m256i SignedLimit(uint32_t limit) {
+    constexpr auto kLargest = static_cast<uint32_t>(std::numeric_limits<int32_t>::max());
+    return Splat(limit < kLargest ? limit : kLargest);
+}
 
-// All ones where a deviation of half h < limit (unsigned); `limit` is
-// offset like the deviation.
-VRX_TARGET_AVX2 inline __m256i Below(const WindowLanes& w, uint32_t h, __m256i offsetLimit) {
-    return _mm256_cmpgt_epi32(offsetLimit, w.offsetDev[h]);
+// All ones where a deviation of half h is below `limit`.
+VRX_TARGET_AVX2 inline __m256i Below(const WindowLanes& w, uint32_t h, __m256i limit) {
+    return _mm256_cmpgt_epi32(limit, w.dev[h]);
 }
 
 // Two vectors of 32-bit masks as one of sixteen 16-bit masks, in column order.
@@ -101,16 +111,22 @@ VRX_TARGET_AVX2 inline void StoreCodes(__m256i codes, uint8_t* out) {
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
 }
 
-struct OffsetLimits {
+VRX_TARGET_AVX2 inline __m256i TimesThree(__m256i v) { return _mm256_mullo_epi16(v, SplatWord(kTimesThree)); }
+
+struct VectorLimits {
     __m256i low3, low5, low7, high3, high5, high7, detail;
+    __m256i lineContrast, curveMin, curveMax;
 };
 
 // The flat, medium and not-detailed masks of sixteen pixels, from their
 // deviations in 32-bit lanes.
+struct VarianceCases {
+    __m256i flat, medium, notDetailed;
+};
+
 template <uint32_t SelectedReach>
-VRX_TARGET_AVX2 inline void VarianceCases(const WindowLanes& w3, const WindowLanes& w5, const WindowLanes& w7,
-                                          const OffsetLimits& l, __m256i& flat, __m256i& medium,
-                                          __m256i& notDetailed) {
+VRX_TARGET_AVX2 inline VarianceCases Cases(const WindowLanes& w3, const WindowLanes& w5, const WindowLanes& w7,
+                                           const VectorLimits& l) {
     const WindowLanes& selected = SelectedReach == 1 ? w3 : SelectedReach == 2 ? w5 : w7;
     __m256i f[2], m[2], n[2];
     for (uint32_t h = 0; h < 2; ++h) {
@@ -119,17 +135,38 @@ VRX_TARGET_AVX2 inline void VarianceCases(const WindowLanes& w3, const WindowLan
                                Below(w7, h, l.high7));
         n[h] = Below(selected, h, l.detail);
     }
-    flat = Words(f[0], f[1]);
-    medium = Words(m[0], m[1]);
-    notDetailed = Words(n[0], n[1]);
+    return {Words(f[0], f[1]), Words(m[0], m[1]), Words(n[0], n[1])};
+}
+
+// All ones where a second difference across a line, or its bend along it,
+// fails the line test.
+VRX_TARGET_AVX2 inline __m256i FailsLine(__m256i across, __m256i bend, const VectorLimits& l) {
+    return _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpgt_epi16(l.lineContrast, across), _mm256_cmpgt_epi16(l.curveMin, bend)),
+        _mm256_cmpgt_epi16(bend, l.curveMax));
+}
+
+// 1 for a line pixel, else 0: `sum3` the 3x3 sums, `centreColumn` the
+// pixels' column sums over the three rows, `gray` the row at offsets -1, 0
+// and +1.
+VRX_TARGET_AVX2 inline __m256i LineFlags(__m256i sum3, __m256i centreColumn, __m256i left, __m256i p,
+                                         __m256i right, const VectorLimits& l) {
+    const __m256i centreRow = _mm256_add_epi16(_mm256_add_epi16(left, p), right);
+    const __m256i threeP = TimesThree(p);
+    const __m256i noColumn = FailsLine(_mm256_sub_epi16(sum3, TimesThree(centreColumn)),
+                                       _mm256_sub_epi16(centreColumn, threeP), l);
+    const __m256i noRow =
+        FailsLine(_mm256_sub_epi16(sum3, TimesThree(centreRow)), _mm256_sub_epi16(centreRow, threeP), l);
+    return _mm256_andnot_si256(_mm256_and_si256(noColumn, noRow), SplatWord(1));
 }
 
 template <uint32_t SelectedReach>
 VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray, uint32_t width,
-                               const ClassLimits& lim, uint8_t* codes) {
-    const OffsetLimits limits{OffsetLimit(lim.low3),  OffsetLimit(lim.low5),  OffsetLimit(lim.low7),
-                              OffsetLimit(lim.high3), OffsetLimit(lim.high5), OffsetLimit(lim.high7),
-                              OffsetLimit(lim.detail)};
+                               const ClassLimits& lim, const LineTest& test, uint8_t* codes) {
+    const VectorLimits limits{SignedLimit(lim.low3),      SignedLimit(lim.low5),     SignedLimit(lim.low7),
+                              SignedLimit(lim.high3),     SignedLimit(lim.high5),    SignedLimit(lim.high7),
+                              SignedLimit(lim.detail),    SplatWord(test.contrast),  SplatWord(test.curveMin),
+                              SplatWord(test.curveMax)};
     const __m256i flatCode = SplatWord(kClassFlat), mediumCode = SplatWord(kClassMediumLight);
     const __m256i highCode = SplatWord(kClassHighLight), detailOffset = SplatWord(kClassDetailOffset);
     const __m256i flatDetailStep = SplatWord(kClassFlatDetailLight - kClassFlat);
@@ -143,72 +180,36 @@ VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray
         const WindowLanes w3 = Window<1>(sums1 + x, squares1 + x);
         const WindowLanes w5 = Window<2>(sums2 + x, squares2 + x);
         const WindowLanes w7 = Window<3>(sums3 + x, squares3 + x);
-        __m256i flat, medium, notDetailed;
-        VarianceCases<SelectedReach>(w3, w5, w7, limits, flat, medium, notDetailed);
+        const VarianceCases cases = Cases<SelectedReach>(w3, w5, w7, limits);
         const __m256i p = SixteenLevels(gray + x);
-        const __m256i line = SixteenLevels(codes + x);
+        const __m256i line =
+            LineFlags(w3.sum, Load(sums1 + x), SixteenLevels(gray + x - 1), p, SixteenLevels(gray + x + 1), limits);
         const __m256i darker3 = Darker(w3, p, kArea3), darker5 = Darker(w5, p, kArea5);
         const __m256i darker7 = Darker(w7, p, kArea7);
         const __m256i darkerSelected = SelectedReach == 1 ? darker3 : SelectedReach == 2 ? darker5 : darker7;
-        const __m256i lift = _mm256_andnot_si256(notDetailed, detailOffset);
+        const __m256i lift = _mm256_andnot_si256(cases.notDetailed, detailOffset);
         // A mask is 0 or -1, so subtracting one adds 0 or 1.
         const __m256i flatCase = _mm256_add_epi16(
-            flatCode, _mm256_andnot_si256(notDetailed, _mm256_sub_epi16(flatDetailStep, darkerSelected)));
+            flatCode, _mm256_andnot_si256(cases.notDetailed, _mm256_sub_epi16(flatDetailStep, darkerSelected)));
         const __m256i mediumCase = _mm256_sub_epi16(_mm256_add_epi16(mediumCode, lift), darker3);
         const __m256i darkerThanAll = _mm256_and_si256(_mm256_and_si256(darker3, darker5), darker7);
         const __m256i darkOrLine = _mm256_or_si256(_mm256_and_si256(darkerThanAll, one), line);
         const __m256i highCase = _mm256_add_epi16(_mm256_add_epi16(highCode, lift), darkOrLine);
-        const __m256i code = _mm256_blendv_epi8(_mm256_blendv_epi8(highCase, mediumCase, medium), flatCase, flat);
+        const __m256i code =
+            _mm256_blendv_epi8(_mm256_blendv_epi8(highCase, mediumCase, cases.medium), flatCase, cases.flat);
         StoreCodes(code, codes + x);
     }
     return x;
 }
 
-
-// All ones where the line across (sum of the sides minus twice the middle)
-// or its bend fails the test.
-VRX_TARGET_AVX2 inline __m256i FailsLine(__m256i sides, __m256i middle, __m256i bend, __m256i contrast,
-                                         __m256i curveMin, __m256i curveMax) {
-    const __m256i across = _mm256_sub_epi16(sides, _mm256_add_epi16(middle, middle));
-    return _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi16(contrast, across), _mm256_cmpgt_epi16(curveMin, bend)),
-                           _mm256_cmpgt_epi16(bend, curveMax));
-}
-
 }  // namespace
 
-VRX_TARGET_AVX2 uint32_t LineFlagsAvx2(const uint8_t* above, const uint8_t* row, const uint8_t* below,
-                                       uint32_t width, const LineTest& test, uint8_t* flags) {
-    const __m256i contrast = SplatWord(test.contrast), curveMin = SplatWord(test.curveMin);
-    const __m256i curveMax = SplatWord(test.curveMax), one = SplatWord(1);
-    uint32_t x = 1;
-    for (; x + kLanes < width; x += kLanes) {
-        const __m256i a = SixteenLevels(above + x - 1), b = SixteenLevels(above + x), c = SixteenLevels(above + x + 1);
-        const __m256i d = SixteenLevels(row + x - 1), e = SixteenLevels(row + x), f = SixteenLevels(row + x + 1);
-        const __m256i g = SixteenLevels(below + x - 1), h = SixteenLevels(below + x), i = SixteenLevels(below + x + 1);
-        const __m256i twiceCentre = _mm256_add_epi16(e, e);
-        const __m256i bendAlongColumn = _mm256_sub_epi16(_mm256_add_epi16(b, h), twiceCentre);
-        const __m256i bendAlongRow = _mm256_sub_epi16(_mm256_add_epi16(d, f), twiceCentre);
-        const __m256i leftAndRight = _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(a, d), g),
-                                                      _mm256_add_epi16(_mm256_add_epi16(c, f), i));
-        const __m256i topAndBottom = _mm256_add_epi16(_mm256_add_epi16(_mm256_add_epi16(a, b), c),
-                                                      _mm256_add_epi16(_mm256_add_epi16(g, h), i));
-        const __m256i centreColumn = _mm256_add_epi16(_mm256_add_epi16(b, e), h);
-        const __m256i centreRow = _mm256_add_epi16(_mm256_add_epi16(d, e), f);
-        const __m256i noColumn = FailsLine(leftAndRight, centreColumn, bendAlongColumn, contrast, curveMin, curveMax);
-        const __m256i noRow = FailsLine(topAndBottom, centreRow, bendAlongRow, contrast, curveMin, curveMax);
-        const __m256i line = _mm256_andnot_si256(_mm256_and_si256(noColumn, noRow), one);
-        const __m128i bytes = _mm_packus_epi16(_mm256_castsi256_si128(line), _mm256_extracti128_si256(line, 1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(flags + x), bytes);
-    }
-    return x;
-}
-
 uint32_t RowCodesAvx2(const WindowColumns& columns, const uint8_t* gray, uint32_t width, const ClassLimits& lim,
-                      uint8_t* codes) {
+                      const LineTest& test, uint8_t* codes) {
     switch (lim.area) {
-        case kArea3: return Codes<1>(columns, gray, width, lim, codes);
-        case kArea5: return Codes<2>(columns, gray, width, lim, codes);
-        default: return Codes<3>(columns, gray, width, lim, codes);
+        case kArea3: return Codes<1>(columns, gray, width, lim, test, codes);
+        case kArea5: return Codes<2>(columns, gray, width, lim, test, codes);
+        default: return Codes<3>(columns, gray, width, lim, test, codes);
     }
 }
 

@@ -79,24 +79,35 @@ GrayPage Textured(uint32_t w, uint32_t h, uint32_t seed) {
 }
 
 TEST(ClassifyPixels, MatchesDirectWindowSums) {
+    enum Limits {
+        kScan,
+        kDetailBelowHigh,  // detail limit below the high limit: detailed medium and flat codes
+        kUpperHalf,        // limits times N^2 at or above 2^31, one of them wrapping past 2^32
+    };
     struct Case {
         uint32_t width, height;
         int16_t window;
-        bool detailBelowHigh;  // detail limit below the high limit: detailed medium and flat codes
+        Limits limits;
     };
     // Odd and even widths, pages shorter than a window, and wide pages whose
     // rows take many vector steps and a tail; each at every processor level.
-    const Case cases[] = {{37, 23, 0, false}, {36, 23, 1, true},    {13, 5, 2, false},   {1, 1, 0, true},
-                          {2, 3, 1, false},   {5000, 31, 2, false}, {5001, 29, 0, true}, {300, 40, 1, true}};
+    const Case cases[] = {{37, 23, 0, kScan},          {36, 23, 1, kDetailBelowHigh},  {13, 5, 2, kScan},
+                          {1, 1, 0, kDetailBelowHigh}, {2, 3, 1, kScan},               {5000, 31, 2, kScan},
+                          {5001, 29, 0, kDetailBelowHigh}, {300, 40, 1, kDetailBelowHigh}, {70, 20, 2, kUpperHalf},
+                          {70, 20, 1, kUpperHalf}};
     uint32_t counts[12] = {};
     vrxtest::ForEveryCpuLevel([&](CpuLevel) {
     for (const Case& c : cases) {
         const GrayPage page = Textured(c.width, c.height, c.width * 7 + c.height);
         BaseParamBlock params = ClassParams(c.window);
-        if (c.detailBelowHigh) {
+        if (c.limits == kDetailBelowHigh) {
             params.detailVariance = 60;
             params.highVariance = 400;
             params.lowVariance = 30;
+        } else if (c.limits == kUpperHalf) {
+            params.detailVariance = 1'000'000;  // x 2401 = 2,401,000,000; x 625 below 2^31
+            params.highVariance = 900'000;      // x 2401 = 2,160,900,000: every pixel is at most medium
+            params.lowVariance = 1'800'000;     // x 2401 wraps to 26,832,704
         }
         CVRX_Base base;
         base.baseParams = params;
