@@ -5,8 +5,14 @@
 // dark specks when bit 0 of the mode is set, light pin holes when bit 1 is.
 // Flipping one speck does not change which others are found.  A negative
 // limit removes nothing.
+//
+// The small-component finder decides run by run which components are small
+// and never builds the large ones; its row ring grows with the limit, so
+// beyond kMaxFinderArea pixels or kMaxFinderRingBytes the general labeling
+// finds the specks instead (the same ones).
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "toolkit/labeling/CLabelingBW.h"
+#include "toolkit/labeling/SmallComponentFinder.h"
 
 namespace vrx {
 
@@ -14,6 +20,9 @@ namespace {
 constexpr uint32_t kDarkSpecks = 1;   // mode bit: dark specks (labeling class 1) become light
 constexpr uint32_t kLightSpecks = 2;  // mode bit: light specks (class 0) become dark
 constexpr uint8_t kAllBits = 0xFF;
+// Largest limit, and largest row ring, for which the finder is used.
+constexpr uint32_t kMaxFinderArea = 64;
+constexpr size_t kMaxFinderRingBytes = size_t{8} << 20;
 
 // The labeling classes whose specks the mode removes; only those are labeled.
 uint32_t SpeckClasses(uint32_t mode) {
@@ -67,13 +76,33 @@ private:
     TImgRect<unsigned int> speck_;
     bool pending_ = false;
 };
+
+// Flips each component the small-component finder hands on.
+class RunFlipper : public SmallComponentSink {
+public:
+    RunFlipper(uint8_t* page, size_t rowBytes) : page_(page), rowBytes_(rowBytes) {}
+    void Take(uint32_t, uint32_t, const RunSpan* runs, size_t runCount) override {
+        for (size_t k = 0; k < runCount; ++k)
+            InvertRun(page_ + static_cast<size_t>(runs[k].row) * rowBytes_, runs[k].left, runs[k].right);
+    }
+
+private:
+    uint8_t* page_;
+    size_t rowBytes_;
+};
 }  // namespace
 
 Result CVRX_HDbin2::ReduceNoise() {
     if (noiseArea < 0) return kOk;
+    const auto limit = static_cast<uint32_t>(noiseArea);
+    const SmallComponentFinder finder(width, height, dstRowBytes, dstPixels);
+    if (limit <= kMaxFinderArea && finder.RingBytes(limit) <= kMaxFinderRingBytes) {
+        RunFlipper flipper(dstPixels, dstRowBytes);
+        return finder.Find(&flipper, limit, SpeckClasses(settings.NoiseReductionMode)) ? kOk : kOutOfMemory;
+    }
     const CLabelingBW labeling(width, height, dstRowBytes, dstPixels);
     SpeckFlipper specks(dstPixels, dstRowBytes);
-    if (!labeling.LabelSmallInPassing(&specks, static_cast<uint32_t>(noiseArea), SpeckClasses(settings.NoiseReductionMode), nullptr)) return kOutOfMemory;
+    if (!labeling.LabelSmallInPassing(&specks, limit, SpeckClasses(settings.NoiseReductionMode), nullptr)) return kOutOfMemory;
     specks.Finish();
     return kOk;
 }

@@ -1,10 +1,14 @@
 // Speck removal on 1-bit pages: size limit, colours by mode, bytes of runs.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "../../support/EveryCpuLevel.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
+#include "toolkit/labeling/CLabelingBW.h"
+#include "toolkit/labeling/TResultVector.h"
 
 namespace {
 
@@ -86,6 +90,45 @@ TEST(ReduceNoise, RunsInvertOnlyTheirOwnBits) {
     BitPage page(rows, 2);
     ASSERT_EQ(Reduce(page, 1, 30), vrx::kOk);
     for (uint8_t byte : page.bits) EXPECT_EQ(byte, 0xFF);
+}
+
+// The page with every component that LabelSmall finds of the mode's
+// classes inverted bit by bit.
+std::vector<uint8_t> FlippedByLabeling(const BitPage& page, uint32_t mode, uint32_t limit) {
+    vrx::ResultVector small;
+    EXPECT_TRUE(vrx::CLabelingBW(page.width, page.height, page.rowBytes, page.bits.data()).LabelSmall(&small, false, limit, nullptr));
+    std::vector<uint8_t> bits = page.bits;
+    for (const auto& speck : small) {
+        if ((mode & (speck.value == 1 ? 1u : 2u)) == 0) continue;
+        for (const vrx::RunSpan& run : speck.runs)
+            for (uint32_t x = run.left; x <= run.right; ++x) bits[run.row * page.rowBytes + x / 8] ^= static_cast<uint8_t>(0x80 >> (x % 8));
+    }
+    return bits;
+}
+
+TEST(ReduceNoise, RandomPagesAsTheLabelingFlipsThem) {
+    // Limits from 0 past the largest the small-component finder takes, so
+    // both ways of finding the specks are compared with the labeling.
+    vrxtest::ForEveryCpuLevel([](vrx::CpuLevel) {
+        std::mt19937 random(316);
+        for (int trial = 0; trial < 300; ++trial) {
+            const uint32_t width = 1 + random() % 130, height = 1 + random() % 70;
+            const uint32_t density = random() % 101;
+            std::vector<std::string> rows(height, std::string(width, '.'));
+            for (auto& row : rows)
+                for (char& p : row) p = random() % 100 < density ? '#' : '.';
+            BitPage page(rows, random() % 3);
+            for (uint32_t y = 0; y < height; ++y)  // bits after the row's pixels are the caller's
+                for (uint32_t x = width; x < page.rowBytes * 8; ++x)
+                    if (random() % 2) page.bits[y * page.rowBytes + x / 8] ^= static_cast<uint8_t>(0x80 >> (x % 8));
+            const uint32_t mode = 1 + random() % 3;
+            const int32_t limit = trial % 80;
+            const std::vector<uint8_t> expected = FlippedByLabeling(page, mode, static_cast<uint32_t>(limit));
+            ASSERT_EQ(Reduce(page, mode, limit), vrx::kOk);
+            EXPECT_EQ(page.bits, expected) << "trial " << trial << " " << width << "x" << height << " mode " << mode
+                                           << " limit " << limit;
+        }
+    });
 }
 
 }  // namespace
