@@ -1,8 +1,6 @@
 // Run boundaries of a 1-bit row, a byte or a word at a time (see BitRowScan.h).
 #include "toolkit/labeling/BitRowScan.h"
 
-#include <cstring>
-
 #include "toolkit/labeling/RowChangeWriter.h"
 
 namespace vrx {
@@ -10,20 +8,6 @@ namespace vrx {
 namespace {
 constexpr int32_t kBitsPerByte = 8;
 constexpr int32_t kWordBytes = 8;
-
-// Eight row bytes as one class word, the first in the top bits: one load
-// and a byte swap on a little-endian machine.
-inline uint64_t ClassWordOf(const uint8_t* p) {
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return __builtin_bswap64(word);
-#else
-    uint64_t word = 0;
-    for (int32_t k = 0; k < kWordBytes; ++k) word = (word << kBitsPerByte) | p[k];
-    return word;
-#endif
-}
 }  // namespace
 
 uint32_t ScanBitRow(const uint8_t* row, int32_t left, int32_t right, uint32_t* edges, uint32_t* firstValue) {

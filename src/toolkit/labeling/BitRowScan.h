@@ -13,8 +13,24 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace vrx {
+
+// Eight row bytes as one class word (bit 1 = class 0), the first byte in the
+// top bits: one load and a byte swap on a little-endian machine.
+inline uint64_t ClassWordOf(const uint8_t* p) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return __builtin_bswap64(word);
+#else
+    constexpr int kWordBytes = 8, kBitsPerByte = 8;
+    uint64_t word = 0;
+    for (int k = 0; k < kWordBytes; ++k) word = (word << kBitsPerByte) | p[k];
+    return word;
+#endif
+}
 
 // Writes `left`, the first column of every further run of columns
 // left..right (left <= right), then the end marker right + 1 into `edges`,

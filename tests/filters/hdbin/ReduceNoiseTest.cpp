@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../support/EveryCpuLevel.h"
+#include "EveryCpuLevel.h"
 #include "filters/hdbin/CVRX_HDbin2.h"
 #include "toolkit/labeling/CLabelingBW.h"
 #include "toolkit/labeling/TResultVector.h"
