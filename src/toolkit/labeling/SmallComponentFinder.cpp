@@ -9,19 +9,10 @@
 #include "platform/CountedHeap.h"
 #include "toolkit/labeling/BitRowScan.h"
 #include "toolkit/labeling/CLabeling.h"
-#include "toolkit/labeling/CRunList.h"
 
 namespace vrx {
 
 namespace {
-
-// What the pass knows of a run's component.
-enum RunState : uint8_t {
-    kUndecided = 0,
-    kLarge = 1,
-    kSmall = 2,
-    kVisiting = 3,  // reached by the search under way
-};
 
 // Rows of the ring beyond the maxCount rows a search may visit: the row
 // above the search's top and the row below its lowest.
@@ -31,6 +22,9 @@ constexpr size_t kVisitReserve = 64;
 constexpr uint32_t kWordColumns = 64;
 constexpr uint32_t kWordBytes = 8;
 constexpr uint32_t kBitsPerByte = 8;
+constexpr uint64_t kAllColumns = ~uint64_t{0};
+constexpr uint32_t kNoColumn = UINT32_MAX;
+constexpr uint32_t kClasses = 2;
 
 // The rows the ring holds for a limit of maxCount pixels on a page of
 // `height` rows (never more than the page and its margin).
@@ -38,50 +32,96 @@ uint32_t RingRowsFor(uint32_t maxCount, uint32_t height) {
     return static_cast<uint32_t>(std::min<uint64_t>(maxCount, height) + kRingMargin);
 }
 
-// Edge entries of one ring row: every run, the end marker and the scan slack.
-size_t EdgeEntriesFor(uint32_t width) { return static_cast<size_t>(width) + kRingMargin + CRunList::kScanSlack; }
 size_t WordsFor(uint32_t width) { return (static_cast<size_t>(width) + kWordColumns - 1) / kWordColumns; }
 
-// Bytes of one ring row: edges, states, change words and their counts.
-size_t RingRowBytes(uint32_t width) {
-    return EdgeEntriesFor(width) * sizeof(uint32_t) + width + WordsFor(width) * (sizeof(uint64_t) + sizeof(uint32_t));
-}
+// Words of one ring row: the columns of each class, the decided runs and
+// the runs of the search under way.
+constexpr size_t kArraysPerRow = kClasses + 2;
 
-inline uint32_t CountBits(uint64_t word) {
+inline uint32_t LeadingZeros(uint64_t word) {
 #if defined(__GNUC__)
-    return static_cast<uint32_t>(__builtin_popcountll(word));
+    return static_cast<uint32_t>(__builtin_clzll(word));
 #else
-    uint32_t bits = 0;
-    for (; word != 0; word &= word - 1) ++bits;
-    return bits;
+    uint32_t zeros = 0;
+    for (; (word >> (kWordColumns - 1)) == 0; word <<= 1) ++zeros;
+    return zeros;
 #endif
 }
 
-// One row of the ring: its runs (edges as ScanBitRow writes them), the state
-// of each, and the run starts as bits, so that the run holding a column is
-// found in constant time: `starts` bit 63 - k of word w is set when a run
-// starts at column 64 w + k, and `startsBefore`[w] counts the starts of the
-// words before w.
-struct RingRow {
-    uint32_t* edges;
-    uint8_t* states;
-    uint64_t* starts;
-    uint32_t* startsBefore;
-    uint32_t runs;
-    uint32_t firstValue;
+inline uint32_t TrailingZeros(uint64_t word) {
+#if defined(__GNUC__)
+    return static_cast<uint32_t>(__builtin_ctzll(word));
+#else
+    uint32_t zeros = 0;
+    for (; (word & 1u) == 0; word >>= 1) ++zeros;
+    return zeros;
+#endif
+}
 
-    // Index of the run that holds column c.
-    uint32_t RunAt(uint32_t c) const {
-        const uint32_t w = c / kWordColumns;
-        return startsBefore[w] + CountBits(starts[w] >> (kWordColumns - 1 - c % kWordColumns)) - 1;
-    }
+// The word bit of column c: bit 63 is the word's first column.
+inline uint64_t ColumnBit(uint32_t c) { return uint64_t{1} << (kWordColumns - 1 - c % kWordColumns); }
+
+// One row of the ring as words of 64 columns, the first column in bit 63:
+// the columns of each class (none after the row's last pixel), and, set at
+// the first column of a run, the runs decided (large or small) and those of
+// the search under way.
+struct RingRow {
+    uint64_t* classes[kClasses];
+    uint64_t* decided;
+    uint64_t* visiting;
 };
 
-// One run of the search: its row, ring slot and index.
+// A run of the search: row, ring slot and columns [s, e).
 struct Visit {
     uint32_t row;
     uint32_t slot;
-    uint32_t run;
+    uint32_t s;
+    uint32_t e;
+};
+
+// Column scans over the class words of one row.
+class ClassColumns {
+public:
+    ClassColumns(const uint64_t* words, size_t count, uint32_t width) : words_(words), count_(count), width_(width) {}
+
+    // First column of the class in from..to, or kNoColumn.
+    uint32_t Next(uint32_t from, uint32_t to) const {
+        size_t w = from / kWordColumns;
+        uint64_t word = words_[w] & (kAllColumns >> (from % kWordColumns));
+        for (;;) {
+            if (word != 0) {
+                const uint32_t c = static_cast<uint32_t>(w * kWordColumns) + LeadingZeros(word);
+                return c <= to ? c : kNoColumn;
+            }
+            if (++w >= count_ || w * kWordColumns > to) return kNoColumn;
+            word = words_[w];
+        }
+    }
+    // One past the last column of the run holding column c.
+    uint32_t RunEnd(uint32_t c) const {
+        size_t w = c / kWordColumns;
+        uint64_t word = ~words_[w] & (kAllColumns >> (c % kWordColumns));
+        for (;;) {
+            if (word != 0) return std::min(static_cast<uint32_t>(w * kWordColumns) + LeadingZeros(word), width_);
+            if (++w >= count_) return width_;
+            word = ~words_[w];
+        }
+    }
+    // First column of the run holding column c.
+    uint32_t RunStart(uint32_t c) const {
+        size_t w = c / kWordColumns;
+        uint64_t word = ~words_[w] & (kAllColumns << (kWordColumns - 1 - c % kWordColumns));
+        for (;;) {
+            if (word != 0) return static_cast<uint32_t>(w * kWordColumns) + kWordColumns - TrailingZeros(word);
+            if (w == 0) return 0;
+            word = ~words_[--w];
+        }
+    }
+
+private:
+    const uint64_t* words_;
+    size_t count_;
+    uint32_t width_;
 };
 
 class Pass {
@@ -90,23 +130,24 @@ public:
          SmallComponentSink* sink)
         : width_(width), height_(height), stride_(stride), image_(image), limit_(maxCount), sink_(sink),
           ringRows_(RingRowsFor(maxCount, height)), words_(WordsFor(width)),
-          edges_(EdgeEntriesFor(width) * ringRows_), states_(static_cast<size_t>(width) * ringRows_),
-          starts_(words_ * ringRows_), startsBefore_(words_ * ringRows_), rows_(ringRows_) {
-        for (uint32_t k = 0; k < ringRows_; ++k)
-            rows_[k] = RingRow{edges_.get() + EdgeEntriesFor(width) * k, states_.get() + static_cast<size_t>(width) * k,
-                               starts_.get() + words_ * k, startsBefore_.get() + words_ * k, 0, 0};
+          lastWordColumns_(width % kWordColumns == 0 ? kAllColumns : ~(kAllColumns >> (width % kWordColumns))),
+          store_(words_ * kArraysPerRow * ringRows_, CountedArray<uint64_t>::kZeroed), rows_(ringRows_) {
+        for (uint32_t k = 0; k < ringRows_; ++k) {
+            uint64_t* block = store_.get() + words_ * kArraysPerRow * k;
+            rows_[k] = RingRow{{block, block + words_}, block + 2 * words_, block + 3 * words_};
+        }
         visits_.reserve(kVisitReserve);
     }
 
     void Run(uint32_t classes) {
-        const bool wanted[2] = {(classes & CLabeling::kClassZero) != 0, (classes & CLabeling::kClassOne) != 0};
+        const bool wanted[kClasses] = {(classes & CLabeling::kClassZero) != 0, (classes & CLabeling::kClassOne) != 0};
         const uint32_t ahead = static_cast<uint32_t>(std::min<uint64_t>(limit_, height_ - 1));
         for (uint32_t y = 0; y <= ahead; ++y) Scan(y);
         for (uint32_t y = 0; y < height_; ++y) {
             // Rows y - 1 .. y + limit are in the ring; the slot of the new
             // row is that of row y - 2, which nothing reads any more.
             if (y > 0 && uint64_t{y} + limit_ < height_) Scan(y + limit_);
-            for (uint32_t value = 0; value < 2; ++value)
+            for (uint32_t value = 0; value < kClasses; ++value)
                 if (wanted[value]) DecideRow(y, value);
         }
     }
@@ -115,21 +156,16 @@ private:
     uint32_t SlotOf(uint32_t row) const { return row % ringRows_; }
     uint32_t SlotAbove(uint32_t slot) const { return slot == 0 ? ringRows_ - 1 : slot - 1; }
     uint32_t SlotBelow(uint32_t slot) const { return slot + 1 == ringRows_ ? 0 : slot + 1; }
-    // First run of class `value` in a row whose run 0 has class firstValue.
-    static uint32_t FirstRunOf(uint32_t firstValue, uint32_t value) { return (firstValue ^ value) & 1u; }
+    ClassColumns Columns(uint32_t slot, uint32_t value) const {
+        return ClassColumns(rows_[slot].classes[value], words_, width_);
+    }
 
-    // Row y into its slot, every run undecided.
+    // Row y into its slot as class words, every run undecided.  Only the
+    // row's pixel bytes are read.
     void Scan(uint32_t y) {
         RingRow& row = rows_[SlotOf(y)];
         const uint8_t* bits = RowAt(image_, stride_, y);
-        row.runs = ScanBitRow(bits, 0, static_cast<int32_t>(width_ - 1), row.edges, &row.firstValue) - 1;
-        std::fill_n(row.states, row.runs, kUndecided);
-        // Run starts: the class changes, with one forced at column 0.  Only
-        // the row's pixel bytes are read; bits after the last pixel are
-        // never asked for.
         const size_t pixelBytes = (static_cast<size_t>(width_) + kBitsPerByte - 1) / kBitsPerByte;
-        uint64_t previousLast = (bits[0] >> (kBitsPerByte - 1)) ^ 1u;
-        uint32_t before = 0;
         for (size_t w = 0; w < words_; ++w) {
             const size_t first = w * kWordBytes;
             uint64_t word = 0;
@@ -139,31 +175,47 @@ private:
                 for (size_t b = 0; b < kWordBytes; ++b)
                     word = (word << kBitsPerByte) | (first + b < pixelBytes ? bits[first + b] : 0u);
             }
-            const uint64_t starts = word ^ ((word >> 1) | (previousLast << (kWordColumns - 1)));
-            row.starts[w] = starts;
-            row.startsBefore[w] = before;
-            before += CountBits(starts);
-            previousLast = word & 1u;
+            const uint64_t columns = w + 1 == words_ ? lastWordColumns_ : kAllColumns;
+            row.classes[0][w] = word & columns;  // bit 1: class 0
+            row.classes[1][w] = ~word & columns;
         }
+        std::fill_n(row.decided, words_, 0);
     }
 
-    // Decides every undecided run of class `value` in row y: large when it
-    // touches a run of its class in the row above, else by a search.
+    // Searches from every run of class `value` in row y that touches no run
+    // of its class in the row above and is not decided yet.  The runs that
+    // touch are found for a whole word at once: the columns touching the
+    // row above seed a fill towards the first column of their run (an
+    // addition carries through the run's bits, from word to word), so a
+    // run's first column is filled exactly when some column of it touches.
     void DecideRow(uint32_t y, uint32_t value) {
         const uint32_t slot = SlotOf(y);
-        RingRow& row = rows_[slot];
-        const RingRow* above = y > 0 ? &rows_[SlotAbove(slot)] : nullptr;
-        const uint32_t aboveRuns = above != nullptr ? above->runs : 0;
-        // First run above that may touch this and every later run.
-        uint32_t k = above != nullptr ? FirstRunOf(above->firstValue, value) : 0;
-        for (uint32_t i = FirstRunOf(row.firstValue, value); i < row.runs; i += 2) {
-            const uint32_t s = row.edges[i], e = row.edges[i + 1];
-            while (k < aboveRuns && above->edges[k + 1] < s) k += 2;
-            if (row.states[i] != kUndecided) continue;
-            if (k < aboveRuns && above->edges[k] <= e)
-                row.states[i] = kLarge;
-            else
-                Search(Visit{y, slot, i}, value);
+        const uint64_t* here = rows_[slot].classes[value];
+        const uint64_t* above = y > 0 ? rows_[SlotAbove(slot)].classes[value] : nullptr;
+        const uint64_t* decided = rows_[slot].decided;
+        uint64_t carry = 0;
+        for (size_t w = words_; w-- > 0;) {
+            const uint64_t m = here[w];
+            uint64_t touching = 0;
+            if (above != nullptr) {
+                const uint64_t p = above[w];
+                const uint64_t fromLeft = w > 0 ? above[w - 1] << (kWordColumns - 1) : 0;
+                const uint64_t fromRight = w + 1 < words_ ? above[w + 1] >> (kWordColumns - 1) : 0;
+                touching = (p | (p >> 1) | (p << 1) | fromLeft | fromRight) & m;
+            }
+            const uint64_t partial = m + touching;
+            const uint64_t sum = partial + carry;
+            carry = (partial < m) | (sum < partial);
+            const uint64_t filled = ((sum ^ m) & m) | touching;
+            const uint64_t beforeFirst = w > 0 ? here[w - 1] << (kWordColumns - 1) : 0;
+            const uint64_t firstColumns = m & ~((m >> 1) | beforeFirst);
+            uint64_t tops = firstColumns & ~filled;
+            while (tops != 0) {
+                const uint32_t k = LeadingZeros(tops);
+                tops ^= uint64_t{1} << (kWordColumns - 1 - k);
+                const uint32_t s = static_cast<uint32_t>(w * kWordColumns) + k;
+                if ((decided[w] & ColumnBit(s)) == 0) Search(Visit{y, slot, s, Columns(slot, value).RunEnd(s)}, value);
+            }
         }
     }
 
@@ -176,57 +228,59 @@ private:
         bool small = Reach(start, count);
         for (size_t q = 0; small && q < visits_.size(); ++q) {
             const Visit at = visits_[q];
-            const RingRow& row = rows_[at.slot];
-            const uint32_t s = row.edges[at.run], e = row.edges[at.run + 1];
             // A run of the class in the row above the top makes the component
             // large (the first run was checked by DecideRow).
             if (at.row > start.row || (q > 0 && start.row > 0))
-                small = Neighbours(Visit{at.row - 1, SlotAbove(at.slot), 0}, s, e, value, start.row, count);
-            if (small && at.row + 1 < height_)
-                small = Neighbours(Visit{at.row + 1, SlotBelow(at.slot), 0}, s, e, value, start.row, count);
+                small = Neighbours(at.row - 1, SlotAbove(at.slot), at, value, start.row, count);
+            if (small && at.row + 1 < height_) small = Neighbours(at.row + 1, SlotBelow(at.slot), at, value, start.row, count);
         }
-        const RunState decided = small ? kSmall : kLarge;
-        for (const Visit& at : visits_) rows_[at.slot].states[at.run] = decided;
+        for (const Visit& at : visits_) {
+            RingRow& row = rows_[at.slot];
+            const size_t w = at.s / kWordColumns;
+            row.visiting[w] &= ~ColumnBit(at.s);
+            row.decided[w] |= ColumnBit(at.s);
+        }
         if (small) HandOn(value, count);
     }
 
-    // Visits the runs of class `value` in the row of `next` that touch
-    // columns s..e - 1 of the row beside it; false when the component
+    // Visits the runs of class `value` in `row` that touch the run `beside`
+    // of the row next to it (columns s - 1 .. e); false when the component
     // cannot be small.
-    bool Neighbours(Visit next, uint32_t s, uint32_t e, uint32_t value, uint32_t top, uint64_t& count) {
-        const RingRow& row = rows_[next.slot];
-        // The first run whose end reaches s: the one holding column s - 1
-        // (which touches s diagonally), or column 0.
-        next.run = row.RunAt(s > 0 ? s - 1 : 0);
-        if (((row.firstValue ^ next.run) & 1u) != value) ++next.run;
-        for (; next.run < row.runs && row.edges[next.run] <= e; next.run += 2) {
-            if (next.row < top) return false;
-            if (!Reach(next, count)) return false;
+    bool Neighbours(uint32_t row, uint32_t slot, const Visit& beside, uint32_t value, uint32_t top, uint64_t& count) {
+        const ClassColumns columns = Columns(slot, value);
+        const uint32_t to = std::min(beside.e, width_ - 1);
+        uint32_t c = columns.Next(beside.s > 0 ? beside.s - 1 : 0, to);
+        if (c == kNoColumn) return true;
+        if (row < top) return false;
+        c = columns.RunStart(c);
+        for (;;) {
+            const uint32_t e = columns.RunEnd(c);
+            if (!Reach(Visit{row, slot, c, e}, count)) return false;
+            if (e >= to) return true;
+            c = columns.Next(e + 1, to);
+            if (c == kNoColumn) return true;
         }
-        return true;
     }
 
     // Takes a run into the search; false when it is decided already (large:
     // a small one would hold the search's runs) or the count passes the
     // limit.
     bool Reach(const Visit& at, uint64_t& count) {
-        const RingRow& row = rows_[at.slot];
-        uint8_t& state = row.states[at.run];
-        if (state == kVisiting) return true;
-        if (state != kUndecided) return false;
-        state = kVisiting;
+        RingRow& row = rows_[at.slot];
+        const size_t w = at.s / kWordColumns;
+        const uint64_t bit = ColumnBit(at.s);
+        if ((row.visiting[w] & bit) != 0) return true;
+        if ((row.decided[w] & bit) != 0) return false;
+        row.visiting[w] |= bit;
         visits_.push_back(at);
-        count += row.edges[at.run + 1] - row.edges[at.run];
+        count += at.e - at.s;
         return count <= limit_;
     }
 
     // The searched component's runs to the sink.
     void HandOn(uint32_t value, uint64_t count) {
         spans_.clear();
-        for (const Visit& at : visits_) {
-            const RingRow& row = rows_[at.slot];
-            spans_.push_back(RunSpan{row.edges[at.run], row.edges[at.run + 1] - 1, at.row});
-        }
+        for (const Visit& at : visits_) spans_.push_back(RunSpan{at.s, at.e - 1, at.row});
         sink_->Take(value, static_cast<uint32_t>(count), spans_.data(), spans_.size());
     }
 
@@ -237,11 +291,9 @@ private:
     uint32_t limit_;
     SmallComponentSink* sink_;
     uint32_t ringRows_;
-    size_t words_;  // change words per row
-    CountedArray<uint32_t> edges_;
-    CountedArray<uint8_t> states_;
-    CountedArray<uint64_t> starts_;
-    CountedArray<uint32_t> startsBefore_;
+    size_t words_;               // words per row
+    uint64_t lastWordColumns_;   // the columns of the image in a row's last word
+    CountedArray<uint64_t> store_;
     CountedArray<RingRow> rows_;
     std::vector<Visit, CountedAllocator<Visit>> visits_;
     std::vector<RunSpan, CountedAllocator<RunSpan>> spans_;
@@ -256,7 +308,7 @@ SmallComponentFinder::SmallComponentFinder(uint32_t imageWidth, uint32_t imageHe
     : width(imageWidth), height(imageHeight), stride(rowStride), image(firstRow) {}
 
 size_t SmallComponentFinder::RingBytes(uint32_t maxCount) const {
-    return RingRowBytes(width) * RingRowsFor(maxCount, height);
+    return WordsFor(width) * kArraysPerRow * sizeof(uint64_t) * RingRowsFor(maxCount, height);
 }
 
 bool SmallComponentFinder::Find(SmallComponentSink* sink, uint32_t maxCount, uint32_t classes) const {
