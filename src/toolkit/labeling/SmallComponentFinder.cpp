@@ -25,6 +25,11 @@ constexpr uint32_t kBitsPerByte = 8;
 constexpr uint64_t kAllColumns = ~uint64_t{0};
 constexpr uint32_t kNoColumn = UINT32_MAX;
 constexpr uint32_t kClasses = 2;
+// Largest limit searched in a window of one word per row: a component of at
+// most N pixels lies within N - w columns of its top run of w columns, so
+// with a guard column each side its window is 2 N - w + 2 <= 64 columns.
+constexpr uint32_t kWindowArea = 31;
+constexpr uint32_t kWindowRows = kWindowArea + 1;
 
 // The rows the ring holds for a limit of maxCount pixels on a page of
 // `height` rows (never more than the page and its margin).
@@ -56,6 +61,36 @@ inline uint32_t TrailingZeros(uint64_t word) {
     for (; (word & 1u) == 0; word >>= 1) ++zeros;
     return zeros;
 #endif
+}
+
+// Bits in a 64-bit word, counted without a processor instruction the
+// portable build cannot assume.
+inline uint32_t CountBits(uint64_t x) {
+    constexpr uint64_t kPairs = 0x5555555555555555u, kNibbles = 0x3333333333333333u;
+    constexpr uint64_t kBytes = 0x0F0F0F0F0F0F0F0Fu, kByteSum = 0x0101010101010101u;
+    constexpr uint32_t kTopByte = 56;
+    x -= (x >> 1) & kPairs;
+    x = (x & kNibbles) + ((x >> 2) & kNibbles);
+    x = (x + (x >> 4)) & kBytes;
+    return static_cast<uint32_t>((x * kByteSum) >> kTopByte);
+}
+
+// A word's bits with their left and right neighbours (8-connectivity within
+// a row and to the next).
+inline uint64_t Spread(uint64_t x) { return x | (x << 1) | (x >> 1); }
+
+// The runs of `mask` that hold a bit of `seed` (seed within mask): an
+// addition carries each run's lowest seed bit up through the rest of the run
+// (towards the first column), and shifts by doubling steps carry the highest
+// ones down to its last column.
+inline uint64_t FillRuns(uint64_t seed, uint64_t mask) {
+    uint64_t filled = (((mask + seed) ^ mask) & mask) | seed;
+    uint64_t open = mask;
+    for (uint32_t step = 1; step < kWordColumns; step *= 2) {
+        filled |= open & (filled >> step);
+        open &= open >> step;
+    }
+    return filled;
 }
 
 // The word bit of column c: bit 63 is the word's first column.
@@ -214,8 +249,109 @@ private:
                 const uint32_t k = LeadingZeros(tops);
                 tops ^= uint64_t{1} << (kWordColumns - 1 - k);
                 const uint32_t s = static_cast<uint32_t>(w * kWordColumns) + k;
-                if ((decided[w] & ColumnBit(s)) == 0) Search(Visit{y, slot, s, Columns(slot, value).RunEnd(s)}, value);
+                if ((decided[w] & ColumnBit(s)) != 0) continue;
+                const uint32_t e = Columns(slot, value).RunEnd(s);
+                if (limit_ <= kWindowArea)
+                    SearchWindow(y, slot, s, e, value);
+                else
+                    Search(Visit{y, slot, s, e}, value);
             }
+        }
+    }
+
+    // Columns x0 .. x0 + 63 of a row's class words (none outside the row).
+    uint64_t WindowOf(const uint64_t* words, int64_t x0) const {
+        if (x0 < 0) return words[0] >> static_cast<uint32_t>(-x0);
+        const size_t w = static_cast<size_t>(x0) / kWordColumns;
+        const uint32_t shift = static_cast<uint32_t>(x0 % kWordColumns);
+        const uint64_t first = w < words_ ? words[w] : 0;
+        if (shift == 0) return first;
+        const uint64_t next = w + 1 < words_ ? words[w + 1] : 0;
+        return (first << shift) | (next >> (kWordColumns - shift));
+    }
+
+    // The component of the top run [s, e) of row y, for a limit of at most
+    // kWindowArea: filled in one word per row, over the window of columns
+    // and rows it must lie in if it is small, down and up the rows until
+    // nothing grows.  Reaching the guard columns or row means more than
+    // the limit, so a fill that ends within it is the whole component.
+    void SearchWindow(uint32_t y, uint32_t slot, uint32_t s, uint32_t e, uint32_t value) {
+        const uint32_t runWidth = e - s;
+        if (runWidth > limit_) return;
+        const int64_t x0 = int64_t{s} - (limit_ - runWidth) - 1;  // the left guard column
+        const uint32_t lastRow = static_cast<uint32_t>(std::min<uint64_t>(limit_ - 1, height_ - 1 - y));
+        uint64_t mask[kWindowRows];
+        uint64_t fill[kWindowRows];
+        uint32_t slots[kWindowRows];
+        uint32_t counts[kWindowRows];
+        mask[0] = WindowOf(rows_[slot].classes[value], x0);
+        fill[0] = (kAllColumns >> (s - x0)) & ~(kAllColumns >> (e - x0));
+        slots[0] = slot;
+        counts[0] = runWidth;
+        uint64_t count = runWidth;  // of the fill as it stands; it only grows
+        const uint64_t above = y > 0 ? WindowOf(rows_[SlotAbove(slot)].classes[value], x0) : 0;
+        uint32_t rows = 1;  // rows 0 .. rows - 1 hold pixels of the fill
+        // Row r filled again from its neighbours; false once the count
+        // passes the limit.
+        const auto refill = [&](uint32_t r, bool& grown) {
+            const uint64_t seed = ((r > 0 ? Spread(fill[r - 1]) : 0) | (r + 1 < rows ? Spread(fill[r + 1]) : 0)) & mask[r];
+            if ((seed & ~fill[r]) == 0) return true;  // the fill holds whole runs already
+            const uint64_t filled = FillRuns(seed | fill[r], mask[r]);
+            grown = true;
+            fill[r] = filled;
+            const uint32_t pixels = CountBits(filled);
+            count += pixels - counts[r];
+            counts[r] = pixels;
+            return count <= limit_;
+        };
+        bool small = (Spread(fill[0]) & above) == 0;
+        for (bool grown = true; grown && small;) {
+            grown = false;
+            for (uint32_t r = 0; small && r < rows; ++r) {
+                small = refill(r, grown);
+                if (!small || r + 1 != rows || uint64_t{y} + rows >= height_) continue;
+                // The next row down, if the fill reaches it; the guard row
+                // means more than the limit.
+                const uint32_t below = SlotBelow(slots[r]);
+                const uint64_t next = WindowOf(rows_[below].classes[value], x0);
+                if ((Spread(fill[r]) & next) == 0) continue;
+                if (r == lastRow) {
+                    small = false;
+                    continue;
+                }
+                mask[rows] = next;
+                fill[rows] = 0;
+                counts[rows] = 0;
+                slots[rows] = below;
+                ++rows;
+            }
+            for (uint32_t r = rows - 1; small && r-- > 0;) small = refill(r, grown);
+            small = small && (Spread(fill[0]) & above) == 0;
+        }
+        MarkTops(rows_[slot], x0, fill[0]);
+        if (!small) return;
+        RunSpan spans[kWindowArea];  // a run has a pixel at least
+        size_t runs = 0;
+        for (uint32_t r = 0; r < rows; ++r)
+            for (uint64_t bits = fill[r]; bits != 0;) {
+                const uint32_t first = LeadingZeros(bits);
+                const uint64_t rest = ~(bits << first);
+                const uint32_t length = rest == 0 ? kWordColumns - first : LeadingZeros(rest);
+                const auto left = static_cast<uint32_t>(x0 + first);
+                spans[runs++] = RunSpan{left, left + length - 1, y + r};
+                bits &= first + length >= kWordColumns ? 0 : kAllColumns >> (first + length);
+            }
+        sink_->Take(value, static_cast<uint32_t>(count), spans, runs);
+    }
+
+    // The runs of the fill in the top row are decided: no other top run of
+    // theirs starts a search.
+    void MarkTops(RingRow& row, int64_t x0, uint64_t fill) {
+        for (uint64_t firsts = fill & ~(fill >> 1); firsts != 0;) {
+            const uint32_t k = LeadingZeros(firsts);
+            firsts ^= uint64_t{1} << (kWordColumns - 1 - k);
+            const auto c = static_cast<uint32_t>(x0 + k);
+            row.decided[c / kWordColumns] |= ColumnBit(c);
         }
     }
 
