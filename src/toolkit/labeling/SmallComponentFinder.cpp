@@ -1,4 +1,4 @@
-// Small components by run states over a ring of rows (see
+// Small components from their top runs over a ring of class words (see
 // SmallComponentFinder.h).
 #include "toolkit/labeling/SmallComponentFinder.h"
 
@@ -7,7 +7,8 @@
 
 #include "core/PageView.h"
 #include "platform/CountedHeap.h"
-#include "toolkit/labeling/BitRowScan.h"
+#include "toolkit/RowLoops.h"
+#include "toolkit/labeling/ClassWord.h"
 #include "toolkit/labeling/CLabeling.h"
 
 namespace vrx {
@@ -43,7 +44,7 @@ size_t WordsFor(uint32_t width) { return (static_cast<size_t>(width) + kWordColu
 // the runs of the search under way.
 constexpr size_t kArraysPerRow = kClasses + 2;
 
-inline uint32_t LeadingZeros(uint64_t word) {
+VRX_PIXEL_LOOP uint32_t LeadingZeros(uint64_t word) {
 #if defined(__GNUC__)
     return static_cast<uint32_t>(__builtin_clzll(word));
 #else
@@ -53,7 +54,7 @@ inline uint32_t LeadingZeros(uint64_t word) {
 #endif
 }
 
-inline uint32_t TrailingZeros(uint64_t word) {
+VRX_PIXEL_LOOP uint32_t TrailingZeros(uint64_t word) {
 #if defined(__GNUC__)
     return static_cast<uint32_t>(__builtin_ctzll(word));
 #else
@@ -63,9 +64,13 @@ inline uint32_t TrailingZeros(uint64_t word) {
 #endif
 }
 
-// Bits in a 64-bit word, counted without a processor instruction the
-// portable build cannot assume.
-inline uint32_t CountBits(uint64_t x) {
+// Bits in a 64-bit word: with the processor's instruction where the pass
+// is built for a level that has it, else by adding neighbouring fields.
+template <bool kCountInstruction>
+VRX_PIXEL_LOOP uint32_t CountBits(uint64_t x) {
+#if defined(__GNUC__)
+    if (kCountInstruction) return static_cast<uint32_t>(__builtin_popcountll(x));
+#endif
     constexpr uint64_t kPairs = 0x5555555555555555u, kNibbles = 0x3333333333333333u;
     constexpr uint64_t kBytes = 0x0F0F0F0F0F0F0F0Fu, kByteSum = 0x0101010101010101u;
     constexpr uint32_t kTopByte = 56;
@@ -77,13 +82,13 @@ inline uint32_t CountBits(uint64_t x) {
 
 // A word's bits with their left and right neighbours (8-connectivity within
 // a row and to the next).
-inline uint64_t Spread(uint64_t x) { return x | (x << 1) | (x >> 1); }
+VRX_PIXEL_LOOP uint64_t Spread(uint64_t x) { return x | (x << 1) | (x >> 1); }
 
 // The runs of `mask` that hold a bit of `seed` (seed within mask): an
 // addition carries each run's lowest seed bit up through the rest of the run
 // (towards the first column), and shifts by doubling steps carry the highest
 // ones down to its last column.
-inline uint64_t FillRuns(uint64_t seed, uint64_t mask) {
+VRX_PIXEL_LOOP uint64_t FillRuns(uint64_t seed, uint64_t mask) {
     uint64_t filled = (((mask + seed) ^ mask) & mask) | seed;
     uint64_t open = mask;
     for (uint32_t step = 1; step < kWordColumns; step *= 2) {
@@ -94,7 +99,7 @@ inline uint64_t FillRuns(uint64_t seed, uint64_t mask) {
 }
 
 // The word bit of column c: bit 63 is the word's first column.
-inline uint64_t ColumnBit(uint32_t c) { return uint64_t{1} << (kWordColumns - 1 - c % kWordColumns); }
+VRX_PIXEL_LOOP uint64_t ColumnBit(uint32_t c) { return uint64_t{1} << (kWordColumns - 1 - c % kWordColumns); }
 
 // One row of the ring as words of 64 columns, the first column in bit 63:
 // the columns of each class (none after the row's last pixel), and, set at
@@ -120,7 +125,7 @@ public:
     ClassColumns(const uint64_t* words, size_t count, uint32_t width) : words_(words), count_(count), width_(width) {}
 
     // First column of the class in from..to, or kNoColumn.
-    uint32_t Next(uint32_t from, uint32_t to) const {
+    VRX_PIXEL_LOOP uint32_t Next(uint32_t from, uint32_t to) const {
         size_t w = from / kWordColumns;
         uint64_t word = words_[w] & (kAllColumns >> (from % kWordColumns));
         for (;;) {
@@ -133,7 +138,7 @@ public:
         }
     }
     // One past the last column of the run holding column c.
-    uint32_t RunEnd(uint32_t c) const {
+    VRX_PIXEL_LOOP uint32_t RunEnd(uint32_t c) const {
         size_t w = c / kWordColumns;
         uint64_t word = ~words_[w] & (kAllColumns >> (c % kWordColumns));
         for (;;) {
@@ -143,7 +148,7 @@ public:
         }
     }
     // First column of the run holding column c.
-    uint32_t RunStart(uint32_t c) const {
+    VRX_PIXEL_LOOP uint32_t RunStart(uint32_t c) const {
         size_t w = c / kWordColumns;
         uint64_t word = ~words_[w] & (kAllColumns << (kWordColumns - 1 - c % kWordColumns));
         for (;;) {
@@ -159,6 +164,7 @@ private:
     uint32_t width_;
 };
 
+template <bool kCountInstruction>
 class Pass {
 public:
     Pass(uint32_t width, uint32_t height, size_t stride, const uint8_t* image, uint32_t maxCount,
@@ -174,7 +180,7 @@ public:
         visits_.reserve(kVisitReserve);
     }
 
-    void Run(uint32_t classes) {
+    VRX_PIXEL_LOOP void Run(uint32_t classes) {
         const bool wanted[kClasses] = {(classes & CLabeling::kClassZero) != 0, (classes & CLabeling::kClassOne) != 0};
         const uint32_t ahead = static_cast<uint32_t>(std::min<uint64_t>(limit_, height_ - 1));
         for (uint32_t y = 0; y <= ahead; ++y) Scan(y);
@@ -188,16 +194,16 @@ public:
     }
 
 private:
-    uint32_t SlotOf(uint32_t row) const { return row % ringRows_; }
-    uint32_t SlotAbove(uint32_t slot) const { return slot == 0 ? ringRows_ - 1 : slot - 1; }
-    uint32_t SlotBelow(uint32_t slot) const { return slot + 1 == ringRows_ ? 0 : slot + 1; }
-    ClassColumns Columns(uint32_t slot, uint32_t value) const {
+    VRX_PIXEL_LOOP uint32_t SlotOf(uint32_t row) const { return row % ringRows_; }
+    VRX_PIXEL_LOOP uint32_t SlotAbove(uint32_t slot) const { return slot == 0 ? ringRows_ - 1 : slot - 1; }
+    VRX_PIXEL_LOOP uint32_t SlotBelow(uint32_t slot) const { return slot + 1 == ringRows_ ? 0 : slot + 1; }
+    VRX_PIXEL_LOOP ClassColumns Columns(uint32_t slot, uint32_t value) const {
         return ClassColumns(rows_[slot].classes[value], words_, width_);
     }
 
     // Row y into its slot as class words, every run undecided.  Only the
     // row's pixel bytes are read.
-    void Scan(uint32_t y) {
+    VRX_PIXEL_LOOP void Scan(uint32_t y) {
         RingRow& row = rows_[SlotOf(y)];
         const uint8_t* bits = RowAt(image_, stride_, y);
         const size_t pixelBytes = (static_cast<size_t>(width_) + kBitsPerByte - 1) / kBitsPerByte;
@@ -223,7 +229,7 @@ private:
     // row above seed a fill towards the first column of their run (an
     // addition carries through the run's bits, from word to word), so a
     // run's first column is filled exactly when some column of it touches.
-    void DecideRow(uint32_t y, uint32_t value) {
+    VRX_PIXEL_LOOP void DecideRow(uint32_t y, uint32_t value) {
         const uint32_t slot = SlotOf(y);
         const uint64_t* here = rows_[slot].classes[value];
         const uint64_t* above = y > 0 ? rows_[SlotAbove(slot)].classes[value] : nullptr;
@@ -260,7 +266,7 @@ private:
     }
 
     // Columns x0 .. x0 + 63 of a row's class words (none outside the row).
-    uint64_t WindowOf(const uint64_t* words, int64_t x0) const {
+    VRX_PIXEL_LOOP uint64_t WindowOf(const uint64_t* words, int64_t x0) const {
         if (x0 < 0) return words[0] >> static_cast<uint32_t>(-x0);
         const size_t w = static_cast<size_t>(x0) / kWordColumns;
         const uint32_t shift = static_cast<uint32_t>(x0 % kWordColumns);
@@ -275,7 +281,7 @@ private:
     // and rows it must lie in if it is small, down and up the rows until
     // nothing grows.  Reaching the guard columns or row means more than
     // the limit, so a fill that ends within it is the whole component.
-    void SearchWindow(uint32_t y, uint32_t slot, uint32_t s, uint32_t e, uint32_t value) {
+    VRX_PIXEL_LOOP void SearchWindow(uint32_t y, uint32_t slot, uint32_t s, uint32_t e, uint32_t value) {
         const uint32_t runWidth = e - s;
         if (runWidth > limit_) return;
         const int64_t x0 = int64_t{s} - (limit_ - runWidth) - 1;  // the left guard column
@@ -299,7 +305,7 @@ private:
             const uint64_t filled = FillRuns(seed | fill[r], mask[r]);
             grown = true;
             fill[r] = filled;
-            const uint32_t pixels = CountBits(filled);
+            const uint32_t pixels = CountBits<kCountInstruction>(filled);
             count += pixels - counts[r];
             counts[r] = pixels;
             return count <= limit_;
@@ -346,7 +352,7 @@ private:
 
     // The runs of the fill in the top row are decided: no other top run of
     // theirs starts a search.
-    void MarkTops(RingRow& row, int64_t x0, uint64_t fill) {
+    VRX_PIXEL_LOOP void MarkTops(RingRow& row, int64_t x0, uint64_t fill) {
         for (uint64_t firsts = fill & ~(fill >> 1); firsts != 0;) {
             const uint32_t k = LeadingZeros(firsts);
             firsts ^= uint64_t{1} << (kWordColumns - 1 - k);
@@ -358,7 +364,7 @@ private:
     // The component of run `start`, which touches nothing above: small and
     // handed on when it ends within the limit, else large as far as the
     // search went.
-    void Search(const Visit& start, uint32_t value) {
+    VRX_PIXEL_LOOP void Search(const Visit& start, uint32_t value) {
         visits_.clear();
         uint64_t count = 0;
         bool small = Reach(start, count);
@@ -382,7 +388,7 @@ private:
     // Visits the runs of class `value` in `row` that touch the run `beside`
     // of the row next to it (columns s - 1 .. e); false when the component
     // cannot be small.
-    bool Neighbours(uint32_t row, uint32_t slot, const Visit& beside, uint32_t value, uint32_t top, uint64_t& count) {
+    VRX_PIXEL_LOOP bool Neighbours(uint32_t row, uint32_t slot, const Visit& beside, uint32_t value, uint32_t top, uint64_t& count) {
         const ClassColumns columns = Columns(slot, value);
         const uint32_t to = std::min(beside.e, width_ - 1);
         uint32_t c = columns.Next(beside.s > 0 ? beside.s - 1 : 0, to);
@@ -401,7 +407,7 @@ private:
     // Takes a run into the search; false when it is decided already (large:
     // a small one would hold the search's runs) or the count passes the
     // limit.
-    bool Reach(const Visit& at, uint64_t& count) {
+    VRX_PIXEL_LOOP bool Reach(const Visit& at, uint64_t& count) {
         RingRow& row = rows_[at.slot];
         const size_t w = at.s / kWordColumns;
         const uint64_t bit = ColumnBit(at.s);
@@ -414,7 +420,7 @@ private:
     }
 
     // The searched component's runs to the sink.
-    void HandOn(uint32_t value, uint64_t count) {
+    VRX_PIXEL_LOOP void HandOn(uint32_t value, uint64_t count) {
         spans_.clear();
         for (const Visit& at : visits_) spans_.push_back(RunSpan{at.s, at.e - 1, at.row});
         sink_->Take(value, static_cast<uint32_t>(count), spans_.data(), spans_.size());
@@ -435,6 +441,11 @@ private:
     std::vector<RunSpan, CountedAllocator<RunSpan>> spans_;
 };
 
+#ifdef VRX_AVX2_LOOPS
+// The pass built for AVX2 processors, which count bits in one instruction.
+VRX_TARGET_AVX2 void RunCountingInstruction(Pass<true>& pass, uint32_t classes) { pass.Run(classes); }
+#endif
+
 }  // namespace
 
 SmallComponentSink::~SmallComponentSink() = default;
@@ -451,7 +462,14 @@ bool SmallComponentFinder::Find(SmallComponentSink* sink, uint32_t maxCount, uin
     if (width == 0 || height == 0 || width > kMaxLabelWidth || image == nullptr) return false;
     // Every component has a pixel: a limit of 0 or no class finds nothing.
     if (maxCount == 0 || (classes & CLabeling::kBothClasses) == 0) return true;
-    Pass(width, height, stride, image, maxCount, sink).Run(classes);
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) {
+        Pass<true> pass(width, height, stride, image, maxCount, sink);
+        RunCountingInstruction(pass, classes);
+        return true;
+    }
+#endif
+    Pass<false>(width, height, stride, image, maxCount, sink).Run(classes);
     return true;
 }
 

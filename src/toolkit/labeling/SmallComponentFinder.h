@@ -2,22 +2,23 @@
 // rest.
 //
 // Only components of at most maxCount pixels are wanted, and maxCount is
-// small, so the pass never builds a component: it decides of every run of a
-// wanted class whether its component is large or small.  It goes down the
-// rows keeping the runs of the rows y - 1 .. y + maxCount in a ring (rows are
-// scanned ahead, so every one is read as the image was before any rewrite),
-// each run undecided, large or small.  A run of row y that touches a run of
-// the same class in row y - 1 is large: every run above is decided, and a
-// small one would have taken this run into its own component.  One walk of
-// the row against the row above decides most runs so.  From a run still
-// undecided the pass searches its component over the ring, counting pixels;
-// the search gives up, marking what it visited large, as soon as the count
-// passes maxCount, or a run it reaches touches a row above y or is large
-// already.  A search that ends within maxCount pixels has seen the whole
-// component (it cannot reach further than maxCount - 1 rows down): its runs
-// are marked small and handed to the sink.  No merge forest and no component
-// records; the cost follows the runs, plus a few short searches at the top
-// of each component.
+// small, so the pass never builds a component: it finds the few runs from
+// which a small component could start and searches from those alone.  It
+// goes down the rows keeping rows y - 1 .. y + maxCount in a ring as words
+// of 64 columns per class (rows are read ahead, so every one is read as the
+// image was before any rewrite).  A component is searched from its top row
+// only: a run of row y that touches a run of its class in row y - 1 belongs
+// to a component that started above, and those runs are found for a whole
+// word at once (the columns touching the row above seed a fill through
+// their runs by one addition).  From each remaining run the component is
+// followed downwards, counting pixels, and given up as soon as the count
+// passes maxCount or it reaches a row above its top.  A search that ends
+// within maxCount pixels has seen the whole component: it is handed to the
+// sink.  Up to 31 pixels the search fills a window of one word per
+// row, which a small component cannot leave (it lies within maxCount - w
+// columns of a top run of w columns and within maxCount rows); above, it
+// follows runs, marking them decided.  No merge forest and no component
+// records; the cost follows the words of the page and the top runs.
 //
 // The components, their classes and pixel counts are those of the labeling
 // (CLabeling.h, same connectivity, both classes alike, nothing outside the
