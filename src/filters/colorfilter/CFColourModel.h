@@ -85,10 +85,15 @@ inline double Hue(const ColourDifference& d) {
 // True when hue h lies in [from, to], directly or as h + 360 (a range that
 // wraps through 0 is held with its end above 360).  Every comparison is
 // made (no short cuts), so that a loop of these tests vectorises.
-inline bool HueInRange(double h, double from, double to) {
-    const double raised = h + kFullTurn;
+template <typename Real>
+inline bool HueInRangeOf(Real h, Real from, Real to) {
+    const Real raised = h + static_cast<Real>(kFullTurn);
     return ((from <= h) & (h <= to)) | ((from <= raised) & (raised <= to));
 }
+inline bool HueInRange(double h, double from, double to) { return HueInRangeOf(h, from, to); }
+// In single precision h + 360 is rounded: good for hues that lie farther
+// from every whole degree than that rounding (half of 2^-14 degrees).
+inline bool HueInRange(float h, float from, float to) { return HueInRangeOf(h, from, to); }
 
 inline uint8_t LumaByte(double y) { return static_cast<uint8_t>(ClampGray(TruncToInt32(y + 0.5))); }
 

@@ -1,7 +1,7 @@
-// Hue estimates of a block of pixels (see CFHueBlock.h).
+// Strength tests and hue estimates of a block of pixels (see CFHueBlock.h).
 //
 // Built without trapping floating-point exceptions (CMakeLists.txt): the
-// choices between doubles below are then made in vector lanes rather than
+// choices between floats below are then made in vector lanes rather than
 // by branches, which a possibly trapping comparison would otherwise force.
 // No value changes: every operation still rounds as written, in the order
 // written, and no exception flag is ever read.
@@ -9,87 +9,102 @@
 
 #include <cmath>
 
+#include "filters/colorfilter/CFScreen.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
 
 namespace {
 
-constexpr double kEighthTurnTangent = 0.41421356237309503;  // tan(22.5°)
-constexpr double kEighthTurnRadians = 0.78539816339744831;  // 45°
-constexpr double kQuarterTurnRadians = 1.5707963267948966;  // 90°
-constexpr double kSmallestDivisor = 2.2250738585072014e-308;  // the smallest normal double
+constexpr float kEighthTurnTangent = 0.41421356f;  // tan(22.5°)
+constexpr float kEighthTurnRadians = 0.78539816f;  // 45°
+constexpr float kQuarterTurnRadians = 1.5707964f;  // 90°
+constexpr float kDegreesPerRadianF = static_cast<float>(kDegreesPerRadian);
+constexpr float kHalfTurnF = static_cast<float>(kHalfTurn);
+constexpr float kFullTurnF = static_cast<float>(kFullTurn);
+constexpr float kSmallestDivisor = 1.17549435e-38f;  // the smallest normal float
+// The chroma band around the limit's square: 2^-16 of it on either side,
+// far above the rounding of the single-precision square (2^-23 of it) and
+// of the double one.
+constexpr double kChromaBand = 1.0 / 65536.0;
 
 // Arc tangent of t in [-tan(22.5°), tan(22.5°)] by its Taylor series to
-// t^21, in Horner's form (written out, so that the loop around it stays a
+// t^15, in Horner's form (written out, so that the loop around it stays a
 // single vector loop).
-inline double SmallArcTangent(double t) {
-    const double u = t * t;
-    double sum = 1.0 / 21.0;
-    sum = -1.0 / 19.0 + u * sum;
-    sum = 1.0 / 17.0 + u * sum;
-    sum = -1.0 / 15.0 + u * sum;
-    sum = 1.0 / 13.0 + u * sum;
-    sum = -1.0 / 11.0 + u * sum;
-    sum = 1.0 / 9.0 + u * sum;
-    sum = -1.0 / 7.0 + u * sum;
-    sum = 1.0 / 5.0 + u * sum;
-    sum = -1.0 / 3.0 + u * sum;
-    return t * (1.0 + u * sum);
+inline float SmallArcTangent(float t) {
+    const float u = t * t;
+    float sum = 1.0f / 15.0f;
+    sum = 1.0f / 13.0f - u * sum;
+    sum = 1.0f / 11.0f - u * sum;
+    sum = 1.0f / 9.0f - u * sum;
+    sum = 1.0f / 7.0f - u * sum;
+    sum = 1.0f / 5.0f - u * sum;
+    sum = 1.0f / 3.0f - u * sum;
+    return t * (1.0f - u * sum);
 }
 
-// The block in two loops, one over doubles alone and one forming the
-// flags, each of which vectorises.
-VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, StrengthLimits limits,
-                             HueLanes& lanes) {
-    ChannelBlock block;
-    SpreadChannels(pixels, count, block);
-    const double* r = block.Red(order);
-    const double* g = block.Green();
-    const double* b = block.Blue(order);
-    double square[kChannelBlock], doubt[kChannelBlock];
+VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, BlockLimits limits,
+                             HueLanes& lanes, uint8_t* luma) {
+    const IntegerChannels block(pixels, count);
+    const int32_t* r = block.Red(order);
+    const int32_t* g = block.Green();
+    const int32_t* b = block.Blue(order);
     for (uint32_t i = 0; i < count; ++i) {
-        const double cb = BlueDifferenceOf(r[i], g[i], b[i]);
-        const double cr = RedDifferenceOf(r[i], g[i], b[i]);
-        square[i] = ChromaSquareOf(cb, cr);
+        const int32_t s = LumaSum(r[i], g[i], b[i]);
+        const float cb = BlueSum(r[i], g[i], b[i]);
+        const float cr = RedSum(r[i], g[i], b[i]);
+        luma[i] = LumaOfSum(s, lanes.tie[i]);
+        const float square = cr * cr + cb * cb;
+        const bool lumaFails = s < limits.lumaThousandths;
+        const bool lumaPasses = s > limits.lumaThousandths;
+        const bool chromaFails = square <= limits.chromaBelow;
+        const bool chromaPasses = square > limits.chromaAbove;
+        const bool strong = lumaPasses & chromaPasses;
+        const bool unsure = !(lumaFails | chromaFails | strong);
 
         // The angle of (|Cr|, |Cb|) in [0, 90] degrees, from the tangent
         // t = low / high folded to [0, 45].  Above 22.5 degrees it is turned
         // by 45 (c = 1: tan(a - 45°) = (low - high) / (high + low)), below
         // it is kept (c = 0), so one division serves both; a neutral pixel
-        // divides 0 by the smallest normal double, so every lane divides and
+        // divides 0 by the smallest normal float, so every lane divides and
         // the loop needs no branch.
-        const double across = std::fabs(cr), up = std::fabs(cb);
+        const float across = std::fabs(cr), up = std::fabs(cb);
         const bool steep = up > across;
-        const double high = steep ? up : across, low = steep ? across : up;
-        const double c = low > kEighthTurnTangent * high ? 1.0 : 0.0;
-        const double divisor = high + c * low;
-        const double folded = (low - c * high) / (divisor > 0.0 ? divisor : kSmallestDivisor);
-        const double flat = SmallArcTangent(folded) + c * kEighthTurnRadians;
-        const double quadrant = (steep ? kQuarterTurnRadians - flat : flat) * kDegreesPerRadian;
+        const float high = steep ? up : across, low = steep ? across : up;
+        const float c = low > kEighthTurnTangent * high ? 1.0f : 0.0f;
+        const float divisor = high + c * low;
+        const float folded = (low - c * high) / (divisor > 0.0f ? divisor : kSmallestDivisor);
+        const float flat = SmallArcTangent(folded) + c * kEighthTurnRadians;
+        const float quadrant = (steep ? kQuarterTurnRadians - flat : flat) * kDegreesPerRadianF;
 
-        // Unfolded as the exact hue is: from +Cr towards +Cb, in [0, 360).
-        const bool left = cr < 0.0, below = cb < 0.0;
-        const double base = left ? kHalfTurn : (below ? kFullTurn : 0.0);
-        const double h = left != below ? base - quadrant : base + quadrant;
+        // Unfolded as the exact hue is: from +Cr towards +Cb, in [0, 360].
+        const bool left = cr < 0.0f, below = cb < 0.0f;
+        const float base = left ? kHalfTurnF : (below ? kFullTurnF : 0.0f);
+        const float h = left != below ? base - quadrant : base + quadrant;
+        const float doubt = std::fabs(h - static_cast<float>(static_cast<int32_t>(h + 0.5f)));
+        const bool flagged = unsure | (strong & (doubt < kHueDoubt));
         lanes.hue[i] = h;
-        doubt[i] = std::fabs(h - static_cast<double>(static_cast<int32_t>(h + 0.5)));
-    }
-    for (uint32_t i = 0; i < count; ++i) {
-        const bool neutral = (r[i] == g[i]) & (g[i] == b[i]);
-        const bool strong = (LuminanceOf(r[i], g[i], b[i]) > limits.minLuma) & (square[i] > limits.chromaSquare) &
-                            !neutral;
-        const bool doubtful = doubt[i] < kHueDoubt;
-        lanes.strong[i] = static_cast<uint8_t>(strong);
-        lanes.flagged[i] = static_cast<uint8_t>(strong & doubtful);
+        lanes.strong[i] = static_cast<uint8_t>(strong & !flagged);
+        lanes.flagged[i] = static_cast<uint8_t>(flagged);
     }
 }
 
 }  // namespace
 
-void HueOfBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, const StrengthLimits& limits,
-                HueLanes& lanes) {
-    RunPixelLoop<HueBlock>(pixels, count, order, limits, lanes);
+BlockLimits BlockLimits::Of(uint16_t minChroma, uint16_t minLuma) {
+    using namespace screen_detail;
+    BlockLimits limits;
+    limits.lumaThousandths = kLumaScale * minLuma;
+    const double chroma = kDifferenceScale * minChroma;
+    const double square = chroma * chroma;
+    limits.chromaBelow = static_cast<float>(square * (1.0 - kChromaBand));
+    limits.chromaAbove = static_cast<float>(square * (1.0 + kChromaBand));
+    return limits;
+}
+
+void HueOfBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, const BlockLimits& limits,
+                HueLanes& lanes, uint8_t* luma) {
+    RunPixelLoop<HueBlock>(pixels, count, order, limits, lanes, luma);
 }
 
 }  // namespace vrx

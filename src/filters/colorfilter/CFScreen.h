@@ -55,28 +55,58 @@ inline ScreenLimits ScreenLimits::Of(uint16_t minChroma, uint16_t minLuma) {
     return limits;
 }
 
+// The integer sums of one pixel; the colour differences' sums (below 2^24)
+// are exact in single precision.
+VRX_PIXEL_LOOP int32_t LumaSum(int32_t r, int32_t g, int32_t b) {
+    using namespace screen_detail;
+    return kLumaR * r + kLumaG * g + kLumaB * b;
+}
+VRX_PIXEL_LOOP float BlueSum(int32_t r, int32_t g, int32_t b) {
+    using namespace screen_detail;
+    return static_cast<float>(kCbB * b - kCbG * g - kCbR * r);
+}
+VRX_PIXEL_LOOP float RedSum(int32_t r, int32_t g, int32_t b) {
+    using namespace screen_detail;
+    return static_cast<float>(kCrR * r - kCrG * g - kCrB * b);
+}
+
+// The luma byte of luminance sum s; tie is 1 where s ends in 500.
+VRX_PIXEL_LOOP uint8_t LumaOfSum(int32_t s, uint8_t& tie) {
+    using namespace screen_detail;
+    const uint32_t halfUp = static_cast<uint32_t>(s + kLumaScale / 2);
+    const uint32_t level = halfUp / kLumaScale;
+    tie = static_cast<uint8_t>(halfUp == level * kLumaScale);
+    return static_cast<uint8_t>(level);
+}
+
+// The channels of `count` (at most kChannelBlock) pixels as 32-bit integers.
+struct IntegerChannels {
+    int32_t channel[kColourChannels][kChannelBlock];
+
+    VRX_PIXEL_LOOP IntegerChannels(const uint8_t* pixels, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i)
+            for (uint32_t c = 0; c < kColourChannels; ++c) channel[c][i] = pixels[kColourChannels * i + c];
+    }
+    const int32_t* Red(ChannelOrder order) const { return channel[order.red]; }
+    const int32_t* Green() const { return channel[kGreenByte]; }
+    const int32_t* Blue(ChannelOrder order) const { return channel[order.blue]; }
+};
+
 // For every pixel of a block: luma[i] (exact unless tie[i] is 1: then its
 // luminance lies on a half level and needs the exact expression) and
 // mayPass[i] (1 when it may pass both limits and must be tested exactly).
 VRX_PIXEL_LOOP void ScreenBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, ScreenLimits limits,
                                 uint8_t* luma, uint8_t* mayPass, uint8_t* tie) {
-    using namespace screen_detail;
-    int32_t channel[kColourChannels][kChannelBlock];
-    for (uint32_t i = 0; i < count; ++i)
-        for (uint32_t c = 0; c < kColourChannels; ++c) channel[c][i] = pixels[kColourChannels * i + c];
-    const int32_t* r = channel[order.red];
-    const int32_t* g = channel[kGreenByte];
-    const int32_t* b = channel[order.blue];
+    const IntegerChannels block(pixels, count);
+    const int32_t* r = block.Red(order);
+    const int32_t* g = block.Green();
+    const int32_t* b = block.Blue(order);
     for (uint32_t i = 0; i < count; ++i) {
-        const int32_t s = kLumaR * r[i] + kLumaG * g[i] + kLumaB * b[i];
-        const uint32_t halfUp = static_cast<uint32_t>(s + kLumaScale / 2);
-        const uint32_t level = halfUp / kLumaScale;
-        const bool onHalf = halfUp == level * kLumaScale;
-        const float cb = static_cast<float>(kCbB * b[i] - kCbG * g[i] - kCbR * r[i]);
-        const float cr = static_cast<float>(kCrR * r[i] - kCrG * g[i] - kCrB * b[i]);
-        luma[i] = static_cast<uint8_t>(level);
+        const int32_t s = LumaSum(r[i], g[i], b[i]);
+        const float cb = BlueSum(r[i], g[i], b[i]);
+        const float cr = RedSum(r[i], g[i], b[i]);
+        luma[i] = LumaOfSum(s, tie[i]);
         mayPass[i] = static_cast<uint8_t>((s >= limits.lumaThousandths) & (cr * cr + cb * cb > limits.chromaSquare));
-        tie[i] = static_cast<uint8_t>(onHalf);
     }
 }
 

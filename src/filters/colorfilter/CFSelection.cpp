@@ -23,33 +23,55 @@ namespace {
 
 using Histogram = uint32_t[kGrayLevels];
 
-// Stores every pixel's luma byte and calls visit(lanes, count, index of the
-// first pixel) in row order for every block that may hold strong pixels.
-// The lanes' hues are good for range tests (CFHueBlock.h): on the same side
-// of every whole degree as the exact hue, which flagged lanes get here.
-template <typename Visit>
-void EachStrongBlock(CFPage& page, uint16_t minChroma, uint16_t minLuma, Visit&& visit) {
+// Stores every pixel's luma byte and calls visitBlock(lanes, count, index
+// of the first pixel) in row order for every block that may hold strong
+// pixels, then visitPixel(hue, index) for each of its flagged pixels that
+// the exact tests find strong.  The lanes' hues are good for range tests in
+// single precision (CFHueBlock.h); flagged lanes are not strong there.
+//
+// A block is screened first only after a block without candidates: where
+// colour is everywhere (tinted paper) the screen would pass nearly every
+// block, and the hue block gives the same luma bytes itself.
+template <typename VisitBlock, typename VisitPixel>
+void EachStrongBlock(CFPage& page, uint16_t minChroma, uint16_t minLuma, VisitBlock&& visitBlock,
+                     VisitPixel&& visitPixel) {
     const ScreenLimits screenLimits = ScreenLimits::Of(minChroma, minLuma);
+    const BlockLimits blockLimits = BlockLimits::Of(minChroma, minLuma);
     const StrengthLimits strengthLimits = StrengthLimits::Of(minChroma, minLuma);
-    uint8_t mayPass[kChannelBlock], tie[kChannelBlock];
+    uint8_t mayPass[kChannelBlock];
     HueLanes lanes;
+    bool busy = false;  // the last block held candidates
     for (uint32_t y = 0; y < page.height; ++y) {
         const size_t rowStart = page.PlaneIndex(0, y);
         EachChannelBlock(page.SourcePixel(0, y), page.width, [&](const uint8_t* pixels, uint32_t count, uint32_t x) {
             uint8_t* luma = page.luma + rowStart + x;
-            RunPixelLoop<ScreenBlock>(pixels, count, page.order, screenLimits, luma, mayPass, tie);
-            EachMark(tie, 0, count, [&](size_t i) {
-                luma[i] = LumaByte(Luminance(ReadRgb(pixels + i * kColourChannels, page.order)));
-            });
-            if (!AnyMark(mayPass, 0, count)) return;
-            HueOfBlock(pixels, count, page.order, strengthLimits, lanes);
+            const auto exactTies = [&] {
+                EachMark(lanes.tie, 0, count, [&](size_t i) {
+                    luma[i] = LumaByte(Luminance(ReadRgb(pixels + i * kColourChannels, page.order)));
+                });
+            };
+            if (!busy) {
+                RunPixelLoop<ScreenBlock>(pixels, count, page.order, screenLimits, luma, mayPass, lanes.tie);
+                if (!AnyMark(mayPass, 0, count)) return exactTies();
+            }
+            HueOfBlock(pixels, count, page.order, blockLimits, lanes, luma);
+            exactTies();
+            busy = AnyMark(lanes.strong, 0, count) || AnyMark(lanes.flagged, 0, count);
+            visitBlock(lanes, count, rowStart + x);
             EachMark(lanes.flagged, 0, count, [&](size_t i) {
                 const uint8_t* pixel = pixels + i * kColourChannels;
-                lanes.hue[i] = Hue(Difference(pixel, ReadRgb(pixel, page.order)));
+                if (ExactStrength(pixel, page.order, strengthLimits))
+                    visitPixel(Hue(Difference(pixel, ReadRgb(pixel, page.order))), rowStart + x + i);
             });
-            visit(lanes, count, rowStart + x);
         });
     }
+}
+
+// Marks the strong lanes whose hue lies in [from, to] (or as h + 360).
+VRX_PIXEL_LOOP void MarkBlock(const HueLanes& lanes, uint32_t count, float from, float to, uint8_t value,
+                              uint8_t* map) {
+    for (uint32_t i = 0; i < count; ++i)
+        map[i] = static_cast<uint8_t>((lanes.strong[i] & HueInRange(lanes.hue[i], from, to)) * value);
 }
 
 struct AutoCut {
@@ -79,12 +101,19 @@ void ClassifySingle(CFPage& page, const CFPreset& preset, uint8_t presetValue, u
                     uint16_t minLuma) {
     const double from = preset.hueFrom;
     const double to = preset.hueTo;
+    // Bounds reach single precision exactly near the hues (whole numbers
+    // below 2^24); farther ones keep their side of every hue.
+    const float fromF = static_cast<float>(preset.hueFrom);
+    const float toF = static_cast<float>(preset.hueTo);
     // The blocks visited start with a map of 0s; each lane gets its mark or 0.
-    EachStrongBlock(page, minChroma, minLuma, [&](const HueLanes& lanes, uint32_t count, size_t first) {
-        uint8_t* map = page.presetMap + first;
-        for (uint32_t i = 0; i < count; ++i)
-            map[i] = static_cast<uint8_t>((lanes.strong[i] & HueInRange(lanes.hue[i], from, to)) * presetValue);
-    });
+    EachStrongBlock(
+        page, minChroma, minLuma,
+        [&](const HueLanes& lanes, uint32_t count, size_t first) {
+            RunPixelLoop<MarkBlock>(lanes, count, fromF, toF, presetValue, page.presetMap + first);
+        },
+        [&](double hue, size_t i) {
+            if (HueInRange(hue, from, to)) page.presetMap[i] = presetValue;
+        });
 }
 
 void ClassifyMulti(CFPage& page, const PageRanges& ranges, uint16_t minChroma, uint16_t minLuma,
@@ -94,22 +123,25 @@ void ClassifyMulti(CFPage& page, const PageRanges& ranges, uint16_t minChroma, u
         from[k] = static_cast<double>(ranges.from[k]);
         to[k] = static_cast<double>(ranges.to[k]);
     }
-    EachStrongBlock(page, minChroma, minLuma, [&](const HueLanes& lanes, uint32_t count, size_t first) {
-        EachMark(lanes.strong, 0, count, [&](size_t lane) {
-            const double hue = lanes.hue[lane];
-            const size_t i = first + lane;
-            uint8_t mask = 0;
-            for (uint32_t k = 0; k < kHueRanges; ++k)
-                if (ranges.enabled[k] && HueInRange(hue, from[k], to[k])) mask |= static_cast<uint8_t>(1u << k);
-            page.rangeMap[i] = mask;
-            if (mask == 0) return;
-            for (uint32_t p = 0; p < kPresets; ++p)
-                if (HueInRange(hue, presets[p].hueFrom, presets[p].hueTo)) {
-                    page.presetMap[i] = static_cast<uint8_t>(p + 1);
-                    break;
-                }
-        });
-    });
+    const auto mark = [&](double hue, size_t i) {
+        uint8_t mask = 0;
+        for (uint32_t k = 0; k < kHueRanges; ++k)
+            if (ranges.enabled[k] && HueInRange(hue, from[k], to[k])) mask |= static_cast<uint8_t>(1u << k);
+        page.rangeMap[i] = mask;
+        if (mask == 0) return;
+        for (uint32_t p = 0; p < kPresets; ++p)
+            if (HueInRange(hue, presets[p].hueFrom, presets[p].hueTo)) {
+                page.presetMap[i] = static_cast<uint8_t>(p + 1);
+                break;
+            }
+    };
+    // A lane's estimate widens to double exactly, and h + 360 is exact there.
+    EachStrongBlock(
+        page, minChroma, minLuma,
+        [&](const HueLanes& lanes, uint32_t count, size_t first) {
+            EachMark(lanes.strong, 0, count, [&](size_t lane) { mark(lanes.hue[lane], first + lane); });
+        },
+        mark);
 }
 
 void CutSingle(CFPage& page, double colorRatio, uint16_t fixedCut) {

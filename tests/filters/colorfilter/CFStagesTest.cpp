@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "CFStagePage.h"
+#include "EveryCpuLevel.h"
+#include "core/CpuLevel.h"
 #include "filters/colorfilter/CFConversion.h"
 #include "filters/colorfilter/CFGrayWriters.h"
 #include "filters/colorfilter/CFHueBlock.h"
@@ -111,40 +113,52 @@ TEST(CFClassify, ScreenPassesEveryStrongColourAndGivesItsLumaByte) {
     EXPECT_LT(flagged, (1u << 24) / 500) << "ties are rare";
 }
 
-// The hue block's hue estimate of every colour that is not neutral lies
-// within half the doubt of the exact hue, so that an unflagged estimate falls
-// on the same side of every whole degree; its strength tests are the exact
-// ones (here at limits that some colours meet exactly; the classification
-// test below takes others).
+// At every processor level, the hue block's estimate of every colour that
+// is not neutral lies within half the doubt of the exact hue, so that an
+// estimate that is not flagged falls on the same side of every whole
+// degree; its strength is the exact one wherever it does not flag the
+// pixel, and it flags few; its luma bytes are the screen's (here at limits that some colours meet exactly,
+// and at 0; the classification test below takes others).
 TEST(CFClassify, HueBlockIsExactForStrengthAndCloseForHue) {
-    uint64_t wrongStrength = 0, farHue = 0;
-    double farthest = 0.0;
-    uint8_t block[kChannelBlock * 3];
-    HueLanes lanes;
-    const uint16_t minChroma = 10, minLuma = 50;
-    for (uint32_t first = 0; first < (1u << 24); first += kChannelBlock) {
-        for (uint32_t i = 0; i < kChannelBlock; ++i) {
-            const uint32_t colour = first + i;
-            block[3 * i] = static_cast<uint8_t>(colour >> 16);
-            block[3 * i + 1] = static_cast<uint8_t>(colour >> 8);
-            block[3 * i + 2] = static_cast<uint8_t>(colour);
+    struct Limits {
+        uint16_t minChroma, minLuma;
+    };
+    vrxtest::ForEveryCpuLevel([](CpuLevel) {
+        for (const Limits limits : {Limits{10, 50}, Limits{0, 0}}) {
+            uint64_t wrongStrength = 0, farHue = 0, flagged = 0, wrongLuma = 0;
+            double farthest = 0.0;
+            uint8_t block[kChannelBlock * 3], luma[kChannelBlock];
+            HueLanes lanes;
+            const BlockLimits blockLimits = BlockLimits::Of(limits.minChroma, limits.minLuma);
+            for (uint32_t first = 0; first < (1u << 24); first += kChannelBlock) {
+                for (uint32_t i = 0; i < kChannelBlock; ++i) {
+                    const uint32_t colour = first + i;
+                    block[3 * i] = static_cast<uint8_t>(colour >> 16);
+                    block[3 * i + 1] = static_cast<uint8_t>(colour >> 8);
+                    block[3 * i + 2] = static_cast<uint8_t>(colour);
+                }
+                const ChannelOrder order = ChannelOrder::FromByteOrder((first / kChannelBlock) & 1);
+                HueOfBlock(block, kChannelBlock, order, blockLimits, lanes, luma);
+                for (uint32_t i = 0; i < kChannelBlock; ++i) {
+                    const uint8_t* pixel = block + 3 * i;
+                    const Rgb c = ReadRgb(pixel, order);
+                    const ColourDifference d = Difference(pixel, c);
+                    const bool strong = Luminance(c) > limits.minLuma && Chroma(d) > limits.minChroma;
+                    flagged += lanes.flagged[i];
+                    if (lanes.tie[i] == 0 && luma[i] != LumaByte(Luminance(c))) ++wrongLuma;
+                    if (lanes.flagged[i] == 0 && (lanes.strong[i] != 0) != strong) ++wrongStrength;
+                    if (IsNeutral(pixel)) continue;
+                    const double error = std::fabs(static_cast<double>(lanes.hue[i]) - Hue(d));
+                    farthest = std::max(farthest, error);
+                    if (!(error < kHueDoubt / 2)) ++farHue;
+                }
+            }
+            EXPECT_EQ(wrongLuma, 0u);
+            EXPECT_EQ(wrongStrength, 0u) << "limits " << limits.minChroma << ", " << limits.minLuma;
+            EXPECT_EQ(farHue, 0u) << "farthest estimate " << farthest << " degrees";
+            EXPECT_LT(flagged, (1u << 24) / 500) << "limits " << limits.minChroma << ", " << limits.minLuma;
         }
-        const ChannelOrder order = ChannelOrder::FromByteOrder((first / kChannelBlock) & 1);
-        HueOfBlock(block, kChannelBlock, order, StrengthLimits::Of(minChroma, minLuma), lanes);
-        for (uint32_t i = 0; i < kChannelBlock; ++i) {
-            const uint8_t* pixel = block + 3 * i;
-            const Rgb c = ReadRgb(pixel, order);
-            const ColourDifference d = Difference(pixel, c);
-            const bool strong = Luminance(c) > minLuma && Chroma(d) > minChroma;
-            if ((lanes.strong[i] != 0) != strong) ++wrongStrength;
-            if (IsNeutral(pixel)) continue;
-            const double error = std::fabs(lanes.hue[i] - Hue(d));
-            farthest = std::max(farthest, error);
-            if (!(error < kHueDoubt / 2)) ++farHue;
-        }
-    }
-    EXPECT_EQ(wrongStrength, 0u);
-    EXPECT_EQ(farHue, 0u) << "farthest estimate " << farthest << " degrees";
+    });
 }
 
 // Classification screens blocks of pixels in vector instructions before it
@@ -157,8 +171,10 @@ TEST(CFClassify, EveryColourGetsTheModelsLumaAndMark) {
     struct Limits {
         uint16_t minChroma, minLuma;
         uint32_t byteOrder;
+        int16_t hueFrom;
+        int32_t hueTo;
     };
-    for (const Limits limits : {Limits{0, 0, 0}, Limits{20, 30, 1}, Limits{100, 128, 0}}) {
+    for (const Limits limits : {Limits{0, 0, 0, 0, 180}, Limits{20, 30, 1, 300, 390}, Limits{100, 128, 0, 45, 200}}) {
         uint64_t mismatches = 0;
         for (uint32_t band = 0; band < kSide / kBandRows; ++band) {
             StagePage s(kSide, kBandRows, 0, 0, limits.byteOrder);
@@ -168,7 +184,7 @@ TEST(CFClassify, EveryColourGetsTheModelsLumaAndMark) {
                     s.Set(x, y, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
                           static_cast<uint8_t>(colour));
                 }
-            ClassifySingle(s.page, Preset(0, 180), 1, limits.minChroma, limits.minLuma);
+            ClassifySingle(s.page, Preset(limits.hueFrom, limits.hueTo), 1, limits.minChroma, limits.minLuma);
             for (uint32_t y = 0; y < kBandRows; ++y)
                 for (uint32_t x = 0; x < kSide; ++x) {
                     const uint8_t* pixel = s.source.data() + y * s.rowBytes + 3 * x;
@@ -176,7 +192,7 @@ TEST(CFClassify, EveryColourGetsTheModelsLumaAndMark) {
                     const double luminance = Luminance(c);
                     const ColourDifference d = Difference(pixel, c);
                     const bool marked = luminance > limits.minLuma && Chroma(d) > limits.minChroma &&
-                                        HueInRange(Hue(d), 0.0, 180.0);
+                                        HueInRange(Hue(d), limits.hueFrom, limits.hueTo);
                     const size_t i = s.At(x, y);
                     if (s.luma[i] != LumaByte(luminance) || (s.presetMap[i] != 0) != marked) ++mismatches;
                 }
