@@ -15,6 +15,7 @@
 // it, and it gives the same bytes at every level.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,9 +29,30 @@ namespace vrx {
 // The page threshold and the two shifts as the signed 16-bit values that
 // the shifted levels are compared in.
 struct ShiftedThreshold {
-    int16_t pageThreshold;
+    uint8_t pageThreshold;
     int16_t whiteShift;  // modulo 2^16, as the sum level + shift is taken
     int16_t blackShift;
+};
+
+// The levels 0 .. 255 whose shifted level, level + shift taken as a signed
+// 16-bit value, is at least a threshold of 0 .. 255, as bounds that the row
+// loops compare whole bytes with.  level + shift rises with the level until
+// it would pass 32767 and wraps to a value below -32767 + 255, below every
+// threshold; so the levels form one range, from threshold - shift to the
+// last level before the wrap.  An empty range is 255 .. 0.
+struct LevelRange {
+    uint8_t lowest;
+    uint8_t highest;
+
+    static constexpr LevelRange AtLeast(uint8_t threshold, int32_t shift) {
+        constexpr int32_t kWrapsAt = 32768;  // the first sum that wraps
+        constexpr int32_t kTopLevel = 255;
+        const int32_t from = std::max<int32_t>(0, int32_t{threshold} - shift);
+        const int32_t to = std::min<int32_t>(kTopLevel, kWrapsAt - 1 - shift);
+        if (from > to) return {kTopLevel, 0};
+        return {static_cast<uint8_t>(from), static_cast<uint8_t>(to)};
+    }
+    bool Holds(uint8_t level) const { return (level >= lowest) & (level <= highest); }
 };
 
 // Two-bit values of `bytes` bytes to one byte each, four per byte.
@@ -61,7 +83,7 @@ VRX_PIXEL_LOOP void TakeDiffusion(uint8_t* __restrict decisions, const uint8_t* 
 
 // The group of a kept region as its pixels' decisions need it.
 struct RegionRule {
-    int16_t threshold;
+    uint8_t threshold;
     int16_t whiteShift;  // modulo 2^16, as the sum level + shift is taken
     int16_t blackShift;
     uint8_t treatment;  // a GroupTreatment
@@ -77,15 +99,16 @@ VRX_PIXEL_LOOP bool RegionDecisions(const uint8_t* __restrict gray, const uint8_
     uint8_t unknown = 0;
     const bool diffused = r.treatment == kTreatDiffuse;
     const bool thresholded = r.treatment == kTreatThreshold;
+    const LevelRange whiteUp = LevelRange::AtLeast(r.threshold, r.whiteShift);
+    const LevelRange whiteDown = LevelRange::AtLeast(r.threshold, -int32_t{r.blackShift});
     for (size_t i = 0; i < count; ++i) {
         const uint8_t code = codes[i];
         const uint8_t level = gray[i];
         const uint8_t plain = code >= kClassFirstDetailed ? static_cast<uint8_t>(code - kClassDetailOffset) : code;
         const bool raised = plain == kClassHighLight;
         const bool lowered = plain == kClassHighDark;
-        const auto up = static_cast<int16_t>(level + r.whiteShift);
-        const auto down = static_cast<int16_t>(level - r.blackShift);
-        const uint8_t byShift = (raised ? up : down) >= r.threshold ? uint8_t{kDecideWhite} : uint8_t{kDecideBlack};
+        const bool white = raised ? whiteUp.Holds(level) : whiteDown.Holds(level);
+        const uint8_t byShift = white ? uint8_t{kDecideWhite} : uint8_t{kDecideBlack};
         const uint8_t high = diffused ? uint8_t{kDecideDiffuse} : byShift;
         const uint8_t byLevel = level >= r.threshold ? uint8_t{kDecideDiffuse} : uint8_t{kDecideBlack};
         const uint8_t other = thresholded ? byLevel : uint8_t{kDecideDiffuse};
@@ -109,6 +132,8 @@ VRX_PIXEL_LOOP bool FixedDecisions(const uint8_t* __restrict gray, const uint8_t
                                    ShiftedThreshold t, uint8_t* __restrict decisions) {
     constexpr uint8_t kTakeDiffusion = kUndecided;
     uint8_t unknown = 0;
+    const LevelRange whiteUp = LevelRange::AtLeast(t.pageThreshold, t.whiteShift);
+    const LevelRange whiteDown = LevelRange::AtLeast(t.pageThreshold, -int32_t{t.blackShift});
     for (size_t x = 0; x < width; ++x) {
         const uint8_t region = decisions[x];
         const uint8_t code = codes[x];
@@ -117,9 +142,8 @@ VRX_PIXEL_LOOP bool FixedDecisions(const uint8_t* __restrict gray, const uint8_t
         const uint8_t plain = code >= kClassFirstDetailed ? static_cast<uint8_t>(code - kClassDetailOffset) : code;
         const bool raised = plain == kClassHighLight;
         const bool lowered = plain == kClassHighDark;
-        const auto up = static_cast<int16_t>(level + t.whiteShift);
-        const auto down = static_cast<int16_t>(level - t.blackShift);
-        const uint8_t thresholded = (raised ? up : down) < t.pageThreshold ? uint8_t{kDecideBlack} : uint8_t{kDecideWhite};
+        const bool white = raised ? whiteUp.Holds(level) : whiteDown.Holds(level);
+        const uint8_t thresholded = white ? uint8_t{kDecideWhite} : uint8_t{kDecideBlack};
         const uint8_t undecided = (raised | lowered) ? thresholded : kTakeDiffusion;
         const uint8_t open = region == kUndecided ? undecided : kTakeDiffusion;
         decisions[x] = ((region == kDecideBlack) | (region == kDecideWhite)) ? region : open;

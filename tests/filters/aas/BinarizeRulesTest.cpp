@@ -173,12 +173,14 @@ TEST(ErrorDiffusion, WavefrontBandsMatchRowAfterRow) {
 }
 #endif
 
-// Thresholds and shifts of the decision tables: plain, small shifts, and
-// shifts that wrap in 16 bits either way.
+// Thresholds and shifts of the decision tables: plain, small shifts, shifts
+// that wrap in 16 bits either way, and shifts that make every level white
+// or none.
 const struct ShiftSetting {
     uint8_t threshold;
     uint16_t white, black;
-} kShiftSettings[] = {{100, 0, 0}, {128, 20, 15}, {0, 32600, 0}, {255, 0, 40000}, {200, 65535, 65535}};
+} kShiftSettings[] = {{100, 0, 0},         {128, 20, 15},      {0, 32600, 0}, {255, 0, 40000},
+                      {200, 65535, 65535}, {10, 32767, 32768}, {255, 255, 0}, {0, 0, 256}};
 
 // Every region decision, nibble value and level against the rule of a
 // pixel's final decision, for shifts that wrap the signed 16-bit sums too,
