@@ -35,6 +35,9 @@
 #include "toolkit/RowLoops.h"
 
 #ifdef VRX_SSE2
+#ifdef VRX_AVX2_LOOPS
+#include <immintrin.h>
+#endif
 
 namespace vrx {
 
@@ -60,17 +63,51 @@ VRX_PIXEL_LOOP void BandFeeds(const int8_t* __restrict twoUp, const int8_t* __re
     }
 }
 
+#ifdef VRX_AVX2_LOOPS
+// Tones x 8 of a row's pixels 32 at a time, looked up in registers: the
+// tone table is sixteen pieces of sixteen levels, a pixel's piece chosen by
+// its high four bits and its entry in the piece by a byte shuffle on its
+// low four.  Returns the pixels done.
+VRX_TARGET_AVX2 inline uint32_t ShuffleTonesAvx2(const uint8_t* gray, const uint8_t* tone, uint32_t width,
+                                                 int16_t* row) {
+    constexpr uint32_t kAtOnce = 32, kHalf = 16, kPieces = 16, kPieceLevels = 16, kPieceShift = 4, kTimes8 = 3;
+    __m256i pieces[kPieces];
+    for (uint32_t c = 0; c < kPieces; ++c)
+        pieces[c] = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tone + c * kPieceLevels)));
+    const __m256i lowFour = _mm256_set1_epi8(kPieceLevels - 1);
+    uint32_t x = 0;
+    for (; width - x >= kAtOnce; x += kAtOnce) {
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gray + x));
+        const __m256i entry = _mm256_and_si256(g, lowFour);
+        const __m256i piece = _mm256_and_si256(_mm256_srli_epi16(g, kPieceShift), lowFour);
+        __m256i t = _mm256_shuffle_epi8(pieces[0], entry);
+        for (uint32_t c = 1; c < kPieces; ++c)
+            t = _mm256_blendv_epi8(t, _mm256_shuffle_epi8(pieces[c], entry),
+                                   _mm256_cmpeq_epi8(piece, _mm256_set1_epi8(static_cast<char>(c))));
+        const __m256i low = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_castsi256_si128(t)), kTimes8);
+        const __m256i high = _mm256_slli_epi16(_mm256_cvtepu8_epi16(_mm256_extracti128_si256(t, 1)), kTimes8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x), low);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + x + kHalf), high);
+    }
+    return x;
+}
+#endif
+
 // One row's tone levels x 8 at its steps: `lead` steps off the row, its
 // pixels, then off the row up to `steps`; `tone8` holds each level's tone x
-// 8.  Four pixels are looked up at a time from one read of the row and
-// stored as one word (the lanes are little-endian): a plain loop would be
-// turned by the compiler into emulated gathers, slower than this.
-inline void ToneRow(const uint8_t* gray, const int16_t* tone8, uint32_t width, size_t lead, size_t steps,
-                    int16_t* out) {
+// 8.  With AVX2 they are looked up in registers; otherwise four pixels at a
+// time from one read of the row, stored as one word (the lanes are
+// little-endian): a plain loop would be turned by the compiler into
+// emulated gathers, slower than this.
+inline void ToneRow(const uint8_t* gray, const uint8_t* tone, const int16_t* tone8, uint32_t width, size_t lead,
+                    size_t steps, int16_t* out) {
     constexpr uint32_t kFour = 4, kByte = 8, kLaneBits = 16;
     for (size_t i = 0; i < lead; ++i) out[i] = kOffRowTone8;
     int16_t* row = out + lead;
     uint32_t x = 0;
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) x = ShuffleTonesAvx2(gray, tone, width, row);
+#endif
     for (; width - x >= kFour; x += kFour) {
         uint32_t levels;
         std::memcpy(&levels, gray + x, sizeof levels);
@@ -234,7 +271,7 @@ public:
         const size_t steps = Steps(width_);
         int16_t tone8[kGrayLevels];
         for (uint32_t level = 0; level < kGrayLevels; ++level) tone8[level] = static_cast<int16_t>(8 * tone[level]);
-        for (uint32_t k = 0; k < kRows; ++k) ToneRow(gray[k], tone8, width_, Lead(k), steps, b_.toneRows + k * steps);
+        for (uint32_t k = 0; k < kRows; ++k) ToneRow(gray[k], tone, tone8, width_, Lead(k), steps, b_.toneRows + k * steps);
         RunPixelLoop<SkewTones>(b_.toneRows, steps, kRows, steps, b_.tone8);
         RunPixelLoop<BandFeeds>(rows.TwoUp(), rows.Up(), width_, steps, b_.feeds);
         RunPixelLoop<WavefrontSteps<Registers>>(b_.tone8, b_.feeds, steps, b_.values);
