@@ -234,6 +234,63 @@ VRX_PIXEL_LOOP void WavefrontSteps(const int16_t* __restrict tone8, const uint32
                              _mm_packus_epi16(value[2 * p], value[2 * p + 1]));
     }
 }
+#ifdef VRX_AVX2_LOOPS
+// The vector loop in registers of sixteen lanes, Registers of them: the
+// same steps and layout as WavefrontSteps with twice the registers.  A
+// shift by lanes crosses the halves of a register: the half below each one
+// (the register's own low half, or the high half of the register before,
+// or the rows before the band for the first) is paired with it first.
+template <uint32_t Registers>
+VRX_TARGET_AVX2 void WavefrontStepsAvx2(const int16_t* tone8, const uint32_t* feeds, size_t steps, uint8_t* values) {
+    constexpr uint32_t kWideLanes = 2 * kLanes;
+    constexpr uint32_t kRows = kWideLanes * Registers;
+    constexpr int kBelowHalves = 0x03;    // low half from the high half of the second operand, high from the first's low
+    constexpr int kOrderHalves = 0xD8;    // 64-bit pieces 0, 2, 1, 3: undoes the in-half order of a pack
+    constexpr int kOneLane = 14, kTwoLanes = 12;  // byte offsets of the alignment for shifts by one and two lanes
+    constexpr int kFeedBytes = 12;        // the feed to the top of a half
+    __m256i next[Registers], sum0[Registers], sum1[Registers], sum2[Registers], sum3[Registers];
+    for (uint32_t j = 0; j < Registers; ++j)
+        next[j] = sum0[j] = sum1[j] = sum2[j] = sum3[j] = _mm256_setzero_si256();
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i white = _mm256_set1_epi16(kWhite);
+    const __m256i belowWhite = _mm256_set1_epi16(kValueWhiteFrom - 1);
+    for (size_t i = 0; i < steps; ++i) {
+        // The rows before the band as the high half of a register below
+        // the first: lane 14 two rows up, lane 15 one row up.
+        const __m128i feed = _mm_slli_si128(_mm_cvtsi32_si128(static_cast<int32_t>(feeds[i])), kFeedBytes);
+        __m256i lastError = _mm256_inserti128_si256(zero, feed, 1);
+        __m256i value[Registers];
+        for (uint32_t j = 0; j < Registers; ++j) {
+            const __m256i t8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tone8 + i * kRows + j * kWideLanes));
+            const __m256i negative = _mm256_cmpgt_epi16(_mm256_sub_epi16(zero, sum0[j]), next[j]);
+            const __m256i toward = _mm256_srli_epi16(negative, 13);  // 7 where negative
+            const __m256i sum8 = _mm256_add_epi16(_mm256_add_epi16(next[j], _mm256_add_epi16(sum0[j], t8)), toward);
+            const __m256i v = _mm256_srai_epi16(sum8, 3);
+            const __m256i limited = _mm256_min_epi16(_mm256_max_epi16(v, zero), white);
+            const __m256i outWhite = _mm256_srli_epi16(_mm256_cmpgt_epi16(v, belowWhite), 8);  // 255 where white
+            const __m256i error = _mm256_sub_epi16(limited, outWhite);
+            value[j] = limited;
+            const __m256i below = _mm256_permute2x128_si256(error, lastError, kBelowHalves);
+            const __m256i down = _mm256_alignr_epi8(error, below, kOneLane);
+            const __m256i downTwo = _mm256_alignr_epi8(error, below, kTwoLanes);
+            lastError = error;
+            next[j] = _mm256_add_epi16(_mm256_add_epi16(error, error), down);
+            sum0[j] = sum1[j];
+            sum1[j] = _mm256_add_epi16(sum2[j], _mm256_add_epi16(error, _mm256_add_epi16(down, down)));
+            sum2[j] = _mm256_add_epi16(sum3[j], down);
+            sum3[j] = downTwo;
+        }
+        for (uint32_t p = 0; p < Registers / 2; ++p)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(values + i * kRows + p * 2 * kWideLanes),
+                                _mm256_permute4x64_epi64(_mm256_packus_epi16(value[2 * p], value[2 * p + 1]), kOrderHalves));
+        if (Registers % 2 == 1)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i * kRows + (Registers - 1) * kWideLanes),
+                             _mm256_castsi256_si128(_mm256_permute4x64_epi64(
+                                 _mm256_packus_epi16(value[Registers - 1], value[Registers - 1]), kOrderHalves)));
+    }
+}
+#endif
+
 }  // namespace wavefront_detail
 
 // Work arrays of a band, for rows of a given width (Entries).
@@ -274,7 +331,12 @@ public:
         for (uint32_t k = 0; k < kRows; ++k) ToneRow(gray[k], tone, tone8, width_, Lead(k), steps, b_.toneRows + k * steps);
         RunPixelLoop<SkewTones>(b_.toneRows, steps, kRows, steps, b_.tone8);
         RunPixelLoop<BandFeeds>(rows.TwoUp(), rows.Up(), width_, steps, b_.feeds);
-        RunPixelLoop<WavefrontSteps<Registers>>(b_.tone8, b_.feeds, steps, b_.values);
+#ifdef VRX_AVX2_LOOPS
+        if (ActiveCpuLevel() == CpuLevel::kAvx2)
+            WavefrontStepsAvx2<Registers / 2>(b_.tone8, b_.feeds, steps, b_.values);
+        else
+#endif
+            WavefrontSteps<Registers>(b_.tone8, b_.feeds, steps, b_.values);
         RunPixelLoop<UnskewValues>(b_.values, kRows, steps, steps, b_.valueRows);
         for (uint32_t k = 0; k < kRows; ++k)
             RunPixelLoop<ValueDecisions>(ValuesOf(k), width_, diffused[k]);
