@@ -128,6 +128,8 @@ public:
 private:
     void ReadSettings(const class CProperty& property);
     void CountFlatHistograms(RegionHistograms& histograms, CountedVector<FlatMoments>& moments);
+    size_t LargestFlatRegion() const;
+    void MarkOwnersBut(uint32_t kept);
     uint32_t EdgeLimit() const;
     Result RunStages();
     size_t BinaryRowBytes() const { return static_cast<size_t>(PixelRowBytes(width, kBitsBinary)); }

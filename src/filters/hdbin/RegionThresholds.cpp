@@ -106,9 +106,54 @@ void CVRX_HDbin2::CountFlatHistograms(RegionHistograms& histograms, CountedVecto
     auto fetch = [&](const RunSpanNode& run) {
         FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);
     };
+    // The region with the most runs (the paper, mostly) is counted last; by
+    // then every other region's runs are marked, and its own are the nodes
+    // left without an owner, which are taken in page order rather than
+    // along its chain.  A page where they are not (runs of no region) walks
+    // the chain after all.
+    const size_t last = LargestFlatRegion();
+    auto counted = [&](size_t i) { return flatRegions[i].count != 0; };
+    RunOwners* const owners = runOwners ? &*runOwners : nullptr;
+    auto owner = [&](size_t i) { return FlatOwner(flatRegions[i].index); };
     VisitRegionsInBatches(
-        flatRegions, runOwners ? &*runOwners : nullptr, [&](size_t i) { return flatRegions[i].count != 0; },
-        [&](size_t i) { return FlatOwner(flatRegions[i].index); }, fetch, count, finish);
+        flatRegions, owners, [&](size_t i) { return counted(i) && i != last; }, owner, fetch, count, finish);
+    if (last == flatRegions.size()) return;
+    if (owners != nullptr) {
+        MarkOwnersBut(owner(last));
+        if (owners->TakeUnowned(owner(last), static_cast<uint32_t>(flatRegions[last].runs.size()),
+                                [&](const RunSpanNode& run) { count(last, run); })) {
+            finish(last);
+            return;
+        }
+    }
+    VisitRegionsInBatches(flatRegions, owners, [&](size_t i) { return i == last; }, owner, fetch, count, finish);
+}
+
+// The counted flat region with the most runs, if it has more than a batch
+// holds (else flatRegions.size()).
+size_t CVRX_HDbin2::LargestFlatRegion() const {
+    size_t largest = flatRegions.size();
+    size_t runs = kBatchRuns;
+    for (size_t i = 0; i < flatRegions.size(); ++i) {
+        const Region& r = flatRegions[i];
+        if (r.count != 0 && r.runs.size() > runs) {
+            largest = i;
+            runs = r.runs.size();
+        }
+    }
+    return largest;
+}
+
+// Marks the runs of every region with pixels whose owner is not done,
+// but those of `kept`.
+void CVRX_HDbin2::MarkOwnersBut(uint32_t kept) {
+    uint32_t owner = 0;
+    for (const RegionVector* regions : AllRegions())
+        for (const Region& r : *regions) {
+            if (owner != kept && r.count != 0 && !runOwners->IsDone(owner)) runOwners->Add(r.runs, owner);
+            ++owner;
+        }
+    runOwners->Finish();
 }
 
 // Each flat region's histogram and moments are those of its own runs, as

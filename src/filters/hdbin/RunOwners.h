@@ -56,6 +56,26 @@ public:
     // `into`'s from now on.
     void Merge(const RunSpanList& fromRuns, uint32_t from, uint32_t into);
 
+    // After Finish, when exactly `expected` nodes have no owner marked: marks each as
+    // `owner`'s, calls visit(node) for each (a RunSpanNode, in number order,
+    // which is page order), makes the owner done and gives true.  Else
+    // changes nothing and gives false.  Once every other region is marked,
+    // this walks the last one's runs front to back instead of along its
+    // chain.
+    template <typename Visit>
+    bool TakeUnowned(uint32_t owner, uint32_t expected, Visit&& visit) {
+        uint32_t unowned = 0;
+        for (uint32_t n = 0; n < nodes_; ++n) unowned += Of(n) == kNoOwner ? 1 : 0;
+        if (unowned != expected) return false;
+        for (uint32_t n = 0; n < nodes_; ++n) {
+            if (Of(n) != kNoOwner) continue;
+            Mark(n, owner);
+            visit(*arena_.At(n));
+        }
+        Done(owner);
+        return true;
+    }
+
     // The owner marked for node `node`, or kNoOwner.
     uint32_t Of(uint32_t node) const {
         if (wide_) return wideOwnerOf_[node];

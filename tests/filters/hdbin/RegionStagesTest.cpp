@@ -257,7 +257,8 @@ TEST(RegionThresholds, EdgeThresholdFromTheLightSide) {
 // Regions whose runs share one arena, one run of four pixels a row: three
 // runs, one region larger than a batch of runs, then many regions of a few
 // hundred runs, and an empty region among them; levels vary along rows and
-// columns, every other pixel is on the light side of an edge.
+// columns, every other pixel is on the light side of an edge.  A stray run,
+// if asked for, belongs to no region.
 struct BatchedRegions {
     static constexpr uint32_t kSide = 4;
     static constexpr uint32_t kLargeRuns = 40000;  // more than a batch holds
@@ -267,8 +268,9 @@ struct BatchedRegions {
     CVRX_HDbin2 bin;
     std::vector<uint8_t> src;
     std::shared_ptr<vrx::RunSpanArena> arena = std::make_shared<vrx::RunSpanArena>();
+    vrx::RunSpanList stray{arena};
 
-    explicit BatchedRegions(uint32_t value) {
+    explicit BatchedRegions(uint32_t value, bool strayRun = false) {
         const uint32_t rows = 3 + kLargeRuns + kSmallRegions * kSmallRuns;
         src.resize(static_cast<size_t>(kSide) * rows);
         EXPECT_TRUE(bin.flagImage.Reuse(src.size()));
@@ -292,6 +294,7 @@ struct BatchedRegions {
             regions.push_back(Box(0, top, kSide - 1, top + kSmallRuns - 1, value, true, arena));
         }
         for (uint32_t i = 0; i < regions.size(); ++i) regions[i].index = i;
+        if (strayRun) stray.push_back(vrx::RunSpan{0, 0, 0});
         bin.runOwners.emplace(*arena, static_cast<uint32_t>(regions.size()));
     }
     static bool LightSide(uint32_t x, uint32_t y) { return (x + y) % 2 != 0; }
@@ -366,34 +369,41 @@ TEST(RegionThresholds, EdgeStatisticsInBatchesMarkAndCountEveryRegion) {
 }
 
 // The flat histograms and moments likewise, large regions counted apart
-// from small ones; the empty region is neither counted nor marked.
+// from small ones; the empty region is neither counted nor marked.  The
+// region with the most runs is counted last from the nodes left without an
+// owner, or along its chain when a run of no region is among them.
 TEST(RegionThresholds, FlatStatisticsInBatchesMarkAndCountEveryRegion) {
-    BatchedRegions page(1);
-    CVRX_HDbin2& bin = page.bin;
-    bin.params.flatVariance = 5000;  // the small regions' levels spread less than the large one's
-    const uint32_t regions = static_cast<uint32_t>(bin.flatRegions.size());
-    vrx::RegionHistograms histograms(regions);
-    bin.FlatStatistics(histograms);
+    for (const bool strayRun : {false, true}) {
+        BatchedRegions page(1, strayRun);
+        CVRX_HDbin2& bin = page.bin;
+        bin.params.flatVariance = 5000;  // the small regions' levels spread less than the large one's
+        const uint32_t regions = static_cast<uint32_t>(bin.flatRegions.size());
+        vrx::RegionHistograms histograms(regions);
+        bin.FlatStatistics(histograms);
 
-    uint32_t varied = 0;
-    for (uint32_t i = 0; i < regions; ++i) {
-        const Region& r = bin.flatRegions[i];
-        if (r.count == 0) {
-            EXPECT_EQ(histograms.of(i).levels, 0u);
-            EXPECT_FALSE(bin.runOwners->IsDone(i));
-            continue;
+        uint32_t varied = 0;
+        for (uint32_t i = 0; i < regions; ++i) {
+            const Region& r = bin.flatRegions[i];
+            if (r.count == 0) {
+                EXPECT_EQ(histograms.of(i).levels, 0u);
+                EXPECT_FALSE(bin.runOwners->IsDone(i));
+                continue;
+            }
+            const std::vector<uint32_t> h = page.Count(r, false);
+            const vrx::FlatMoments m = vrx::MeasureFlat(h.data(), r.count, bin.params.flatVariance);
+            ASSERT_EQ(Dense(histograms.of(i)), h) << "region " << i << " stray run " << strayRun;
+            ASSERT_EQ(r.mean, m.mean) << "region " << i;
+            ASSERT_EQ(r.isVaried, m.varied ? 1 : 0) << "region " << i;
+            varied += r.isVaried;
+            ASSERT_TRUE(bin.runOwners->IsDone(i));
+            for (auto it = r.runs.begin(); it != r.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
         }
-        const std::vector<uint32_t> h = page.Count(r, false);
-        const vrx::FlatMoments m = vrx::MeasureFlat(h.data(), r.count, bin.params.flatVariance);
-        ASSERT_EQ(Dense(histograms.of(i)), h) << "region " << i;
-        ASSERT_EQ(r.mean, m.mean) << "region " << i;
-        ASSERT_EQ(r.isVaried, m.varied ? 1 : 0) << "region " << i;
-        varied += r.isVaried;
-        ASSERT_TRUE(bin.runOwners->IsDone(i));
-        for (auto it = r.runs.begin(); it != r.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
+        EXPECT_GT(varied, 0u);
+        EXPECT_LT(varied, regions - 1) << "both kinds of region";
+        if (strayRun) {
+            EXPECT_EQ(bin.runOwners->Of(page.stray.begin().Number()), vrx::RunOwners::kNoOwner);
+        }
     }
-    EXPECT_GT(varied, 0u);
-    EXPECT_LT(varied, regions - 1) << "both kinds of region";
 }
 
 TEST(FlatMoments, ExactTestsAtEveryLimit) {
