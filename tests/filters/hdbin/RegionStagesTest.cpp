@@ -255,22 +255,23 @@ TEST(RegionThresholds, EdgeThresholdFromTheLightSide) {
 }
 
 // Regions whose runs share one arena, one run of four pixels a row: three
-// runs, one region larger than a batch of runs, then many regions of a few
+// runs, two regions larger than a batch of runs, then many regions of a few
 // hundred runs, and an empty region among them; levels vary along rows and
 // columns, every other pixel is on the light side of an edge.  A stray run,
-// if asked for, belongs to no region.
+// if asked for, belongs to no region; the owners are marked unless asked
+// not to be (regions put together by hand).
 struct BatchedRegions {
     static constexpr uint32_t kSide = 4;
-    static constexpr uint32_t kLargeRuns = 40000;  // more than a batch holds
+    static constexpr uint32_t kLargeRuns = 40000;  // two regions, each more than a batch holds
     static constexpr uint32_t kSmallRegions = 100, kSmallRuns = 400;
-    static constexpr uint32_t kEmptyAt = 50;       // index of the empty region
+    static constexpr uint32_t kEmptyAt = 50;       // the empty region comes before this small one
 
     CVRX_HDbin2 bin;
     std::vector<uint8_t> src;
     std::shared_ptr<vrx::RunSpanArena> arena = std::make_shared<vrx::RunSpanArena>();
     vrx::RunSpanList stray{arena};
 
-    explicit BatchedRegions(uint32_t value, bool strayRun = false) {
+    explicit BatchedRegions(uint32_t value, bool strayRun = false, bool marked = true) {
         const uint32_t rows = 3 + kLargeRuns + kSmallRegions * kSmallRuns;
         src.resize(static_cast<size_t>(kSide) * rows);
         EXPECT_TRUE(bin.flagImage.Reuse(src.size()));
@@ -285,17 +286,26 @@ struct BatchedRegions {
         bin.srcPixels = src.data();
         CVRX_HDbin2::RegionVector& regions = value == 0 ? bin.edgeRegions : bin.flatRegions;
         uint32_t top = 0;
-        for (uint32_t runs : {3u, kLargeRuns}) {
-            regions.push_back(Box(0, top, kSide - 1, top + runs - 1, value, true, arena));
-            top += runs;
+        regions.push_back(Box(0, top, kSide - 1, top + 2, value, true, arena));
+        top += 3;
+        // Two large regions on alternate rows: each one's nodes lie among
+        // the other's.
+        for (int k = 0; k < 2; ++k) regions.push_back(Box(0, top, kSide - 1, top, value, false, arena));
+        Region* large[2] = {&regions[regions.size() - 2], &regions[regions.size() - 1]};
+        for (uint32_t y = top; y < top + kLargeRuns; ++y) {
+            Region& r = *large[y % 2];
+            r.runs.push_back(vrx::RunSpan{0, kSide - 1, y});
+            r.count += kSide;
+            r.bottom = y;
         }
+        top += kLargeRuns;
         for (uint32_t i = 0; i < kSmallRegions; ++i, top += kSmallRuns) {
             if (i == kEmptyAt) regions.push_back(Box(0, top, kSide - 1, top, value, false, arena));
             regions.push_back(Box(0, top, kSide - 1, top + kSmallRuns - 1, value, true, arena));
         }
         for (uint32_t i = 0; i < regions.size(); ++i) regions[i].index = i;
         if (strayRun) stray.push_back(vrx::RunSpan{0, 0, 0});
-        bin.runOwners.emplace(*arena, static_cast<uint32_t>(regions.size()));
+        if (marked) bin.runOwners.emplace(*arena, static_cast<uint32_t>(regions.size()));
     }
     static bool LightSide(uint32_t x, uint32_t y) { return (x + y) % 2 != 0; }
 
@@ -346,25 +356,29 @@ TEST(RegionThresholds, EdgeSideCountsCountTheLightSideOfEveryRun) {
 }
 
 // Each region's light-side count and threshold are those of its own runs,
-// and every node is marked as its region's.
+// and every node is marked as its region's; without owners to mark, the
+// large region is copied from its chain a batch at a time.
 TEST(RegionThresholds, EdgeStatisticsInBatchesMarkAndCountEveryRegion) {
-    BatchedRegions page(0);
-    CVRX_HDbin2& bin = page.bin;
-    bin.params.edgeRatio = 0.3;
-    const uint32_t regions = static_cast<uint32_t>(bin.edgeRegions.size());
-    vrx::RegionHistograms histograms(regions);
-    bin.EdgeThresholds(histograms);
+    for (const bool marked : {true, false}) {
+        BatchedRegions page(0, false, marked);
+        CVRX_HDbin2& bin = page.bin;
+        bin.params.edgeRatio = 0.3;
+        const uint32_t regions = static_cast<uint32_t>(bin.edgeRegions.size());
+        vrx::RegionHistograms histograms(regions);
+        bin.EdgeThresholds(histograms);
 
-    for (uint32_t i = 0; i < regions; ++i) {
-        const Region& e = bin.edgeRegions[i];
-        const std::vector<uint32_t> h = page.Count(e, true);
-        uint32_t samples = 0;
-        for (uint32_t c : h) samples += c;
-        ASSERT_EQ(e.samples, samples) << "region " << i;
-        ASSERT_EQ(e.threshold, vrx::PercentileLevel(h.data(), samples, 0.3)) << "region " << i;
-        ASSERT_EQ(Dense(histograms.of(i)), h) << "region " << i;
-        ASSERT_TRUE(bin.runOwners->IsDone(i));
-        for (auto it = e.runs.begin(); it != e.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
+        for (uint32_t i = 0; i < regions; ++i) {
+            const Region& e = bin.edgeRegions[i];
+            const std::vector<uint32_t> h = page.Count(e, true);
+            uint32_t samples = 0;
+            for (uint32_t c : h) samples += c;
+            ASSERT_EQ(e.samples, samples) << "region " << i << " marked " << marked;
+            ASSERT_EQ(e.threshold, vrx::PercentileLevel(h.data(), samples, 0.3)) << "region " << i;
+            ASSERT_EQ(Dense(histograms.of(i)), h) << "region " << i << " marked " << marked;
+            if (!marked) continue;
+            ASSERT_TRUE(bin.runOwners->IsDone(i));
+            for (auto it = e.runs.begin(); it != e.runs.end(); ++it) ASSERT_EQ(bin.runOwners->Of(it.Number()), i);
+        }
     }
 }
 
