@@ -33,6 +33,7 @@ constexpr uint32_t kLanes = 16;   // pixels per step
 constexpr uint32_t kHalf = 8;     // pixels per vector of 32-bit lanes
 constexpr int kWordOrder = 0xD8;  // quarters 0, 2, 1, 3: packed halves back in column order
 constexpr int16_t kTimesThree = 3;
+constexpr int kAllLanes = -1;  // a byte mask with every bit set
 
 // A window's statistics of sixteen columns: the sums in 16-bit lanes, the
 // deviations in two vectors of eight 32-bit lanes.
@@ -126,11 +127,11 @@ struct VarianceCases {
 
 template <uint32_t SelectedReach>
 VRX_TARGET_AVX2 inline VarianceCases Cases(const WindowLanes& w3, const WindowLanes& w5, const WindowLanes& w7,
-                                           const VectorLimits& l) {
+                                           const __m256i (&flat7)[2], const VectorLimits& l) {
     const WindowLanes& selected = SelectedReach == 1 ? w3 : SelectedReach == 2 ? w5 : w7;
     __m256i f[2], m[2], n[2];
     for (uint32_t h = 0; h < 2; ++h) {
-        f[h] = _mm256_or_si256(_mm256_or_si256(Below(w3, h, l.low3), Below(w5, h, l.low5)), Below(w7, h, l.low7));
+        f[h] = _mm256_or_si256(_mm256_or_si256(Below(w3, h, l.low3), Below(w5, h, l.low5)), flat7[h]);
         m[h] = _mm256_or_si256(_mm256_or_si256(Below(w3, h, l.high3), Below(w5, h, l.high5)),
                                Below(w7, h, l.high7));
         n[h] = Below(selected, h, l.detail);
@@ -160,6 +161,16 @@ VRX_TARGET_AVX2 inline __m256i LineFlags(__m256i sum3, __m256i centreColumn, __m
     return _mm256_andnot_si256(_mm256_and_si256(noColumn, noRow), SplatWord(1));
 }
 
+// The flat codes of sixteen pixels: 5, or 10 and 11 (not darker and darker
+// than the selected window's mean) where the selected window is detailed.
+VRX_TARGET_AVX2 inline __m256i FlatCodes(const WindowLanes& selected, __m256i p, int16_t area,
+                                         const VectorLimits& l) {
+    const __m256i notDetailed = Words(Below(selected, 0, l.detail), Below(selected, 1, l.detail));
+    // A mask is 0 or -1, so subtracting one adds 0 or 1.
+    const __m256i detailedStep = _mm256_sub_epi16(SplatWord(kClassFlatDetailLight - kClassFlat), Darker(selected, p, area));
+    return _mm256_add_epi16(SplatWord(kClassFlat), _mm256_andnot_si256(notDetailed, detailedStep));
+}
+
 template <uint32_t SelectedReach>
 VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray, uint32_t width,
                                const ClassLimits& lim, const LineTest& test, uint8_t* codes) {
@@ -167,30 +178,38 @@ VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray
                               SignedLimit(lim.high3),     SignedLimit(lim.high5),    SignedLimit(lim.high7),
                               SignedLimit(lim.detail),    SplatWord(test.contrast),  SplatWord(test.curveMin),
                               SplatWord(test.curveMax)};
-    const __m256i flatCode = SplatWord(kClassFlat), mediumCode = SplatWord(kClassMediumLight);
+    const __m256i mediumCode = SplatWord(kClassMediumLight);
     const __m256i highCode = SplatWord(kClassHighLight), detailOffset = SplatWord(kClassDetailOffset);
-    const __m256i flatDetailStep = SplatWord(kClassFlatDetailLight - kClassFlat);
     const __m256i one = SplatWord(1);
     // Local copies: a vector store may alias any object, so pointers read
     // from `columns` would be reloaded after every store.
     const uint16_t *sums1 = columns.Sums(1), *sums2 = columns.Sums(2), *sums3 = columns.Sums(3);
     const uint32_t *squares1 = columns.Squares(1), *squares2 = columns.Squares(2), *squares3 = columns.Squares(3);
+    constexpr int16_t kSelectedArea = (2 * SelectedReach + 1) * (2 * SelectedReach + 1);
     uint32_t x = 0;
     for (; x + kLanes <= width; x += kLanes) {
+        // Paper and other plain areas are flat in the 7x7 window alone; their
+        // codes need no other statistic.
+        const WindowLanes w7 = Window<3>(sums3 + x, squares3 + x);
+        const __m256i flat7[2] = {Below(w7, 0, limits.low7), Below(w7, 1, limits.low7)};
+        const __m256i p = SixteenLevels(gray + x);
+        if (_mm256_movemask_epi8(_mm256_and_si256(flat7[0], flat7[1])) == kAllLanes) {
+            const WindowLanes selected = SelectedReach == 3 ? w7 : Window<SelectedReach>(
+                SelectedReach == 1 ? sums1 + x : sums2 + x, SelectedReach == 1 ? squares1 + x : squares2 + x);
+            StoreCodes(FlatCodes(selected, p, kSelectedArea, limits), codes + x);
+            continue;
+        }
         const WindowLanes w3 = Window<1>(sums1 + x, squares1 + x);
         const WindowLanes w5 = Window<2>(sums2 + x, squares2 + x);
-        const WindowLanes w7 = Window<3>(sums3 + x, squares3 + x);
-        const VarianceCases cases = Cases<SelectedReach>(w3, w5, w7, limits);
-        const __m256i p = SixteenLevels(gray + x);
+        const VarianceCases cases = Cases<SelectedReach>(w3, w5, w7, flat7, limits);
         const __m256i line =
             LineFlags(w3.sum, Load(sums1 + x), SixteenLevels(gray + x - 1), p, SixteenLevels(gray + x + 1), limits);
         const __m256i darker3 = Darker(w3, p, kArea3), darker5 = Darker(w5, p, kArea5);
         const __m256i darker7 = Darker(w7, p, kArea7);
-        const __m256i darkerSelected = SelectedReach == 1 ? darker3 : SelectedReach == 2 ? darker5 : darker7;
         const __m256i lift = _mm256_andnot_si256(cases.notDetailed, detailOffset);
+        const WindowLanes& selected = SelectedReach == 1 ? w3 : SelectedReach == 2 ? w5 : w7;
+        const __m256i flatCase = FlatCodes(selected, p, kSelectedArea, limits);
         // A mask is 0 or -1, so subtracting one adds 0 or 1.
-        const __m256i flatCase = _mm256_add_epi16(
-            flatCode, _mm256_andnot_si256(cases.notDetailed, _mm256_sub_epi16(flatDetailStep, darkerSelected)));
         const __m256i mediumCase = _mm256_sub_epi16(_mm256_add_epi16(mediumCode, lift), darker3);
         const __m256i darkerThanAll = _mm256_and_si256(_mm256_and_si256(darker3, darker5), darker7);
         const __m256i darkOrLine = _mm256_or_si256(_mm256_and_si256(darkerThanAll, one), line);

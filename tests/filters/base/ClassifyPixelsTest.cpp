@@ -78,11 +78,27 @@ GrayPage Textured(uint32_t w, uint32_t h, uint32_t seed) {
     return page;
 }
 
+// Paper of slight noise with blocks of dark print: runs of flat pixels
+// wider than a vector step, and every kind of edge between them.
+GrayPage Paper(uint32_t w, uint32_t h, uint32_t seed) {
+    GrayPage page(w, h, 200);
+    std::mt19937 rng(seed);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const bool print = (x / 40 + y / 12) % 5 == 0 && x % 40 < 25 && y % 12 < 6;
+            const int32_t spread = print ? 41 : 7;
+            const int32_t g = (print ? 60 : 200) + static_cast<int32_t>(rng() % spread) - spread / 2;
+            page.at(x, y) = static_cast<uint8_t>(g);
+        }
+    return page;
+}
+
 TEST(ClassifyPixels, MatchesDirectWindowSums) {
     enum Limits {
         kScan,
         kDetailBelowHigh,  // detail limit below the high limit: detailed medium and flat codes
         kUpperHalf,        // limits times N^2 at or above 2^31, one of them wrapping past 2^32
+        kPaper,            // a low limit that leaves whole runs of pixels flat, some of them detailed
     };
     struct Case {
         uint32_t width, height;
@@ -94,11 +110,12 @@ TEST(ClassifyPixels, MatchesDirectWindowSums) {
     const Case cases[] = {{37, 23, 0, kScan},          {36, 23, 1, kDetailBelowHigh},  {13, 5, 2, kScan},
                           {1, 1, 0, kDetailBelowHigh}, {2, 3, 1, kScan},               {5000, 31, 2, kScan},
                           {5001, 29, 0, kDetailBelowHigh}, {300, 40, 1, kDetailBelowHigh}, {70, 20, 2, kUpperHalf},
-                          {70, 20, 1, kUpperHalf}};
+                          {70, 20, 1, kUpperHalf}, {600, 40, 0, kPaper}, {600, 40, 1, kPaper}, {600, 40, 2, kPaper}};
     uint32_t counts[12] = {};
     vrxtest::ForEveryCpuLevel([&](CpuLevel) {
     for (const Case& c : cases) {
-        const GrayPage page = Textured(c.width, c.height, c.width * 7 + c.height);
+        const uint32_t seed = c.width * 7 + c.height;
+        const GrayPage page = c.limits == kPaper ? Paper(c.width, c.height, seed) : Textured(c.width, c.height, seed);
         BaseParamBlock params = ClassParams(c.window);
         if (c.limits == kDetailBelowHigh) {
             params.detailVariance = 60;
@@ -108,6 +125,10 @@ TEST(ClassifyPixels, MatchesDirectWindowSums) {
             params.detailVariance = 1'000'000;  // x 2401 = 2,401,000,000; x 625 below 2^31
             params.highVariance = 900'000;      // x 2401 = 2,160,900,000: every pixel is at most medium
             params.lowVariance = 1'800'000;     // x 2401 wraps to 26,832,704
+        } else if (c.limits == kPaper) {
+            params.detailVariance = 2;
+            params.highVariance = 900;
+            params.lowVariance = 20;
         }
         CVRX_Base base;
         base.baseParams = params;
