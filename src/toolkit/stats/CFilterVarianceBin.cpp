@@ -1,19 +1,58 @@
 // Binarization with a local mean and variance test (see CFilterVarianceBin.h).
+//
+// The window sums come from rolling column sums (RollingColumnSums.h): per
+// page row one row of column sums of the variance window (values and
+// squares) and one of the mean window, which is the variance window's own
+// when the radii are equal.  A window sum is then the plain sum of 2r + 1
+// neighbouring column sums, exact however it is added up.
+//
+// Where a pixel reaches the threshold alike as it is and pushed either way,
+// its windows cannot change its decision.  The row goes in groups of
+// kGroup pixels: a group whose pixels are all so decided is written from
+// the pixel values alone.  With AVX2 the group's eight-pixel parts that hold
+// an undecided pixel are decided from their windows, eight at a time, each
+// window summed from its column sums; without AVX2 such a group's window
+// sums slide along the group, one column in and one out per pixel.
 #include "toolkit/stats/CFilterVarianceBin.h"
 
-#include <algorithm>
+#include <array>
 #include <cstddef>
 
 #include "core/LittleEndian.h"
 #include "core/PageView.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/RowLoops.h"
-#include "toolkit/stats/CVarianceRowPass.h"
+#include "toolkit/stats/RollingColumnSums.h"
+
+#ifdef VRX_AVX2_LOOPS
+#include <immintrin.h>
+#endif
 
 namespace vrx {
 
 namespace {
 constexpr uint32_t kBitsPerByte = 8;
+constexpr size_t kGroup = 32;
+
+// The column sums of one page row's windows; entry x is column x, and the
+// entries reach the radius past either edge.
+struct RowWindows {
+    const uint32_t* sums;     // variance window: values
+    const uint32_t* squares;  // variance window: squares
+    const uint32_t* means;    // mean window: values
+    uint32_t varianceRadius;
+    uint32_t meanRadius;
+};
+
+// What decides a pixel from its windows.
+struct DecisionRule {
+    uint32_t varianceArea;  // Nv
+    uint32_t meanArea;      // Nm
+    uint32_t busyLimit;     // limit * Nv^2, modulo 2^32
+    uint16_t up;
+    uint16_t down;
+    int16_t limit;
+};
 
 // The decision of a pixel of value g: g itself, or pushed up or down, kept
 // to 16 bits and compared as signed.
@@ -21,37 +60,37 @@ VRX_PIXEL_LOOP bool Reaches(uint32_t value, int16_t limit) {
     return static_cast<int16_t>(static_cast<uint16_t>(value)) >= limit;
 }
 
-// light[x] = 1 where the pixel, pushed away from its local mean when busy,
-// reaches the threshold; the window sums are formed from the tables in the
-// same pass.  `light` is a row buffer of its own; __restrict lets the loop
-// vectorise.
-VRX_PIXEL_LOOP void DecideByWindows(const WindowTables& t, const uint8_t* source, size_t from, size_t to,
-                                    uint32_t busyLimit, uint16_t up, uint16_t down, int16_t limit,
-                                    uint8_t* __restrict light) {
-    const uint32_t side = t.varianceSide;
-    const uint32_t windowPixels = side * side;
-    const uint32_t meanSide = t.meanSide;
-    const uint32_t meanPixels = meanSide * meanSide;
-    const uint32_t *sumTop = t.sumTop, *sumBottom = t.sumBottom;
-    const uint32_t *squareTop = t.squareTop, *squareBottom = t.squareBottom;
-    const uint32_t *meanTop = t.meanTop, *meanBottom = t.meanBottom;
-    for (size_t x = from; x < to; ++x) {
-        const uint32_t g = source[x];
-        const uint32_t s = sumBottom[x + side] - sumBottom[x] - sumTop[x + side] + sumTop[x];
-        const uint32_t q = squareBottom[x + side] - squareBottom[x] - squareTop[x + side] + squareTop[x];
-        const uint32_t mean = meanBottom[x + meanSide] - meanBottom[x] - meanTop[x + meanSide] + meanTop[x];
-        const bool busy = q * windowPixels - s * s >= busyLimit;
-        const bool aboveMean = g * meanPixels > mean;
-        const uint32_t v = busy ? (aboveMean ? g + up : g - down) : g;
-        light[x] = Reaches(v, limit) ? 1 : 0;
-    }
+VRX_PIXEL_LOOP bool DecideFromSums(uint32_t g, uint32_t s, uint32_t q, uint32_t mean, const DecisionRule& r) {
+    const bool busy = q * r.varianceArea - s * s >= r.busyLimit;
+    const bool aboveMean = g * r.meanArea > mean;
+    const uint32_t v = busy ? (aboveMean ? g + r.up : g - r.down) : g;
+    return Reaches(v, r.limit);
 }
 
-// Where a pixel reaches the threshold alike as it is and pushed either way,
-// its windows cannot change its decision.  The row goes in groups of
-// kGroup pixels: a group whose pixels are all so decided is written from
-// the pixel values alone, the others from their windows.
-constexpr size_t kGroup = 32;
+// Sum of the column sums of columns x - radius .. x + radius.
+inline uint32_t WindowSum(const uint32_t* columns, size_t x, uint32_t radius) {
+    const uint32_t* first = columns + static_cast<ptrdiff_t>(x) - static_cast<ptrdiff_t>(radius);
+    uint32_t sum = 0;
+    for (uint32_t d = 0; d <= 2 * radius; ++d) sum += first[d];
+    return sum;
+}
+
+// light[x] for x in from .. to - 1 from the windows, whose sums slide one
+// column along per pixel (exact modulo 2^32 like every other sum of them).
+void DecideByWindows(const RowWindows& w, const DecisionRule& r, const uint8_t* source, size_t from, size_t to,
+                     uint8_t* light) {
+    const uint32_t v = w.varianceRadius, m = w.meanRadius;
+    uint32_t s = WindowSum(w.sums, from, v);
+    uint32_t q = WindowSum(w.squares, from, v);
+    uint32_t mean = WindowSum(w.means, from, m);
+    for (size_t x = from;; ++x) {
+        light[x] = DecideFromSums(source[x], s, q, mean, r) ? 1 : 0;
+        if (x + 1 == to) break;
+        s += w.sums[x + 1 + v] - w.sums[x - v];
+        q += w.squares[x + 1 + v] - w.squares[x - v];
+        mean += w.means[x + 1 + m] - w.means[x - m];
+    }
+}
 
 // Writes the pixels' own decisions; true when a push would change one.
 VRX_PIXEL_LOOP bool DecideAsTheyAre(const uint8_t* source, size_t count, uint16_t up, uint16_t down, int16_t limit,
@@ -66,14 +105,14 @@ VRX_PIXEL_LOOP bool DecideAsTheyAre(const uint8_t* source, size_t count, uint16_
     return open != 0;
 }
 
-VRX_PIXEL_LOOP void Decide(const WindowTables& t, const uint8_t* source, size_t pixels, uint32_t busyLimit,
-                           uint16_t up, uint16_t down, int16_t limit, uint8_t* __restrict light) {
-    size_t from = 0;
+// light[x] for x in from .. pixels - 1, group by group.
+VRX_PIXEL_LOOP void Decide(const RowWindows& w, const DecisionRule& r, const uint8_t* source, size_t from,
+                           size_t pixels, uint8_t* __restrict light) {
     for (; from + kGroup <= pixels; from += kGroup)  // a constant count, which vectorises without a tail
-        if (DecideAsTheyAre(source + from, kGroup, up, down, limit, light + from))
-            DecideByWindows(t, source, from, from + kGroup, busyLimit, up, down, limit, light);
-    if (from < pixels && DecideAsTheyAre(source + from, pixels - from, up, down, limit, light + from))
-        DecideByWindows(t, source, from, pixels, busyLimit, up, down, limit, light);
+        if (DecideAsTheyAre(source + from, kGroup, r.up, r.down, r.limit, light + from))
+            DecideByWindows(w, r, source, from, from + kGroup, light);
+    if (from < pixels && DecideAsTheyAre(source + from, pixels - from, r.up, r.down, r.limit, light + from))
+        DecideByWindows(w, r, source, from, pixels, light);
 }
 
 // Eight decisions of 0 / 1, the first in the lowest byte of the word, as
@@ -94,12 +133,118 @@ inline uint8_t PackByte(const uint8_t* light, uint32_t count) {
     return static_cast<uint8_t>(byte);
 }
 
-// One row of decisions as 1-bit pixels; the bits after the last pixel are 0.
-void PackRow(const uint8_t* light, uint32_t width, uint8_t* bits) {
-    const uint32_t fullBytes = width / kBitsPerByte;
-    for (uint32_t b = 0; b < fullBytes; ++b) bits[b] = PackEight(light + size_t{b} * kBitsPerByte);
+// `width` decisions as 1-bit pixels; the bits after the last pixel are 0.
+void PackRow(const uint8_t* light, size_t width, uint8_t* bits) {
+    const size_t fullBytes = width / kBitsPerByte;
+    for (size_t b = 0; b < fullBytes; ++b) bits[b] = PackEight(light + b * kBitsPerByte);
     if (width % kBitsPerByte != 0)
-        bits[fullBytes] = PackByte(light + size_t{fullBytes} * kBitsPerByte, width % kBitsPerByte);
+        bits[fullBytes] = PackByte(light + fullBytes * kBitsPerByte, static_cast<uint32_t>(width % kBitsPerByte));
+}
+
+#ifdef VRX_AVX2_LOOPS
+// The byte with its bits in the opposite order: a mask of pixels, the first
+// in bit 0, becomes a byte of the 1-bit page, the first in bit 7.
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+    std::array<uint8_t, 256> table{};
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+        uint32_t reversed = 0;
+        for (uint32_t bit = 0; bit < kBitsPerByte; ++bit)
+            if ((byte >> bit) & 1) reversed |= 1u << (kBitsPerByte - 1 - bit);
+        table[byte] = static_cast<uint8_t>(reversed);
+    }
+    return table;
+}();
+
+constexpr uint32_t kLanes = 8;          // pixels of one 32-bit vector
+constexpr uint32_t kLaneMask = 0xFF;    // one bit per lane
+constexpr int kInt16Shift = 16;         // keeps the low 16 bits of a 32-bit lane, sign-extended
+
+VRX_TARGET_AVX2 inline __m256i LoadColumns(const uint32_t* columns) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
+}
+
+// Decisions of pixels x .. x + 7 from their windows, pixel x in bit 0.
+VRX_TARGET_AVX2 inline uint32_t DecideEightAvx2(const RowWindows& w, const DecisionRule& r, const uint8_t* source,
+                                                size_t x) {
+    const ptrdiff_t at = static_cast<ptrdiff_t>(x);
+    const uint32_t* sumColumns = w.sums + at - static_cast<ptrdiff_t>(w.varianceRadius);
+    const uint32_t* squareColumns = w.squares + at - static_cast<ptrdiff_t>(w.varianceRadius);
+    __m256i s = LoadColumns(sumColumns), q = LoadColumns(squareColumns);
+    for (uint32_t d = 1; d <= 2 * w.varianceRadius; ++d) {
+        s = _mm256_add_epi32(s, LoadColumns(sumColumns + d));
+        q = _mm256_add_epi32(q, LoadColumns(squareColumns + d));
+    }
+    const uint32_t* meanColumns = w.means + at - static_cast<ptrdiff_t>(w.meanRadius);
+    __m256i mean = LoadColumns(meanColumns);
+    for (uint32_t d = 1; d <= 2 * w.meanRadius; ++d) mean = _mm256_add_epi32(mean, LoadColumns(meanColumns + d));
+
+    const __m256i g = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + x)));
+    const __m256i deviation = _mm256_sub_epi32(_mm256_mullo_epi32(q, _mm256_set1_epi32(static_cast<int32_t>(r.varianceArea))),
+                                               _mm256_mullo_epi32(s, s));
+    // deviation >= busyLimit, unsigned
+    const __m256i busy =
+        _mm256_cmpeq_epi32(_mm256_max_epu32(deviation, _mm256_set1_epi32(static_cast<int32_t>(r.busyLimit))), deviation);
+    // g * Nm and the mean sum both stay below 2^31, so a signed compare serves
+    const __m256i aboveMean =
+        _mm256_cmpgt_epi32(_mm256_mullo_epi32(g, _mm256_set1_epi32(static_cast<int32_t>(r.meanArea))), mean);
+    const __m256i pushed = _mm256_blendv_epi8(_mm256_sub_epi32(g, _mm256_set1_epi32(r.down)),
+                                              _mm256_add_epi32(g, _mm256_set1_epi32(r.up)), aboveMean);
+    const __m256i value = _mm256_blendv_epi8(g, pushed, busy);
+    const __m256i asInt16 = _mm256_srai_epi32(_mm256_slli_epi32(value, kInt16Shift), kInt16Shift);
+    const __m256i below = _mm256_cmpgt_epi32(_mm256_set1_epi32(r.limit), asInt16);
+    return ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(below))) & kLaneMask;
+}
+
+// One bit per pixel of two vectors of sixteen 16-bit masks, pixel 0 in bit 0.
+VRX_TARGET_AVX2 inline uint32_t PixelMask(__m256i first, __m256i second) {
+    // packs interleaves the halves: 64-bit parts 0, 2, 1, 3 hold pixels 0-31 in order
+    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
+    return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+}
+
+// Groups of 32 pixels as 4 bytes of the 1-bit page each; returns the pixels
+// done, a multiple of 32.
+VRX_TARGET_AVX2 size_t DecideGroupsAvx2(const RowWindows& w, const DecisionRule& r, const uint8_t* source,
+                                        size_t pixels, uint8_t* bits) {
+    constexpr size_t kHalf = kGroup / 2;
+    const __m256i limit = _mm256_set1_epi16(r.limit);
+    const __m256i up = _mm256_set1_epi16(static_cast<int16_t>(r.up));
+    const __m256i down = _mm256_set1_epi16(static_cast<int16_t>(r.down));
+    size_t x = 0;
+    for (; x + kGroup <= pixels; x += kGroup) {
+        __m256i below[2], open[2];
+        for (size_t h = 0; h < 2; ++h) {
+            const __m256i g =
+                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + h * kHalf)));
+            below[h] = _mm256_cmpgt_epi16(limit, g);
+            const __m256i belowUp = _mm256_cmpgt_epi16(limit, _mm256_add_epi16(g, up));
+            const __m256i belowDown = _mm256_cmpgt_epi16(limit, _mm256_sub_epi16(g, down));
+            open[h] = _mm256_or_si256(_mm256_xor_si256(below[h], belowUp), _mm256_xor_si256(below[h], belowDown));
+        }
+        uint32_t light = ~PixelMask(below[0], below[1]);
+        for (uint32_t undecided = PixelMask(open[0], open[1]); undecided != 0;) {
+            const uint32_t first = static_cast<uint32_t>(__builtin_ctz(undecided)) / kLanes * kLanes;
+            light = (light & ~(kLaneMask << first)) | DecideEightAvx2(w, r, source, x + first) << first;
+            undecided &= ~(kLaneMask << first);
+        }
+        for (size_t b = 0; b < kGroup / kBitsPerByte; ++b)
+            bits[x / kBitsPerByte + b] = kReversedBits[(light >> (b * kBitsPerByte)) & kLaneMask];
+    }
+    return x;
+}
+#endif
+
+// One page row: its decisions as 1-bit pixels, the bits after the last
+// pixel 0.  `light` is a row buffer of its own.
+void DecideRow(const RowWindows& w, const DecisionRule& r, const uint8_t* source, uint32_t width, uint8_t* light,
+               uint8_t* bits) {
+    size_t done = 0;
+#ifdef VRX_AVX2_LOOPS
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) done = DecideGroupsAvx2(w, r, source, width, bits);
+#endif
+    if (done == width) return;
+    RunPixelLoop<Decide>(w, r, source, done, width, light);
+    PackRow(light + done, width - done, bits + done / kBitsPerByte);
 }
 }  // namespace
 
@@ -121,15 +266,29 @@ bool CFilterVarianceBin::Apply(const uint8_t* source, uint8_t* destination) cons
 }
 
 bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) const {
-    CVarianceRowPass pass(*this, source);
+    const bool oneWindow = meanRadius == varianceRadius;  // the mean window's sums are the variance window's
+    RollingColumnSums variance(width, height, stride, varianceRadius, varianceRadius, true);
+    RollingColumnSums mean(width, height, stride, meanRadius, meanRadius, false);
     WorkBuffer<uint8_t> light;  // one row of 0 / 1 decisions
-    if (!light.Allocate(width)) return false;
-    const int16_t limit = static_cast<int16_t>(threshold);
-    return pass.ForEachRow(RowSumsWanted::kNone, [&](uint32_t y) {
-        RunPixelLoop<Decide>(pass.Tables(), RowAt(source, stride, y), width, pass.BusyLimit(), whiteShift, blackShift,
-                             limit, light.get());
-        PackRow(light.get(), width, RowAt(destination, dstStride, y));
-    });
+    if (!light.Allocate(width) || !variance.Start(source) || (!oneWindow && !mean.Start(source))) return false;
+
+    const uint32_t varianceSide = 2 * varianceRadius + 1, meanSide = 2 * meanRadius + 1;
+    const uint32_t varianceArea = varianceSide * varianceSide;
+    const DecisionRule rule{varianceArea,
+                            meanSide * meanSide,
+                            varianceLimit * varianceArea * varianceArea,
+                            whiteShift,
+                            blackShift,
+                            static_cast<int16_t>(threshold)};
+    for (uint32_t y = 0; y < height; ++y) {
+        const RowWindows windows{variance.Sums(), variance.Squares(), oneWindow ? variance.Sums() : mean.Sums(),
+                                 varianceRadius, meanRadius};
+        DecideRow(windows, rule, RowAt(source, stride, y), width, light.get(), RowAt(destination, dstStride, y));
+        if (y + 1 == height) break;
+        variance.Advance();
+        if (!oneWindow) mean.Advance();
+    }
+    return true;
 }
 
 }  // namespace vrx

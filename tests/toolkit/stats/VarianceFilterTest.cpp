@@ -286,6 +286,44 @@ TEST(VarianceFilter, BinarizePushAcrossTheThresholdAmongSettledPixels) {
     });
 }
 
+// Rows of several groups of 32 pixels (with and without a tail), the
+// largest windows, a mean window narrower or wider than the variance
+// window, pushes that wrap past 16 bits and a busy limit that wraps past
+// 32 bits, with a threshold that leaves many pixels undecided by their
+// values alone: every level against the model.
+TEST(VarianceFilter, BinarizeMatchesTheModelOnWideRowsAndLargestWindows) {
+    struct Case {
+        Settings s;
+        uint16_t blackShift, whiteShift;
+        int16_t threshold;
+        uint32_t width;
+    };
+    const Case cases[] = {
+        {{10, 10, 300}, 16, 0, 210, 129},      // both windows wider than the page is high
+        {{4, 3, 291}, 16, 0, 215, 160},        // the default windows, whole groups only
+        {{0, 10, 50}, 300, 200, 215, 97},      // a one-pixel mean window
+        {{10, 0, 0}, 40, 25, 220, 70},         // a one-pixel variance window: every pixel busy
+        {{7, 7, 90000}, 25, 40000, 212, 100},  // the busy limit wraps; the push up wraps negative
+        {{2, 1, 30000000}, 16, 0, 215, 64},    // a busy limit above 2^31, compared unsigned
+        {{3, 6, 100}, 65535, 65535, 201, 65},  // pushes of 2^16 - 1: one level down and up
+    };
+    std::mt19937 random(23);
+    vrxtest::ForEveryCpuLevel([&](CpuLevel) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "m=" << c.s.meanRadius << " v=" << c.s.varianceRadius << " width "
+                                            << c.width);
+            const uint32_t height = 14, stride = c.width + 3;
+            const Page source = RandomPage(random, c.width, height, stride);
+            const uint32_t dstStride = (c.width + 7) / 8 + 2;
+            CFilterVarianceBin bin(c.width, height, stride, dstStride, c.s.meanRadius, c.s.varianceRadius,
+                                   c.s.limit, static_cast<uint16_t>(c.threshold), c.blackShift, c.whiteShift);
+            std::vector<uint8_t> bits(dstStride * height, 0xA5);
+            ASSERT_TRUE(bin.Binarize(source.bytes.data(), bits.data()));
+            EXPECT_EQ(bits, ModelBinarize(source, c.s, dstStride, c.threshold, c.blackShift, c.whiteShift));
+        }
+    });
+}
+
 TEST(VarianceFilter, OneRowPage) {
     std::mt19937 random(5);
     const Page source = RandomPage(random, 17, 1, 17);
@@ -316,13 +354,17 @@ TEST(VarianceFilter, EveryFailedAllocationFailsThePass) {
     const Page source = RandomPage(random, 16, 12, 16);
     CFilterVarianceFlag filter(16, 12, 16, 2, 3, 20);
     CFilterVarianceBin bin(16, 12, 16, 2, 2, 3, 20, 128, 10, 10);
+    CFilterVarianceBin oneWindow(16, 12, 16, 2, 3, 3, 20, 128, 10, 10);
     std::vector<uint8_t> flags(16 * 12), bits(2 * 12);
     // The window, both tables and the row buffers at least.
     EXPECT_GE(BuffersFailingThePass([&] {
                   return filter.FlagByExtremes(source.bytes.data(), source.bytes.data(), flags.data());
               }), 8u);
     EXPECT_GE(BuffersFailingThePass([&] { return filter.FlagByMean(source.bytes.data(), flags.data()); }), 8u);
-    EXPECT_GE(BuffersFailingThePass([&] { return bin.Binarize(source.bytes.data(), bits.data()); }), 8u);
+    // The decisions row, the column sums of values and squares, and the
+    // mean window's own column sums unless it is the variance window.
+    EXPECT_EQ(BuffersFailingThePass([&] { return bin.Binarize(source.bytes.data(), bits.data()); }), 4u);
+    EXPECT_EQ(BuffersFailingThePass([&] { return oneWindow.Binarize(source.bytes.data(), bits.data()); }), 3u);
 }
 
 }  // namespace
