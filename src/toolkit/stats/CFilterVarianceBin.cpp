@@ -1,6 +1,6 @@
 // Binarization with a local mean and variance test (see CFilterVarianceBin.h).
 //
-// The window sums come from rolling column sums (RollingColumnSums.h): per
+// The window sums come from rolling column sums (VarianceColumnSums.h): per
 // page row one row of column sums of the variance window (values and
 // squares) and one of the mean window, which is the variance window's own
 // when the radii are equal.  A window sum is then the plain sum of 2r + 1
@@ -22,7 +22,7 @@
 #include "core/PageView.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/RowLoops.h"
-#include "toolkit/stats/RollingColumnSums.h"
+#include "toolkit/stats/VarianceColumnSums.h"
 
 #ifdef VRX_AVX2_LOOPS
 #include <immintrin.h>
@@ -163,20 +163,40 @@ VRX_TARGET_AVX2 inline __m256i LoadColumns(const uint32_t* columns) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
 }
 
+// Sums of the 2 * Radius + 1 column sums from first[lane] on, per lane; the
+// constant count unrolls, and the additions form a tree, not a chain.
+template <uint32_t Radius>
+VRX_TARGET_AVX2 inline __m256i WindowSumsOf(const uint32_t* first) {
+    __m256i sum = LoadColumns(first);
+    for (uint32_t d = 1; d <= 2 * Radius; ++d) sum = _mm256_add_epi32(sum, LoadColumns(first + d));
+    return sum;
+}
+
+// The radii up to kUnrolledRadius each have their unrolled sum; larger
+// ones add in a loop.
+constexpr uint32_t kUnrolledRadius = 10;
+
+template <uint32_t Radius = kUnrolledRadius>
+VRX_TARGET_AVX2 inline __m256i WindowSums(const uint32_t* first, uint32_t radius) {
+    if (radius == Radius) return WindowSumsOf<Radius>(first);
+    if constexpr (Radius > 0) {
+        return WindowSums<Radius - 1>(first, radius);
+    } else {
+        __m256i sum = LoadColumns(first);
+        for (uint32_t d = 1; d <= 2 * radius; ++d) sum = _mm256_add_epi32(sum, LoadColumns(first + d));
+        return sum;
+    }
+}
+
 // Decisions of pixels x .. x + 7 from their windows, pixel x in bit 0.
 VRX_TARGET_AVX2 inline uint32_t DecideEightAvx2(const RowWindows& w, const DecisionRule& r, const uint8_t* source,
                                                 size_t x) {
     const ptrdiff_t at = static_cast<ptrdiff_t>(x);
     const uint32_t* sumColumns = w.sums + at - static_cast<ptrdiff_t>(w.varianceRadius);
     const uint32_t* squareColumns = w.squares + at - static_cast<ptrdiff_t>(w.varianceRadius);
-    __m256i s = LoadColumns(sumColumns), q = LoadColumns(squareColumns);
-    for (uint32_t d = 1; d <= 2 * w.varianceRadius; ++d) {
-        s = _mm256_add_epi32(s, LoadColumns(sumColumns + d));
-        q = _mm256_add_epi32(q, LoadColumns(squareColumns + d));
-    }
-    const uint32_t* meanColumns = w.means + at - static_cast<ptrdiff_t>(w.meanRadius);
-    __m256i mean = LoadColumns(meanColumns);
-    for (uint32_t d = 1; d <= 2 * w.meanRadius; ++d) mean = _mm256_add_epi32(mean, LoadColumns(meanColumns + d));
+    const __m256i s = WindowSums(sumColumns, w.varianceRadius);
+    const __m256i q = WindowSums(squareColumns, w.varianceRadius);
+    const __m256i mean = WindowSums(w.means + at - static_cast<ptrdiff_t>(w.meanRadius), w.meanRadius);
 
     const __m256i g = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + x)));
     const __m256i deviation = _mm256_sub_epi32(_mm256_mullo_epi32(q, _mm256_set1_epi32(static_cast<int32_t>(r.varianceArea))),
@@ -266,11 +286,9 @@ bool CFilterVarianceBin::Apply(const uint8_t* source, uint8_t* destination) cons
 }
 
 bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) const {
-    const bool oneWindow = meanRadius == varianceRadius;  // the mean window's sums are the variance window's
-    RollingColumnSums variance(width, height, stride, varianceRadius, varianceRadius, true);
-    RollingColumnSums mean(width, height, stride, meanRadius, meanRadius, false);
+    VarianceColumnSums columns(width, height, stride, varianceRadius, meanRadius);
     WorkBuffer<uint8_t> light;  // one row of 0 / 1 decisions
-    if (!light.Allocate(width) || !variance.Start(source) || (!oneWindow && !mean.Start(source))) return false;
+    if (!light.Allocate(width) || !columns.Start(source)) return false;
 
     const uint32_t varianceSide = 2 * varianceRadius + 1, meanSide = 2 * meanRadius + 1;
     const uint32_t varianceArea = varianceSide * varianceSide;
@@ -281,12 +299,9 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
                             blackShift,
                             static_cast<int16_t>(threshold)};
     for (uint32_t y = 0; y < height; ++y) {
-        const RowWindows windows{variance.Sums(), variance.Squares(), oneWindow ? variance.Sums() : mean.Sums(),
-                                 varianceRadius, meanRadius};
+        const RowWindows windows{columns.Sums(), columns.Squares(), columns.MeanSums(), varianceRadius, meanRadius};
         DecideRow(windows, rule, RowAt(source, stride, y), width, light.get(), RowAt(destination, dstStride, y));
-        if (y + 1 == height) break;
-        variance.Advance();
-        if (!oneWindow) mean.Advance();
+        if (y + 1 < height) columns.Advance();
     }
     return true;
 }
