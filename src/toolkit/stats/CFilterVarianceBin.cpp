@@ -37,9 +37,9 @@ constexpr size_t kGroup = 32;
 // The column sums of one page row's windows; entry x is column x, and the
 // entries reach the radius past either edge.
 struct RowWindows {
-    const uint32_t* sums;     // variance window: values
+    const uint16_t* sums;     // variance window: values
     const uint32_t* squares;  // variance window: squares
-    const uint32_t* means;    // mean window: values
+    const uint16_t* means;    // mean window: values
     uint32_t varianceRadius;
     uint32_t meanRadius;
 };
@@ -68,8 +68,9 @@ VRX_PIXEL_LOOP bool DecideFromSums(uint32_t g, uint32_t s, uint32_t q, uint32_t 
 }
 
 // Sum of the column sums of columns x - radius .. x + radius.
-inline uint32_t WindowSum(const uint32_t* columns, size_t x, uint32_t radius) {
-    const uint32_t* first = columns + static_cast<ptrdiff_t>(x) - static_cast<ptrdiff_t>(radius);
+template <typename Sum>
+inline uint32_t WindowSum(const Sum* columns, size_t x, uint32_t radius) {
+    const Sum* first = columns + static_cast<ptrdiff_t>(x) - static_cast<ptrdiff_t>(radius);
     uint32_t sum = 0;
     for (uint32_t d = 0; d <= 2 * radius; ++d) sum += first[d];
     return sum;
@@ -86,9 +87,9 @@ void DecideByWindows(const RowWindows& w, const DecisionRule& r, const uint8_t* 
     for (size_t x = from;; ++x) {
         light[x] = DecideFromSums(source[x], s, q, mean, r) ? 1 : 0;
         if (x + 1 == to) break;
-        s += w.sums[x + 1 + v] - w.sums[x - v];
+        s += uint32_t{w.sums[x + 1 + v]} - w.sums[x - v];
         q += w.squares[x + 1 + v] - w.squares[x - v];
-        mean += w.means[x + 1 + m] - w.means[x - m];
+        mean += uint32_t{w.means[x + 1 + m]} - w.means[x - m];
     }
 }
 
@@ -163,21 +164,42 @@ VRX_TARGET_AVX2 inline __m256i LoadColumns(const uint32_t* columns) {
     return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns));
 }
 
+VRX_TARGET_AVX2 inline __m256i LoadColumns(const uint16_t* columns) {
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(columns)));
+}
+
+VRX_TARGET_AVX2 inline __m128i LoadColumnsAs16(const uint16_t* columns) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns));
+}
+
+// A window of values whose sum fits 16 bits is summed in 16-bit lanes and
+// widened once.
+constexpr uint32_t kLargestValue = 255;
+constexpr bool SumFits16Bits(uint32_t radius) {
+    return (2 * radius + 1) * (2 * radius + 1) * kLargestValue <= UINT16_MAX;
+}
+
 // Sums of the 2 * Radius + 1 column sums from first[lane] on, per lane; the
 // constant count unrolls, and the additions form a tree, not a chain.
-template <uint32_t Radius>
-VRX_TARGET_AVX2 inline __m256i WindowSumsOf(const uint32_t* first) {
-    __m256i sum = LoadColumns(first);
-    for (uint32_t d = 1; d <= 2 * Radius; ++d) sum = _mm256_add_epi32(sum, LoadColumns(first + d));
-    return sum;
+template <uint32_t Radius, typename Sum>
+VRX_TARGET_AVX2 inline __m256i WindowSumsOf(const Sum* first) {
+    if constexpr (sizeof(Sum) == sizeof(uint16_t) && SumFits16Bits(Radius)) {
+        __m128i sum = LoadColumnsAs16(first);
+        for (uint32_t d = 1; d <= 2 * Radius; ++d) sum = _mm_add_epi16(sum, LoadColumnsAs16(first + d));
+        return _mm256_cvtepu16_epi32(sum);
+    } else {
+        __m256i sum = LoadColumns(first);
+        for (uint32_t d = 1; d <= 2 * Radius; ++d) sum = _mm256_add_epi32(sum, LoadColumns(first + d));
+        return sum;
+    }
 }
 
 // The radii up to kUnrolledRadius each have their unrolled sum; larger
 // ones add in a loop.
 constexpr uint32_t kUnrolledRadius = 10;
 
-template <uint32_t Radius = kUnrolledRadius>
-VRX_TARGET_AVX2 inline __m256i WindowSums(const uint32_t* first, uint32_t radius) {
+template <uint32_t Radius = kUnrolledRadius, typename Sum>
+VRX_TARGET_AVX2 inline __m256i WindowSums(const Sum* first, uint32_t radius) {
     if (radius == Radius) return WindowSumsOf<Radius>(first);
     if constexpr (Radius > 0) {
         return WindowSums<Radius - 1>(first, radius);
@@ -192,7 +214,7 @@ VRX_TARGET_AVX2 inline __m256i WindowSums(const uint32_t* first, uint32_t radius
 VRX_TARGET_AVX2 inline uint32_t DecideEightAvx2(const RowWindows& w, const DecisionRule& r, const uint8_t* source,
                                                 size_t x) {
     const ptrdiff_t at = static_cast<ptrdiff_t>(x);
-    const uint32_t* sumColumns = w.sums + at - static_cast<ptrdiff_t>(w.varianceRadius);
+    const uint16_t* sumColumns = w.sums + at - static_cast<ptrdiff_t>(w.varianceRadius);
     const uint32_t* squareColumns = w.squares + at - static_cast<ptrdiff_t>(w.varianceRadius);
     const __m256i s = WindowSums(sumColumns, w.varianceRadius);
     const __m256i q = WindowSums(squareColumns, w.varianceRadius);

@@ -13,7 +13,8 @@ namespace vrx {
 
 // row[-reach .. -1] = row[0] and row[width .. width + reach - 1] =
 // row[width - 1]; the row must have room for both.
-inline void ReplicateEdgeColumns(uint32_t* row, uint32_t width, uint32_t reach) {
+template <typename Sum>
+inline void ReplicateEdgeColumns(Sum* row, uint32_t width, uint32_t reach) {
     for (uint32_t i = 1; i <= reach; ++i) {
         row[-static_cast<ptrdiff_t>(i)] = row[0];
         row[width - 1 + i] = row[width - 1];

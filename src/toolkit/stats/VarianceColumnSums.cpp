@@ -11,15 +11,18 @@ namespace vrx {
 
 namespace {
 
-VRX_PIXEL_LOOP void AddRow(const uint8_t* __restrict row, uint32_t width, uint32_t* __restrict sums) {
-    for (size_t x = 0; x < width; ++x) sums[x] += row[x];
+// Sums of values in 16 bits: the additions wrap modulo 2^16.
+VRX_PIXEL_LOOP uint16_t Wrapped(uint32_t sum) { return static_cast<uint16_t>(sum); }
+
+VRX_PIXEL_LOOP void AddRow(const uint8_t* __restrict row, uint32_t width, uint16_t* __restrict sums) {
+    for (size_t x = 0; x < width; ++x) sums[x] = Wrapped(uint32_t{sums[x]} + row[x]);
 }
 
-VRX_PIXEL_LOOP void AddRowWithSquares(const uint8_t* __restrict row, uint32_t width, uint32_t* __restrict sums,
+VRX_PIXEL_LOOP void AddRowWithSquares(const uint8_t* __restrict row, uint32_t width, uint16_t* __restrict sums,
                                       uint32_t* __restrict squares) {
     for (size_t x = 0; x < width; ++x) {
         const uint32_t p = row[x];
-        sums[x] += p;
+        sums[x] = Wrapped(sums[x] + p);
         squares[x] += p * p;
     }
 }
@@ -31,22 +34,22 @@ struct RowChange {
     const uint8_t* leaving;
 };
 
-VRX_PIXEL_LOOP void RollVarianceWindow(RowChange change, uint32_t width, uint32_t* __restrict sums,
+VRX_PIXEL_LOOP void RollVarianceWindow(RowChange change, uint32_t width, uint16_t* __restrict sums,
                                        uint32_t* __restrict squares) {
     for (size_t x = 0; x < width; ++x) {
         const uint32_t in = change.entering[x], out = change.leaving[x];
-        sums[x] += in - out;
+        sums[x] = Wrapped(sums[x] + in - out);
         squares[x] += in * in - out * out;
     }
 }
 
-VRX_PIXEL_LOOP void RollBothWindows(RowChange variance, RowChange mean, uint32_t width, uint32_t* __restrict sums,
-                                    uint32_t* __restrict squares, uint32_t* __restrict meanSums) {
+VRX_PIXEL_LOOP void RollBothWindows(RowChange variance, RowChange mean, uint32_t width, uint16_t* __restrict sums,
+                                    uint32_t* __restrict squares, uint16_t* __restrict meanSums) {
     for (size_t x = 0; x < width; ++x) {
         const uint32_t in = variance.entering[x], out = variance.leaving[x];
-        sums[x] += in - out;
+        sums[x] = Wrapped(sums[x] + in - out);
         squares[x] += in * in - out * out;
-        meanSums[x] += uint32_t{mean.entering[x]} - uint32_t{mean.leaving[x]};
+        meanSums[x] = Wrapped(uint32_t{meanSums[x]} + mean.entering[x] - mean.leaving[x]);
     }
 }
 
@@ -65,7 +68,9 @@ const uint8_t* VarianceColumnSums::SourceRow(int64_t y) const {
 }
 
 bool VarianceColumnSums::Start(const uint8_t* page) {
-    if (page == nullptr || width == 0 || height == 0) return false;
+    if (page == nullptr || width == 0 || height == 0 || varianceRadius > kMaxColumnRadius ||
+        meanRadius > kMaxColumnRadius)
+        return false;
     const size_t varianceEntries = size_t{width} + 2 * size_t{varianceRadius};
     if (!sums.Allocate(varianceEntries) || !squares.Allocate(varianceEntries)) return false;
     if (!OneWindow() && !meanSums.Allocate(size_t{width} + 2 * size_t{meanRadius})) return false;
@@ -86,7 +91,7 @@ void VarianceColumnSums::Advance() {
     const auto change = [this](uint32_t radius) {
         return RowChange{SourceRow(int64_t{row} + radius), SourceRow(int64_t{row} - radius - 1)};
     };
-    uint32_t* const s = sums.get() + varianceRadius;
+    uint16_t* const s = sums.get() + varianceRadius;
     uint32_t* const q = squares.get() + varianceRadius;
     if (OneWindow())
         RunPixelLoop<RollVarianceWindow>(change(varianceRadius), width, s, q);
