@@ -9,10 +9,12 @@
 // Where a pixel reaches the threshold alike as it is and pushed either way,
 // its windows cannot change its decision.  The row goes in groups of
 // kGroup pixels: a group whose pixels are all so decided is written from
-// the pixel values alone.  With AVX2 the group's eight-pixel parts that hold
-// an undecided pixel are decided from their windows, eight at a time, each
-// window summed from its column sums; without AVX2 such a group's window
-// sums slide along the group, one column in and one out per pixel.
+// the pixel values alone.  With AVX2 a group is told apart by two ranges of
+// levels (SettledLevels), 32 byte compares each, and its eight-pixel parts
+// that hold an undecided pixel are decided from their windows, eight at a
+// time, each window summed from its column sums; the bits go straight from
+// the masks to the page.  Without AVX2 an undecided group's window sums
+// slide along the group, one column in and one out per pixel.
 #include "toolkit/stats/CFilterVarianceBin.h"
 
 #include <array>
@@ -20,6 +22,7 @@
 
 #include "core/LittleEndian.h"
 #include "core/PageView.h"
+#include "core/PixelLimits.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/VarianceColumnSums.h"
@@ -142,12 +145,39 @@ void PackRow(const uint8_t* light, size_t width, uint8_t* bits) {
         bits[fullBytes] = PackByte(light + fullBytes * kBitsPerByte, static_cast<uint32_t>(width % kBitsPerByte));
 }
 
+// The gray levels lo .. hi, none when lo > hi.
+struct LevelRange {
+    uint8_t lo = 1, hi = 0;
+};
+
+// How a group's pixels are told apart by their values alone: the levels
+// that reach the threshold as they are (from some level on), and the range
+// from the lowest to the highest level whose windows could change that.
+// Deciding a pixel from its windows is never wrong, so where a push wraps
+// past 16 bits and the undecided levels are not one range, the range takes
+// in the levels between them too.
+struct SettledLevels {
+    LevelRange light, undecided;
+};
+
+SettledLevels SettleLevels(const DecisionRule& r) {
+    SettledLevels levels;
+    for (uint32_t g = 0; g < kGrayLevels; ++g) {
+        const bool plain = Reaches(g, r.limit);
+        if (plain && levels.light.lo > levels.light.hi) levels.light = {static_cast<uint8_t>(g), static_cast<uint8_t>(kWhite)};
+        const bool open = Reaches(g + r.up, r.limit) != plain || Reaches(g - r.down, r.limit) != plain;
+        if (open && levels.undecided.lo > levels.undecided.hi) levels.undecided.lo = static_cast<uint8_t>(g);
+        if (open) levels.undecided.hi = static_cast<uint8_t>(g);
+    }
+    return levels;
+}
+
 #ifdef VRX_AVX2_LOOPS
 // The byte with its bits in the opposite order: a mask of pixels, the first
 // in bit 0, becomes a byte of the 1-bit page, the first in bit 7.
-constexpr std::array<uint8_t, 256> kReversedBits = [] {
-    std::array<uint8_t, 256> table{};
-    for (uint32_t byte = 0; byte < 256; ++byte) {
+constexpr std::array<uint8_t, kGrayLevels> kReversedBits = [] {
+    std::array<uint8_t, kGrayLevels> table{};
+    for (uint32_t byte = 0; byte < kGrayLevels; ++byte) {
         uint32_t reversed = 0;
         for (uint32_t bit = 0; bit < kBitsPerByte; ++bit)
             if ((byte >> bit) & 1) reversed |= 1u << (kBitsPerByte - 1 - bit);
@@ -237,34 +267,23 @@ VRX_TARGET_AVX2 inline uint32_t DecideEightAvx2(const RowWindows& w, const Decis
     return ~static_cast<uint32_t>(_mm256_movemask_ps(_mm256_castsi256_ps(below))) & kLaneMask;
 }
 
-// One bit per pixel of two vectors of sixteen 16-bit masks, pixel 0 in bit 0.
-VRX_TARGET_AVX2 inline uint32_t PixelMask(__m256i first, __m256i second) {
-    // packs interleaves the halves: 64-bit parts 0, 2, 1, 3 hold pixels 0-31 in order
-    const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packs_epi16(first, second), _MM_SHUFFLE(3, 1, 2, 0));
-    return static_cast<uint32_t>(_mm256_movemask_epi8(bytes));
+// One bit per pixel of 32 pixels in a range of levels, pixel 0 in bit 0.
+VRX_TARGET_AVX2 inline uint32_t InRange(__m256i g, LevelRange range) {
+    const __m256i atLeast = _mm256_cmpeq_epi8(_mm256_max_epu8(g, _mm256_set1_epi8(static_cast<char>(range.lo))), g);
+    const __m256i atMost = _mm256_cmpeq_epi8(_mm256_min_epu8(g, _mm256_set1_epi8(static_cast<char>(range.hi))), g);
+    return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(atLeast, atMost)));
 }
 
 // Groups of 32 pixels as 4 bytes of the 1-bit page each; returns the pixels
 // done, a multiple of 32.
-VRX_TARGET_AVX2 size_t DecideGroupsAvx2(const RowWindows& w, const DecisionRule& r, const uint8_t* source,
-                                        size_t pixels, uint8_t* bits) {
-    constexpr size_t kHalf = kGroup / 2;
-    const __m256i limit = _mm256_set1_epi16(r.limit);
-    const __m256i up = _mm256_set1_epi16(static_cast<int16_t>(r.up));
-    const __m256i down = _mm256_set1_epi16(static_cast<int16_t>(r.down));
+VRX_TARGET_AVX2 size_t DecideGroupsAvx2(const RowWindows& w, const DecisionRule& r, const SettledLevels& levels,
+                                        const uint8_t* source, size_t pixels, uint8_t* bits) {
     size_t x = 0;
     for (; x + kGroup <= pixels; x += kGroup) {
-        __m256i below[2], open[2];
-        for (size_t h = 0; h < 2; ++h) {
-            const __m256i g =
-                _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source + x + h * kHalf)));
-            below[h] = _mm256_cmpgt_epi16(limit, g);
-            const __m256i belowUp = _mm256_cmpgt_epi16(limit, _mm256_add_epi16(g, up));
-            const __m256i belowDown = _mm256_cmpgt_epi16(limit, _mm256_sub_epi16(g, down));
-            open[h] = _mm256_or_si256(_mm256_xor_si256(below[h], belowUp), _mm256_xor_si256(below[h], belowDown));
-        }
-        uint32_t light = ~PixelMask(below[0], below[1]);
-        for (uint32_t undecided = PixelMask(open[0], open[1]); undecided != 0;) {
+        const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
+        uint32_t light = InRange(g, levels.light);
+        uint32_t undecided = InRange(g, levels.undecided);
+        while (undecided != 0) {
             const uint32_t first = static_cast<uint32_t>(__builtin_ctz(undecided)) / kLanes * kLanes;
             light = (light & ~(kLaneMask << first)) | DecideEightAvx2(w, r, source, x + first) << first;
             undecided &= ~(kLaneMask << first);
@@ -278,11 +297,14 @@ VRX_TARGET_AVX2 size_t DecideGroupsAvx2(const RowWindows& w, const DecisionRule&
 
 // One page row: its decisions as 1-bit pixels, the bits after the last
 // pixel 0.  `light` is a row buffer of its own.
-void DecideRow(const RowWindows& w, const DecisionRule& r, const uint8_t* source, uint32_t width, uint8_t* light,
-               uint8_t* bits) {
+void DecideRow(const RowWindows& w, const DecisionRule& r, const SettledLevels& levels, const uint8_t* source,
+               uint32_t width, uint8_t* light, uint8_t* bits) {
     size_t done = 0;
 #ifdef VRX_AVX2_LOOPS
-    if (ActiveCpuLevel() == CpuLevel::kAvx2) done = DecideGroupsAvx2(w, r, source, width, bits);
+    if (ActiveCpuLevel() == CpuLevel::kAvx2)
+        done = DecideGroupsAvx2(w, r, levels, source, width, bits);
+#else
+    static_cast<void>(levels);
 #endif
     if (done == width) return;
     RunPixelLoop<Decide>(w, r, source, done, width, light);
@@ -320,9 +342,11 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
                             whiteShift,
                             blackShift,
                             static_cast<int16_t>(threshold)};
+    const SettledLevels levels = SettleLevels(rule);
     for (uint32_t y = 0; y < height; ++y) {
         const RowWindows windows{columns.Sums(), columns.Squares(), columns.MeanSums(), varianceRadius, meanRadius};
-        DecideRow(windows, rule, RowAt(source, stride, y), width, light.get(), RowAt(destination, dstStride, y));
+        DecideRow(windows, rule, levels, RowAt(source, stride, y), width, light.get(),
+                  RowAt(destination, dstStride, y));
         if (y + 1 < height) columns.Advance();
     }
     return true;

@@ -305,6 +305,8 @@ TEST(VarianceFilter, BinarizeMatchesTheModelOnWideRowsAndLargestWindows) {
         {{10, 0, 0}, 40, 25, 220, 70},         // a one-pixel variance window: every pixel busy
         {{7, 7, 90000}, 25, 40000, 212, 100},  // the busy limit wraps; the push up wraps negative
         {{2, 1, 30000000}, 16, 0, 215, 64},    // a busy limit above 2^31, compared unsigned
+        {{2, 2, 20}, 16, 32700, 100, 96},      // levels from 68 on wrap when pushed up: the undecided
+                                               // levels are 0-67 and 100-255, decided in one range
         {{3, 6, 100}, 65535, 65535, 201, 65},  // pushes of 2^16 - 1: one level down and up
     };
     std::mt19937 random(23);
