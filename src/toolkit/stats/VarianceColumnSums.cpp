@@ -5,11 +5,21 @@
 
 #include "core/PageView.h"
 #include "toolkit/RowLoops.h"
-#include "toolkit/stats/EdgeColumns.h"
 
 namespace vrx {
 
 namespace {
+
+// row[-reach .. -1] = row[0] and row[width .. width + reach - 1] =
+// row[width - 1]: a window reaching past a page edge reads the edge column
+// again for every column it reaches beyond it.
+template <typename Sum>
+void ReplicateEdgeColumns(Sum* row, uint32_t width, uint32_t reach) {
+    for (uint32_t i = 1; i <= reach; ++i) {
+        row[-static_cast<ptrdiff_t>(i)] = row[0];
+        row[width - 1 + i] = row[width - 1];
+    }
+}
 
 // Sums of values in 16 bits: the additions wrap modulo 2^16.
 VRX_PIXEL_LOOP uint16_t Wrapped(uint32_t sum) { return static_cast<uint16_t>(sum); }

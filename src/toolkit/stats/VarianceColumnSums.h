@@ -12,7 +12,7 @@
 // and every true sum lies below that (at most 21 * 255 and 21 * 255^2 for
 // radii up to kMaxColumnRadius), so the differences give the sums exactly.  Each row of sums
 // repeats its first and last column as many times as its window's radius
-// beyond its ends (EdgeColumns.h), so the sum over a window's columns
+// beyond its ends, so the sum over a window's columns
 // x - r .. x + r is the plain sum of its column sums at every x.
 #pragma once
 
