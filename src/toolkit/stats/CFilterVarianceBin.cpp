@@ -274,39 +274,62 @@ VRX_TARGET_AVX2 inline uint32_t InRange(__m256i g, LevelRange range) {
     return static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_and_si256(atLeast, atMost)));
 }
 
-// Groups of 32 pixels as 4 bytes of the 1-bit page each; returns the pixels
-// done, a multiple of 32.
+// Groups of 32 pixels, then of 8, as bytes of the 1-bit page, written from
+// the pixel values; the bytes holding an undecided pixel are listed as the
+// pass goes, without a branch, and then rewritten from their windows, so
+// that whether a byte needs its windows is never guessed.  `pending` holds a
+// byte number per eight pixels.  Returns the pixels done, a multiple of 8.
 VRX_TARGET_AVX2 size_t DecideGroupsAvx2(const RowWindows& w, const DecisionRule& r, const SettledLevels& levels,
-                                        const uint8_t* source, size_t pixels, uint8_t* bits) {
+                                        const uint8_t* source, size_t pixels, uint32_t* pending, uint8_t* bits) {
+    size_t listed = 0;
+    const auto place = [&](size_t byte, uint32_t light, uint32_t undecided) {
+        bits[byte] = kReversedBits[light & kLaneMask];
+        pending[listed] = static_cast<uint32_t>(byte);
+        listed += (undecided & kLaneMask) != 0 ? 1 : 0;
+    };
     size_t x = 0;
     for (; x + kGroup <= pixels; x += kGroup) {
         const __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + x));
-        uint32_t light = InRange(g, levels.light);
-        uint32_t undecided = InRange(g, levels.undecided);
-        while (undecided != 0) {
-            const uint32_t first = static_cast<uint32_t>(__builtin_ctz(undecided)) / kLanes * kLanes;
-            light = (light & ~(kLaneMask << first)) | DecideEightAvx2(w, r, source, x + first) << first;
-            undecided &= ~(kLaneMask << first);
-        }
-        for (size_t b = 0; b < kGroup / kBitsPerByte; ++b)
-            bits[x / kBitsPerByte + b] = kReversedBits[(light >> (b * kBitsPerByte)) & kLaneMask];
+        const uint32_t light = InRange(g, levels.light);
+        const uint32_t undecided = InRange(g, levels.undecided);
+        for (uint32_t b = 0; b < kGroup / kBitsPerByte; ++b)
+            place(x / kBitsPerByte + b, light >> (b * kBitsPerByte), undecided >> (b * kBitsPerByte));
     }
+    for (; x + kBitsPerByte <= pixels; x += kBitsPerByte) {
+        const __m256i g = _mm256_inserti128_si256(
+            _mm256_setzero_si256(), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(source + x)), 0);
+        place(x / kBitsPerByte, InRange(g, levels.light), InRange(g, levels.undecided));
+    }
+    for (size_t i = 0; i < listed; ++i)
+        bits[pending[i]] = kReversedBits[DecideEightAvx2(w, r, source, size_t{pending[i]} * kBitsPerByte)];
     return x;
 }
 #endif
 
 // One page row: its decisions as 1-bit pixels, the bits after the last
 // pixel 0.  `light` is a row buffer of its own.
+// The row buffers of a pass: one row of 0 / 1 decisions, and a byte
+// number per eight pixels for the bytes to be decided from their windows.
+struct RowBuffers {
+    WorkBuffer<uint8_t> light;
+    WorkBuffer<uint32_t> pending;
+
+    bool Allocate(uint32_t width) {
+        return light.Allocate(width) && pending.Allocate(width / kBitsPerByte + 1);
+    }
+};
+
 void DecideRow(const RowWindows& w, const DecisionRule& r, const SettledLevels& levels, const uint8_t* source,
-               uint32_t width, uint8_t* light, uint8_t* bits) {
+               uint32_t width, RowBuffers& buffers, uint8_t* bits) {
     size_t done = 0;
 #ifdef VRX_AVX2_LOOPS
     if (ActiveCpuLevel() == CpuLevel::kAvx2)
-        done = DecideGroupsAvx2(w, r, levels, source, width, bits);
+        done = DecideGroupsAvx2(w, r, levels, source, width, buffers.pending.get(), bits);
 #else
     static_cast<void>(levels);
 #endif
     if (done == width) return;
+    uint8_t* const light = buffers.light.get();
     RunPixelLoop<Decide>(w, r, source, done, width, light);
     PackRow(light + done, width - done, bits + done / kBitsPerByte);
 }
@@ -331,8 +354,8 @@ bool CFilterVarianceBin::Apply(const uint8_t* source, uint8_t* destination) cons
 
 bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) const {
     VarianceColumnSums columns(width, height, stride, varianceRadius, meanRadius);
-    WorkBuffer<uint8_t> light;  // one row of 0 / 1 decisions
-    if (!light.Allocate(width) || !columns.Start(source)) return false;
+    RowBuffers buffers;
+    if (!buffers.Allocate(width) || !columns.Start(source)) return false;
 
     const uint32_t varianceSide = 2 * varianceRadius + 1, meanSide = 2 * meanRadius + 1;
     const uint32_t varianceArea = varianceSide * varianceSide;
@@ -345,8 +368,7 @@ bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) c
     const SettledLevels levels = SettleLevels(rule);
     for (uint32_t y = 0; y < height; ++y) {
         const RowWindows windows{columns.Sums(), columns.Squares(), columns.MeanSums(), varianceRadius, meanRadius};
-        DecideRow(windows, rule, levels, RowAt(source, stride, y), width, light.get(),
-                  RowAt(destination, dstStride, y));
+        DecideRow(windows, rule, levels, RowAt(source, stride, y), width, buffers, RowAt(destination, dstStride, y));
         if (y + 1 < height) columns.Advance();
     }
     return true;

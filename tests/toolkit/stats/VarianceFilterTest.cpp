@@ -286,8 +286,8 @@ TEST(VarianceFilter, BinarizePushAcrossTheThresholdAmongSettledPixels) {
     });
 }
 
-// Rows of several groups of 32 pixels (with and without a tail), the
-// largest windows, a mean window narrower or wider than the variance
+// Rows of several groups of 32 pixels, with and without whole bytes and
+// single pixels after them, the largest windows, a mean window narrower or wider than the variance
 // window, pushes that wrap past 16 bits and a busy limit that wraps past
 // 32 bits, with a threshold that leaves many pixels undecided by their
 // values alone: every level against the model.
@@ -303,11 +303,11 @@ TEST(VarianceFilter, BinarizeMatchesTheModelOnWideRowsAndLargestWindows) {
         {{4, 3, 291}, 16, 0, 215, 160},        // the default windows, whole groups only
         {{0, 10, 50}, 300, 200, 215, 97},      // a one-pixel mean window
         {{10, 0, 0}, 40, 25, 220, 70},         // a one-pixel variance window: every pixel busy
-        {{7, 7, 90000}, 25, 40000, 212, 100},  // the busy limit wraps; the push up wraps negative
+        {{7, 7, 90000}, 25, 40000, 212, 120},  // the busy limit wraps; the push up wraps negative
         {{2, 1, 30000000}, 16, 0, 215, 64},    // a busy limit above 2^31, compared unsigned
         {{2, 2, 20}, 16, 32700, 100, 96},      // levels from 68 on wrap when pushed up: the undecided
                                                // levels are 0-67 and 100-255, decided in one range
-        {{3, 6, 100}, 65535, 65535, 201, 65},  // pushes of 2^16 - 1: one level down and up
+        {{3, 6, 100}, 65535, 65535, 201, 77},  // pushes of 2^16 - 1: one level down and up
     };
     std::mt19937 random(23);
     vrxtest::ForEveryCpuLevel([&](CpuLevel) {
@@ -363,10 +363,10 @@ TEST(VarianceFilter, EveryFailedAllocationFailsThePass) {
                   return filter.FlagByExtremes(source.bytes.data(), source.bytes.data(), flags.data());
               }), 8u);
     EXPECT_GE(BuffersFailingThePass([&] { return filter.FlagByMean(source.bytes.data(), flags.data()); }), 8u);
-    // The decisions row, the column sums of values and squares, and the
-    // mean window's own column sums unless it is the variance window.
-    EXPECT_EQ(BuffersFailingThePass([&] { return bin.Binarize(source.bytes.data(), bits.data()); }), 4u);
-    EXPECT_EQ(BuffersFailingThePass([&] { return oneWindow.Binarize(source.bytes.data(), bits.data()); }), 3u);
+    // Two row buffers, the column sums of values and squares, and the mean
+    // window's own column sums unless it is the variance window.
+    EXPECT_EQ(BuffersFailingThePass([&] { return bin.Binarize(source.bytes.data(), bits.data()); }), 5u);
+    EXPECT_EQ(BuffersFailingThePass([&] { return oneWindow.Binarize(source.bytes.data(), bits.data()); }), 4u);
 }
 
 }  // namespace
