@@ -3,12 +3,22 @@
 
 #include <algorithm>
 
+#include "core/FetchAhead.h"
 #include "core/PageView.h"
 #include "toolkit/RowLoops.h"
 
 namespace vrx {
 
 namespace {
+
+constexpr size_t kCacheLine = 64;
+
+// The rows entering the windows are read for the first time since the page
+// was written; fetching the next one while this row's sums are formed keeps
+// the roll from waiting on memory.
+void FetchRow(const uint8_t* row, uint32_t width) {
+    for (size_t x = 0; x < width; x += kCacheLine) FetchAhead(row + x);
+}
 
 // row[-reach .. -1] = row[0] and row[width .. width + reach - 1] =
 // row[width - 1]: a window reaching past a page edge reads the edge column
@@ -109,6 +119,7 @@ void VarianceColumnSums::Advance() {
         RunPixelLoop<RollBothWindows>(change(varianceRadius), change(meanRadius), width, s, q,
                                       meanSums.get() + meanRadius);
     ReplicateEdges();
+    FetchRow(SourceRow(int64_t{row} + 1 + std::max(varianceRadius, meanRadius)), width);
 }
 
 void VarianceColumnSums::ReplicateEdges() {
