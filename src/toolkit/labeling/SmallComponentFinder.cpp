@@ -40,9 +40,12 @@ uint32_t RingRowsFor(uint32_t maxCount, uint32_t height) {
 
 size_t WordsFor(uint32_t width) { return (static_cast<size_t>(width) + kWordColumns - 1) / kWordColumns; }
 
-// Words of one ring row: the columns of each class, the decided runs and
-// the runs of the search under way.
+// Word arrays of one ring row: the columns of each class, the decided runs
+// and the runs of the search under way; each has a zero word before and
+// after it, so that a window may reach past the row's ends.
 constexpr size_t kArraysPerRow = kClasses + 2;
+constexpr size_t kPadWords = 2;
+size_t ArrayWordsFor(uint32_t width) { return WordsFor(width) + kPadWords; }
 
 VRX_PIXEL_LOOP uint32_t LeadingZeros(uint64_t word) {
 #if defined(__GNUC__)
@@ -172,10 +175,11 @@ public:
         : width_(width), height_(height), stride_(stride), image_(image), limit_(maxCount), sink_(sink),
           ringRows_(RingRowsFor(maxCount, height)), words_(WordsFor(width)),
           lastWordColumns_(width % kWordColumns == 0 ? kAllColumns : ~(kAllColumns >> (width % kWordColumns))),
-          store_(words_ * kArraysPerRow * ringRows_, CountedArray<uint64_t>::kZeroed), rows_(ringRows_) {
+          store_(ArrayWordsFor(width) * kArraysPerRow * ringRows_, CountedArray<uint64_t>::kZeroed), rows_(ringRows_) {
+        const size_t arrayWords = ArrayWordsFor(width);
         for (uint32_t k = 0; k < ringRows_; ++k) {
-            uint64_t* block = store_.get() + words_ * kArraysPerRow * k;
-            rows_[k] = RingRow{{block, block + words_}, block + 2 * words_, block + 3 * words_};
+            uint64_t* block = store_.get() + arrayWords * kArraysPerRow * k + 1;  // after the leading zero word
+            rows_[k] = RingRow{{block, block + arrayWords}, block + 2 * arrayWords, block + 3 * arrayWords};
         }
         visits_.reserve(kVisitReserve);
     }
@@ -265,15 +269,13 @@ private:
         }
     }
 
-    // Columns x0 .. x0 + 63 of a row's class words (none outside the row).
-    VRX_PIXEL_LOOP uint64_t WindowOf(const uint64_t* words, int64_t x0) const {
-        if (x0 < 0) return words[0] >> static_cast<uint32_t>(-x0);
-        const size_t w = static_cast<size_t>(x0) / kWordColumns;
-        const uint32_t shift = static_cast<uint32_t>(x0 % kWordColumns);
-        const uint64_t first = w < words_ ? words[w] : 0;
-        if (shift == 0) return first;
-        const uint64_t next = w + 1 < words_ ? words[w + 1] : 0;
-        return (first << shift) | (next >> (kWordColumns - shift));
+    // Columns x0 .. x0 + 63 of a row's class words, x0 from -64 to the
+    // width (the zero words around the row give no pixels outside it).
+    VRX_PIXEL_LOOP static uint64_t WindowOf(const uint64_t* words, int64_t x0) {
+        const auto padded = static_cast<uint64_t>(x0 + int64_t{kWordColumns});
+        const uint64_t* first = words - 1 + padded / kWordColumns;
+        const auto shift = static_cast<uint32_t>(padded % kWordColumns);
+        return (first[0] << shift) | ((first[1] >> 1) >> (kWordColumns - 1 - shift));
     }
 
     // The component of the top run [s, e) of row y, for a limit of at most
@@ -291,7 +293,8 @@ private:
         uint32_t slots[kWindowRows];
         uint32_t counts[kWindowRows];
         mask[0] = WindowOf(rows_[slot].classes[value], x0);
-        fill[0] = (kAllColumns >> (s - x0)) & ~(kAllColumns >> (e - x0));
+        const uint64_t firstRun = (kAllColumns >> (s - x0)) & ~(kAllColumns >> (e - x0));
+        fill[0] = firstRun;
         slots[0] = slot;
         counts[0] = runWidth;
         uint64_t count = runWidth;  // of the fill as it stands; it only grows
@@ -334,7 +337,7 @@ private:
             for (uint32_t r = rows - 1; small && r-- > 0;) small = refill(r, grown);
             small = small && (Spread(fill[0]) & above) == 0;
         }
-        MarkTops(rows_[slot], x0, fill[0]);
+        if (fill[0] != firstRun) MarkTops(rows_[slot], x0, fill[0]);
         if (!small) return;
         RunSpan spans[kWindowArea];  // a run has a pixel at least
         size_t runs = 0;
@@ -455,7 +458,7 @@ SmallComponentFinder::SmallComponentFinder(uint32_t imageWidth, uint32_t imageHe
     : width(imageWidth), height(imageHeight), stride(rowStride), image(firstRow) {}
 
 size_t SmallComponentFinder::RingBytes(uint32_t maxCount) const {
-    return WordsFor(width) * kArraysPerRow * sizeof(uint64_t) * RingRowsFor(maxCount, height);
+    return ArrayWordsFor(width) * kArraysPerRow * sizeof(uint64_t) * RingRowsFor(maxCount, height);
 }
 
 bool SmallComponentFinder::Find(SmallComponentSink* sink, uint32_t maxCount, uint32_t classes) const {
