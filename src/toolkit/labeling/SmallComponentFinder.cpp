@@ -211,19 +211,23 @@ private:
         RingRow& row = rows_[SlotOf(y)];
         const uint8_t* bits = RowAt(image_, stride_, y);
         const size_t pixelBytes = (static_cast<size_t>(width_) + kBitsPerByte - 1) / kBitsPerByte;
-        for (size_t w = 0; w < words_; ++w) {
-            const size_t first = w * kWordBytes;
-            uint64_t word = 0;
-            if (first + kWordBytes <= pixelBytes) {
-                word = ClassWordOf(bits + first);
-            } else {
-                for (size_t b = 0; b < kWordBytes; ++b)
-                    word = (word << kBitsPerByte) | (first + b < pixelBytes ? bits[first + b] : 0u);
-            }
-            const uint64_t columns = w + 1 == words_ ? lastWordColumns_ : kAllColumns;
-            row.classes[0][w] = word & columns;  // bit 1: class 0
-            row.classes[1][w] = ~word & columns;
+        const size_t wholeWords = pixelBytes / kWordBytes;  // words read in one go
+        for (size_t w = 0; w < wholeWords; ++w) {
+            const uint64_t word = ClassWordOf(bits + w * kWordBytes);
+            row.classes[0][w] = word;  // bit 1: class 0
+            row.classes[1][w] = ~word;
         }
+        if (wholeWords < words_) {
+            // The row's last bytes, short of a word.
+            uint64_t word = 0;
+            for (size_t b = wholeWords * kWordBytes; b < wholeWords * kWordBytes + kWordBytes; ++b)
+                word = (word << kBitsPerByte) | (b < pixelBytes ? bits[b] : 0u);
+            row.classes[0][wholeWords] = word;
+            row.classes[1][wholeWords] = ~word;
+        }
+        // No pixels of either class after the row's last column.
+        row.classes[0][words_ - 1] &= lastWordColumns_;
+        row.classes[1][words_ - 1] &= lastWordColumns_;
         std::fill_n(row.decided, words_, 0);
     }
 
