@@ -89,12 +89,15 @@ VRX_PIXEL_LOOP uint64_t Spread(uint64_t x) { return x | (x << 1) | (x >> 1); }
 
 // The runs of `mask` that hold a bit of `seed` (seed within mask): an
 // addition carries each run's lowest seed bit up through the rest of the run
-// (towards the first column), and shifts by doubling steps carry the highest
-// ones down to its last column.
-VRX_PIXEL_LOOP uint64_t FillRuns(uint64_t seed, uint64_t mask) {
+// (towards the first column), and shifts by doubling steps carry the filled
+// bits towards its last column, `reach` columns at least.  A run that goes
+// on further than that past its filled part is left short, with more than
+// `reach` of its pixels filled: a count up to `reach` is told apart as
+// exactly as by the whole run.
+VRX_PIXEL_LOOP uint64_t FillRuns(uint64_t seed, uint64_t mask, uint32_t reach) {
     uint64_t filled = (((mask + seed) ^ mask) & mask) | seed;
     uint64_t open = mask;
-    for (uint32_t step = 1; step < kWordColumns; step *= 2) {
+    for (uint32_t step = 1; step <= reach; step *= 2) {
         filled |= open & (filled >> step);
         open &= open >> step;
     }
@@ -309,7 +312,7 @@ private:
         const auto refill = [&](uint32_t r, bool& grown) {
             const uint64_t seed = ((r > 0 ? Spread(fill[r - 1]) : 0) | (r + 1 < rows ? Spread(fill[r + 1]) : 0)) & mask[r];
             if ((seed & ~fill[r]) == 0) return true;  // the fill holds whole runs already
-            const uint64_t filled = FillRuns(seed | fill[r], mask[r]);
+            const uint64_t filled = FillRuns(seed | fill[r], mask[r], limit_);
             grown = true;
             fill[r] = filled;
             const uint32_t pixels = CountBits<kCountInstruction>(filled);
