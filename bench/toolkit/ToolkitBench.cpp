@@ -1,9 +1,10 @@
 // Toolkit benchmarks on a synthetic A4 text page at 300 dpi: the edge flags
 // (FlagByExtremes, radii 3 and 3), labeling of that flag image into regions
 // (LabelSplit), speck search on the thresholded 1-bit page (LabelSmall, and
-// LabelSmallInPassing of the dark class as the speck removal runs it), and
-// the local binarizer (Binarize) for reference; and speck search on pages of
-// combs at 300 and 600 dpi, whose rows hold thousands of merges.
+// LabelSmallInPassing of the dark class, and the small-component finder as
+// the noise reduction runs it), and the local binarizer (Binarize) for
+// reference; and speck search on pages of combs at 300 and 600 dpi, whose
+// rows hold thousands of merges.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "SyntheticPage.h"
 #include "toolkit/labeling/CLabelingBW.h"
 #include "toolkit/labeling/CLabelingFlag.h"
+#include "toolkit/labeling/SmallComponentFinder.h"
 #include "toolkit/stats/CFilterVarianceBin.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
 
@@ -108,6 +110,28 @@ void BM_LabelSmallInPassingBits(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_LabelSmallInPassingBits)->Unit(benchmark::kMillisecond);
+
+// The small-component finder on the same page, dark components only, as the
+// noise reduction runs it.
+class CountingSink : public SmallComponentSink {
+public:
+    void Take(uint32_t, uint32_t, const RunSpan*, size_t) override { ++found; }
+    size_t found = 0;
+};
+
+void BM_SmallComponentsBits(benchmark::State& state) {
+    const bench::SyntheticPage& page = bench::TextPage();
+    uint32_t stride = 0;
+    const std::vector<uint8_t> bits = bench::BitPage(page, kBitThreshold, stride);
+    const SmallComponentFinder finder(page.width, page.height, stride, bits.data());
+    CountingSink sink;
+    for (auto _ : state) {
+        sink.found = 0;
+        benchmark::DoNotOptimize(finder.Find(&sink, kNoiseArea, CLabeling::kClassOne));
+    }
+    state.counters["specks"] = static_cast<double>(sink.found);
+}
+BENCHMARK(BM_SmallComponentsBits)->Unit(benchmark::kMillisecond);
 
 // Speck search on pages of combs at 300 and 600 dpi: the cost per pixel
 // should not grow with the resolution, however many merges a row holds.
