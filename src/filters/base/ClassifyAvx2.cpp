@@ -20,6 +20,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 
@@ -186,8 +187,11 @@ VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray
     const uint16_t *sums1 = columns.Sums(1), *sums2 = columns.Sums(2), *sums3 = columns.Sums(3);
     const uint32_t *squares1 = columns.Squares(1), *squares2 = columns.Squares(2), *squares3 = columns.Squares(3);
     constexpr int16_t kSelectedArea = (2 * SelectedReach + 1) * (2 * SelectedReach + 1);
-    uint32_t x = 0;
-    for (; x + kLanes <= width; x += kLanes) {
+    if (width < kLanes) return 0;
+    for (uint32_t step = 0; step < width; step += kLanes) {
+        // The last step ends at the last column, taking again some columns
+        // of the step before.
+        const uint32_t x = std::min(step, width - kLanes);
         // Paper and other plain areas are flat in the 7x7 window alone; their
         // codes need no other statistic.
         const WindowLanes w7 = Window<3>(sums3 + x, squares3 + x);
@@ -218,7 +222,7 @@ VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray
             _mm256_blendv_epi8(_mm256_blendv_epi8(highCase, mediumCase, cases.medium), flatCase, cases.flat);
         StoreCodes(code, codes + x);
     }
-    return x;
+    return width;
 }
 
 }  // namespace

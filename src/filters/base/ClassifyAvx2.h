@@ -16,11 +16,11 @@
 namespace vrx {
 
 #ifdef VRX_AVX2_LOOPS
-// Codes of the first columns of a piece of a row, sixteen at a time, from
-// the piece's column sums and the row's gray levels: gray[-1] .. gray[width]
-// are readable, gray[-1] and gray[width] repeating the row's end pixels
-// where the piece reaches them.  Returns the number of columns done, a
-// multiple of sixteen; the caller classifies the rest.
+// Codes of a piece of a row, sixteen pixels at a time, from the piece's
+// column sums and the row's gray levels: gray[-1] .. gray[width] are
+// readable, gray[-1] and gray[width] repeating the row's end pixels where
+// the piece reaches them.  Returns the number of columns done: all of them,
+// or none when the piece is narrower than a step (the caller classifies it).
 uint32_t RowCodesAvx2(const WindowColumns& columns, const uint8_t* gray, uint32_t width, const ClassLimits& lim,
                       const LineTest& test, uint8_t* codes);
 #endif

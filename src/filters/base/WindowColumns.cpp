@@ -63,9 +63,10 @@ VRX_TARGET_AVX2 inline void Store(Sum* out, size_t x, __m256i v) {
 
 VRX_TARGET_AVX2 inline __m256i Square(__m256i v) { return _mm256_mullo_epi16(v, v); }
 
-// ColumnSums of the first columns, sixteen at a time: the sums of gray
-// levels in 16-bit lanes, those of squares in two halves of 32-bit lanes.
-// Returns the columns done.
+// ColumnSums of the row, sixteen columns at a time: the sums of gray levels
+// in 16-bit lanes, those of squares in two halves of 32-bit lanes.  Returns
+// the columns done: all of them, or none when the row is narrower than a
+// step.
 VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, const ColumnRows& out) {
     constexpr uint32_t kLanes = 16, kHalf = 8;
     // Local copies: a vector store may alias any object, so pointers read
@@ -74,8 +75,11 @@ VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, 
                   *r6 = rows[6];
     uint16_t *sum1 = out.sum1, *sum2 = out.sum2, *sum3 = out.sum3;
     uint32_t *square1 = out.square1, *square2 = out.square2, *square3 = out.square3;
-    uint32_t x = 0;
-    for (; x + kLanes <= width; x += kLanes) {
+    if (width < kLanes) return 0;
+    for (uint32_t step = 0; step < width; step += kLanes) {
+        // The last step ends at the last column, taking again some columns
+        // of the step before.
+        const uint32_t x = std::min(step, width - kLanes);
         {
             const __m256i a = SixteenLevels(r0, x), b = SixteenLevels(r1, x), c = SixteenLevels(r2, x);
             const __m256i d = SixteenLevels(r3, x), e = SixteenLevels(r4, x), f = SixteenLevels(r5, x);
@@ -97,7 +101,7 @@ VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, 
             Store(square3, h, _mm256_add_epi32(q2, _mm256_add_epi32(Square(a), Square(g))));
         }
     }
-    return x;
+    return width;
 }
 #endif
 
