@@ -164,12 +164,14 @@ VRX_TARGET_AVX2 inline __m256i LineFlags(__m256i sum3, __m256i centreColumn, __m
 
 // The flat codes of sixteen pixels: 5, or 10 and 11 (not darker and darker
 // than the selected window's mean) where the selected window is detailed.
-VRX_TARGET_AVX2 inline __m256i FlatCodes(const WindowLanes& selected, __m256i p, int16_t area,
-                                         const VectorLimits& l) {
-    const __m256i notDetailed = Words(Below(selected, 0, l.detail), Below(selected, 1, l.detail));
+VRX_TARGET_AVX2 inline __m256i FlatCodes(__m256i notDetailed, __m256i darkerSelected) {
     // A mask is 0 or -1, so subtracting one adds 0 or 1.
-    const __m256i detailedStep = _mm256_sub_epi16(SplatWord(kClassFlatDetailLight - kClassFlat), Darker(selected, p, area));
+    const __m256i detailedStep = _mm256_sub_epi16(SplatWord(kClassFlatDetailLight - kClassFlat), darkerSelected);
     return _mm256_add_epi16(SplatWord(kClassFlat), _mm256_andnot_si256(notDetailed, detailedStep));
+}
+
+VRX_TARGET_AVX2 inline __m256i NotDetailed(const WindowLanes& selected, const VectorLimits& l) {
+    return Words(Below(selected, 0, l.detail), Below(selected, 1, l.detail));
 }
 
 template <uint32_t SelectedReach>
@@ -200,19 +202,19 @@ VRX_TARGET_AVX2 uint32_t Codes(const WindowColumns& columns, const uint8_t* gray
         if (_mm256_movemask_epi8(_mm256_and_si256(flat7[0], flat7[1])) == kAllLanes) {
             const WindowLanes selected = SelectedReach == 3 ? w7 : Window<SelectedReach>(
                 SelectedReach == 1 ? sums1 + x : sums2 + x, SelectedReach == 1 ? squares1 + x : squares2 + x);
-            StoreCodes(FlatCodes(selected, p, kSelectedArea, limits), codes + x);
+            StoreCodes(FlatCodes(NotDetailed(selected, limits), Darker(selected, p, kSelectedArea)), codes + x);
             continue;
         }
         const WindowLanes w3 = Window<1>(sums1 + x, squares1 + x);
         const WindowLanes w5 = Window<2>(sums2 + x, squares2 + x);
         const VarianceCases cases = Cases<SelectedReach>(w3, w5, w7, flat7, limits);
-        const __m256i line =
-            LineFlags(w3.sum, Load(sums1 + x), SixteenLevels(gray + x - 1), p, SixteenLevels(gray + x + 1), limits);
         const __m256i darker3 = Darker(w3, p, kArea3), darker5 = Darker(w5, p, kArea5);
         const __m256i darker7 = Darker(w7, p, kArea7);
+        const __m256i darkerSelected = SelectedReach == 1 ? darker3 : SelectedReach == 2 ? darker5 : darker7;
+        const __m256i flatCase = FlatCodes(cases.notDetailed, darkerSelected);
+        const __m256i line =
+            LineFlags(w3.sum, Load(sums1 + x), SixteenLevels(gray + x - 1), p, SixteenLevels(gray + x + 1), limits);
         const __m256i lift = _mm256_andnot_si256(cases.notDetailed, detailOffset);
-        const WindowLanes& selected = SelectedReach == 1 ? w3 : SelectedReach == 2 ? w5 : w7;
-        const __m256i flatCase = FlatCodes(selected, p, kSelectedArea, limits);
         // A mask is 0 or -1, so subtracting one adds 0 or 1.
         const __m256i mediumCase = _mm256_sub_epi16(_mm256_add_epi16(mediumCode, lift), darker3);
         const __m256i darkerThanAll = _mm256_and_si256(_mm256_and_si256(darker3, darker5), darker7);
