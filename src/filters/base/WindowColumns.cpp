@@ -1,8 +1,9 @@
 // Column sums of the three windows, one vectorised pass over the seven rows.
 //
-// With AVX2 eight columns are summed at a time from the rows' bytes widened
-// to 32-bit lanes; a square of a gray level fits 16 bits, so it is one
-// 16-bit multiply of lanes whose high halves are zero.
+// With AVX2 sixteen columns are summed at a time from the rows' levels
+// widened to 16-bit lanes.  A column sum of levels (at most 7 x 255) stays
+// in 16 bits; the squares are summed in 32-bit lanes, two rows at a time by
+// a 16-bit multiply-add of the two rows' levels paired per column.
 #include "filters/base/WindowColumns.h"
 
 #include <algorithm>
@@ -48,10 +49,6 @@ void ColumnSums(const uint8_t* __restrict r0, const uint8_t* __restrict r1, cons
 }
 
 #ifdef VRX_AVX2_LOOPS
-VRX_TARGET_AVX2 inline __m256i EightLevels(const uint8_t* row, size_t x) {
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
-}
-
 VRX_TARGET_AVX2 inline __m256i SixteenLevels(const uint8_t* row, size_t x) {
     return _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)));
 }
@@ -61,14 +58,35 @@ VRX_TARGET_AVX2 inline void Store(Sum* out, size_t x, __m256i v) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), v);
 }
 
-VRX_TARGET_AVX2 inline __m256i Square(__m256i v) { return _mm256_mullo_epi16(v, v); }
+// Sums of squares of two rows' levels (16-bit lanes) as 32-bit lanes: the
+// 16-bit unpacks pair each column's two levels and a multiply-add squares
+// and adds them.  `low` holds columns 0-3 and 8-11, `high` 4-7 and 12-15.
+struct SquarePairs {
+    __m256i low, high;
+};
+
+VRX_TARGET_AVX2 inline SquarePairs Squares(__m256i u, __m256i v) {
+    const __m256i low = _mm256_unpacklo_epi16(u, v), high = _mm256_unpackhi_epi16(u, v);
+    return {_mm256_madd_epi16(low, low), _mm256_madd_epi16(high, high)};
+}
+
+VRX_TARGET_AVX2 inline SquarePairs Add(const SquarePairs& p, const SquarePairs& q) {
+    return {_mm256_add_epi32(p.low, q.low), _mm256_add_epi32(p.high, q.high)};
+}
+
+// Sixteen sums of squares back in column order.
+VRX_TARGET_AVX2 inline void StoreSquares(uint32_t* out, size_t x, const SquarePairs& p) {
+    constexpr int kFirstHalves = 0x20, kSecondHalves = 0x31;
+    constexpr size_t kHalf = 8;
+    Store(out, x, _mm256_permute2x128_si256(p.low, p.high, kFirstHalves));
+    Store(out, x + kHalf, _mm256_permute2x128_si256(p.low, p.high, kSecondHalves));
+}
 
 // ColumnSums of the row, sixteen columns at a time: the sums of gray levels
-// in 16-bit lanes, those of squares in two halves of 32-bit lanes.  Returns
-// the columns done: all of them, or none when the row is narrower than a
-// step.
+// in 16-bit lanes, those of squares in 32-bit lanes.  Returns the columns
+// done: all of them, or none when the row is narrower than a step.
 VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, const ColumnRows& out) {
-    constexpr uint32_t kLanes = 16, kHalf = 8;
+    constexpr uint32_t kLanes = 16;
     // Local copies: a vector store may alias any object, so pointers read
     // through references would be reloaded after every store.
     const uint8_t *r0 = rows[0], *r1 = rows[1], *r2 = rows[2], *r3 = rows[3], *r4 = rows[4], *r5 = rows[5],
@@ -80,26 +98,19 @@ VRX_TARGET_AVX2 uint32_t ColumnSumsAvx2(const WindowRows& rows, uint32_t width, 
         // The last step ends at the last column, taking again some columns
         // of the step before.
         const uint32_t x = std::min(step, width - kLanes);
-        {
-            const __m256i a = SixteenLevels(r0, x), b = SixteenLevels(r1, x), c = SixteenLevels(r2, x);
-            const __m256i d = SixteenLevels(r3, x), e = SixteenLevels(r4, x), f = SixteenLevels(r5, x);
-            const __m256i g = SixteenLevels(r6, x);
-            const __m256i s1 = _mm256_add_epi16(_mm256_add_epi16(c, d), e);
-            const __m256i s2 = _mm256_add_epi16(s1, _mm256_add_epi16(b, f));
-            Store(sum1, x, s1);
-            Store(sum2, x, s2);
-            Store(sum3, x, _mm256_add_epi16(s2, _mm256_add_epi16(a, g)));
-        }
-        for (size_t h = x; h < x + kLanes; h += kHalf) {
-            const __m256i a = EightLevels(r0, h), b = EightLevels(r1, h), c = EightLevels(r2, h);
-            const __m256i d = EightLevels(r3, h), e = EightLevels(r4, h), f = EightLevels(r5, h);
-            const __m256i g = EightLevels(r6, h);
-            const __m256i q1 = _mm256_add_epi32(_mm256_add_epi32(Square(c), Square(d)), Square(e));
-            const __m256i q2 = _mm256_add_epi32(q1, _mm256_add_epi32(Square(b), Square(f)));
-            Store(square1, h, q1);
-            Store(square2, h, q2);
-            Store(square3, h, _mm256_add_epi32(q2, _mm256_add_epi32(Square(a), Square(g))));
-        }
+        const __m256i a = SixteenLevels(r0, x), b = SixteenLevels(r1, x), c = SixteenLevels(r2, x);
+        const __m256i d = SixteenLevels(r3, x), e = SixteenLevels(r4, x), f = SixteenLevels(r5, x);
+        const __m256i g = SixteenLevels(r6, x);
+        const __m256i s1 = _mm256_add_epi16(_mm256_add_epi16(c, d), e);
+        const __m256i s2 = _mm256_add_epi16(s1, _mm256_add_epi16(b, f));
+        Store(sum1, x, s1);
+        Store(sum2, x, s2);
+        Store(sum3, x, _mm256_add_epi16(s2, _mm256_add_epi16(a, g)));
+        const SquarePairs q1 = Add(Squares(c, d), Squares(e, _mm256_setzero_si256()));
+        const SquarePairs q2 = Add(q1, Squares(b, f));
+        StoreSquares(square1, x, q1);
+        StoreSquares(square2, x, q2);
+        StoreSquares(square3, x, Add(q2, Squares(a, g)));
     }
     return width;
 }
