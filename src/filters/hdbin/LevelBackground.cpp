@@ -243,23 +243,28 @@ void BlendIndexRow(const int16_t* pairs, int32_t wy1, int32_t wy2, const uint8_t
 }
 
 #ifdef VRX_AVX2_LOOPS
-// Eight pixels' weights in 32-bit lanes.
+// Eight pixels' numerators, limited and shifted by a, in 32-bit lanes.
 template <int S>
-VRX_TARGET_AVX2 inline __m256i EightWeights(const int16_t* pairs, __m256i rowWeights) {
+VRX_TARGET_AVX2 inline __m256i EightShifted(const int16_t* pairs, __m256i rowWeights) {
     using D = AreaDivision<S>;
     const __m256i numerator = _mm256_madd_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs)), rowWeights);
-    const __m256i shifted = _mm256_srli_epi32(_mm256_min_epu32(numerator, _mm256_set1_epi32(D::kLimit)), D::kShift);
-    if constexpr (D::kOdd == 1) return shifted;
-    return _mm256_srli_epi32(_mm256_mullo_epi32(shifted, _mm256_set1_epi32(D::kReciprocal)), D::kReciprocalShift);
+    return _mm256_srli_epi32(_mm256_min_epu32(numerator, _mm256_set1_epi32(D::kLimit)), D::kShift);
 }
 
-// Sixteen weights, in order, as 16-bit lanes.
+// Sixteen weights, in order, as 16-bit lanes.  The shifted numerators fit
+// 16 bits, so they are packed first and divided by b sixteen at a time: a
+// multiply keeping the high half is the shift by 16.
 template <int S>
 VRX_TARGET_AVX2 inline __m256i SixteenWeights(const int16_t* pairs, __m256i rowWeights) {
+    using D = AreaDivision<S>;
+    static_assert(D::kOdd == 1 || (D::kReciprocalShift == 16 && D::kReciprocal <= UINT16_MAX),
+                  "the division is a high-half multiply");
     constexpr uint32_t kEight = 8;
-    const __m256i packed = _mm256_packus_epi32(EightWeights<S>(pairs, rowWeights),
-                                               EightWeights<S>(pairs + 2 * kEight, rowWeights));
-    return _mm256_permute4x64_epi64(packed, _MM_SHUFFLE(3, 1, 2, 0));  // packing interleaves the halves
+    __m256i shifted = _mm256_packus_epi32(EightShifted<S>(pairs, rowWeights),
+                                          EightShifted<S>(pairs + 2 * kEight, rowWeights));
+    if constexpr (D::kOdd != 1)
+        shifted = _mm256_mulhi_epu16(shifted, _mm256_set1_epi16(static_cast<int16_t>(D::kReciprocal)));
+    return _mm256_permute4x64_epi64(shifted, _MM_SHUFFLE(3, 1, 2, 0));  // packing interleaves the halves
 }
 
 // The part of a split table selected by the low four bits of each byte.
