@@ -13,10 +13,12 @@
 // levels (SettledLevels), 32 byte compares each, and its eight-pixel parts
 // that hold an undecided pixel are decided from their windows, eight at a
 // time, each window summed from its column sums; the bits go straight from
-// the masks to the page.  Without AVX2 an undecided group's window sums
-// slide along the group, one column in and one out per pixel.
+// the masks to the page.  Without AVX2 an undecided group gets running sums
+// along its stretch of column sums, and each window sum is one difference of
+// them, in a loop that vectorises.
 #include "toolkit/stats/CFilterVarianceBin.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -79,20 +81,15 @@ inline uint32_t WindowSum(const Sum* columns, size_t x, uint32_t radius) {
     return sum;
 }
 
-// light[x] for x in from .. to - 1 from the windows, whose sums slide one
-// column along per pixel (exact modulo 2^32 like every other sum of them).
+// light[x] for x in from .. to - 1 from the windows, each summed from its
+// column sums: for the few pixels after the last whole byte.
 void DecideByWindows(const RowWindows& w, const DecisionRule& r, const uint8_t* source, size_t from, size_t to,
                      uint8_t* light) {
-    const uint32_t v = w.varianceRadius, m = w.meanRadius;
-    uint32_t s = WindowSum(w.sums, from, v);
-    uint32_t q = WindowSum(w.squares, from, v);
-    uint32_t mean = WindowSum(w.means, from, m);
-    for (size_t x = from;; ++x) {
+    for (size_t x = from; x < to; ++x) {
+        const uint32_t s = WindowSum(w.sums, x, w.varianceRadius);
+        const uint32_t q = WindowSum(w.squares, x, w.varianceRadius);
+        const uint32_t mean = WindowSum(w.means, x, w.meanRadius);
         light[x] = DecideFromSums(source[x], s, q, mean, r) ? 1 : 0;
-        if (x + 1 == to) break;
-        s += uint32_t{w.sums[x + 1 + v]} - w.sums[x - v];
-        q += w.squares[x + 1 + v] - w.squares[x - v];
-        mean += uint32_t{w.means[x + 1 + m]} - w.means[x - m];
     }
 }
 
@@ -109,14 +106,62 @@ VRX_PIXEL_LOOP bool DecideAsTheyAre(const uint8_t* source, size_t count, uint16_
     return open != 0;
 }
 
-// light[x] for x in from .. pixels - 1, group by group.
-VRX_PIXEL_LOOP void Decide(const RowWindows& w, const DecisionRule& r, const uint8_t* source, size_t from,
-                           size_t pixels, uint8_t* __restrict light) {
-    for (; from + kGroup <= pixels; from += kGroup)  // a constant count, which vectorises without a tail
-        if (DecideAsTheyAre(source + from, kGroup, r.up, r.down, r.limit, light + from))
-            DecideByWindows(w, r, source, from, from + kGroup, light);
-    if (from < pixels && DecideAsTheyAre(source + from, pixels - from, r.up, r.down, r.limit, light + from))
-        DecideByWindows(w, r, source, from, pixels, light);
+// Running sums along a stretch of column sums: prefix[from + i] is the sum
+// of the column sums of columns from - radius .. from - radius + i - 1, so
+// that the window of x in from .. from + count - 1 sums to
+// prefix[x + 2 radius + 1] - prefix[x] (exact modulo 2^32).
+template <typename Sum>
+void PrefixStretch(const Sum* columns, size_t from, size_t count, uint32_t radius, uint32_t* prefix) {
+    const Sum* first = columns + static_cast<ptrdiff_t>(from) - static_cast<ptrdiff_t>(radius);
+    uint32_t* out = prefix + from;
+    uint32_t running = 0;
+    out[0] = 0;
+    for (size_t i = 0; i < count + 2 * size_t{radius}; ++i) {
+        running += first[i];
+        out[i + 1] = running;
+    }
+}
+
+// The running sums of one row's three rows of column sums.
+struct RowPrefixes {
+    uint32_t* sums;
+    uint32_t* squares;
+    uint32_t* means;
+};
+
+// light[x] for x in from .. from + count - 1 from the running sums; a loop
+// of plain differences, which vectorises.
+VRX_PIXEL_LOOP void DecideByPrefixes(const RowPrefixes& p, uint32_t varianceSide, uint32_t meanSide,
+                                     const DecisionRule& r, const uint8_t* source, size_t from, size_t count,
+                                     uint8_t* __restrict light) {
+    const uint32_t* __restrict s = p.sums + from;
+    const uint32_t* __restrict q = p.squares + from;
+    const uint32_t* __restrict m = p.means + from;
+    const uint8_t* __restrict g = source + from;
+    uint8_t* __restrict out = light + from;
+    for (size_t x = 0; x < count; ++x)
+        out[x] = DecideFromSums(g[x], s[x + varianceSide] - s[x], q[x + varianceSide] - q[x],
+                                m[x + meanSide] - m[x], r)
+                     ? 1
+                     : 0;
+}
+
+// Without AVX2: light[x] for the whole row, group by group; a group that
+// needs its windows gets the running sums of its stretch of columns.
+void Decide(const RowWindows& w, const DecisionRule& r, const uint8_t* source, uint32_t pixels, const RowPrefixes& p,
+            uint8_t* light) {
+    const uint32_t varianceSide = 2 * w.varianceRadius + 1, meanSide = 2 * w.meanRadius + 1;
+    for (size_t from = 0; from < pixels; from += kGroup) {
+        const size_t count = std::min<size_t>(kGroup, pixels - from);
+        if (!DecideAsTheyAre(source + from, count, r.up, r.down, r.limit, light + from)) continue;
+        PrefixStretch(w.sums, from, count, w.varianceRadius, p.sums);
+        PrefixStretch(w.squares, from, count, w.varianceRadius, p.squares);
+        PrefixStretch(w.means, from, count, w.meanRadius, p.means);
+        if (count == kGroup)  // a constant count, which vectorises without a tail
+            DecideByPrefixes(p, varianceSide, meanSide, r, source, from, kGroup, light);
+        else
+            DecideByPrefixes(p, varianceSide, meanSide, r, source, from, count, light);
+    }
 }
 
 // Eight decisions of 0 / 1, the first in the lowest byte of the word, as
@@ -308,30 +353,40 @@ VRX_TARGET_AVX2 size_t DecideGroupsAvx2(const RowWindows& w, const DecisionRule&
 
 // One page row: its decisions as 1-bit pixels, the bits after the last
 // pixel 0.  `light` is a row buffer of its own.
-// The row buffers of a pass: one row of 0 / 1 decisions, and a byte
-// number per eight pixels for the bytes to be decided from their windows.
+// The row buffers of a pass: one row of 0 / 1 decisions, a byte number per
+// eight pixels for the bytes to be decided from their windows (AVX2), and
+// the running sums of the three rows of column sums (without AVX2).
 struct RowBuffers {
     WorkBuffer<uint8_t> light;
     WorkBuffer<uint32_t> pending;
+    WorkBuffer<uint32_t> prefixes[3];
 
-    bool Allocate(uint32_t width) {
-        return light.Allocate(width) && pending.Allocate(width / kBitsPerByte + 1);
+    bool Allocate(uint32_t width, uint32_t radius) {
+        if (!light.Allocate(width) || !pending.Allocate(width / kBitsPerByte + 1)) return false;
+        for (WorkBuffer<uint32_t>& prefix : prefixes)
+            if (!prefix.Allocate(size_t{width} + 2 * size_t{radius} + 1)) return false;
+        return true;
     }
+    RowPrefixes Prefixes() { return RowPrefixes{prefixes[0].get(), prefixes[1].get(), prefixes[2].get()}; }
 };
 
 void DecideRow(const RowWindows& w, const DecisionRule& r, const SettledLevels& levels, const uint8_t* source,
                uint32_t width, RowBuffers& buffers, uint8_t* bits) {
-    size_t done = 0;
+    uint8_t* const light = buffers.light.get();
 #ifdef VRX_AVX2_LOOPS
-    if (ActiveCpuLevel() == CpuLevel::kAvx2)
-        done = DecideGroupsAvx2(w, r, levels, source, width, buffers.pending.get(), bits);
+    if (ActiveCpuLevel() == CpuLevel::kAvx2) {
+        const size_t done = DecideGroupsAvx2(w, r, levels, source, width, buffers.pending.get(), bits);
+        if (done == width) return;
+        if (DecideAsTheyAre(source + done, width - done, r.up, r.down, r.limit, light + done))
+            DecideByWindows(w, r, source, done, width, light);
+        PackRow(light + done, width - done, bits + done / kBitsPerByte);
+        return;
+    }
 #else
     static_cast<void>(levels);
 #endif
-    if (done == width) return;
-    uint8_t* const light = buffers.light.get();
-    RunPixelLoop<Decide>(w, r, source, done, width, light);
-    PackRow(light + done, width - done, bits + done / kBitsPerByte);
+    Decide(w, r, source, width, buffers.Prefixes(), light);
+    PackRow(light, width, bits);
 }
 }  // namespace
 
@@ -355,7 +410,7 @@ bool CFilterVarianceBin::Apply(const uint8_t* source, uint8_t* destination) cons
 bool CFilterVarianceBin::Binarize(const uint8_t* source, uint8_t* destination) const {
     VarianceColumnSums columns(width, height, stride, varianceRadius, meanRadius);
     RowBuffers buffers;
-    if (!buffers.Allocate(width) || !columns.Start(source)) return false;
+    if (!buffers.Allocate(width, border) || !columns.Start(source)) return false;
 
     const uint32_t varianceSide = 2 * varianceRadius + 1, meanSide = 2 * meanRadius + 1;
     const uint32_t varianceArea = varianceSide * varianceSide;

@@ -363,10 +363,10 @@ TEST(VarianceFilter, EveryFailedAllocationFailsThePass) {
                   return filter.FlagByExtremes(source.bytes.data(), source.bytes.data(), flags.data());
               }), 8u);
     EXPECT_GE(BuffersFailingThePass([&] { return filter.FlagByMean(source.bytes.data(), flags.data()); }), 8u);
-    // Two row buffers, the column sums of values and squares, and the mean
+    // Five row buffers, the column sums of values and squares, and the mean
     // window's own column sums unless it is the variance window.
-    EXPECT_EQ(BuffersFailingThePass([&] { return bin.Binarize(source.bytes.data(), bits.data()); }), 5u);
-    EXPECT_EQ(BuffersFailingThePass([&] { return oneWindow.Binarize(source.bytes.data(), bits.data()); }), 4u);
+    EXPECT_EQ(BuffersFailingThePass([&] { return bin.Binarize(source.bytes.data(), bits.data()); }), 8u);
+    EXPECT_EQ(BuffersFailingThePass([&] { return oneWindow.Binarize(source.bytes.data(), bits.data()); }), 7u);
 }
 
 }  // namespace
