@@ -45,12 +45,12 @@ inline float SmallArcTangent(float t) {
 
 VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, BlockLimits limits,
                              HueLanes& lanes, uint8_t* luma) {
-    const IntegerChannels block(pixels, count);
-    const int32_t* r = block.Red(order);
-    const int32_t* g = block.Green();
-    const int32_t* b = block.Blue(order);
+    const FloatChannels block(pixels, count);
+    const float* r = block.Red(order);
+    const float* g = block.Green();
+    const float* b = block.Blue(order);
     for (uint32_t i = 0; i < count; ++i) {
-        const int32_t s = LumaSum(r[i], g[i], b[i]);
+        const float s = LumaSum(r[i], g[i], b[i]);
         const float cb = BlueSum(r[i], g[i], b[i]);
         const float cr = RedSum(r[i], g[i], b[i]);
         luma[i] = LumaOfSum(s, lanes.tie[i]);
@@ -94,7 +94,7 @@ VRX_PIXEL_LOOP void HueBlock(const uint8_t* pixels, uint32_t count, ChannelOrder
 BlockLimits BlockLimits::Of(uint16_t minChroma, uint16_t minLuma) {
     using namespace screen_detail;
     BlockLimits limits;
-    limits.lumaThousandths = kLumaScale * minLuma;
+    limits.lumaThousandths = static_cast<float>(kLumaScale * minLuma);
     const double chroma = kDifferenceScale * minChroma;
     const double square = chroma * chroma;
     limits.chromaBelow = static_cast<float>(square * (1.0 - kChromaBand));

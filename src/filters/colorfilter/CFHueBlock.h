@@ -1,10 +1,10 @@
 // The strength tests and the hue of a block of pixels, in vector
-// instructions of 32-bit integers and single precision (eight lanes of
-// AVX2, twice those of doubles).
+// instructions of single precision (eight lanes of AVX2, twice those of
+// doubles).
 //
 // The colour model's coefficients are whole thousandths and ten
-// thousandths, so the integer sums of CFScreen.h give 1000 × Y exactly and
-// 10000 × (Cb, Cr) exactly, and the latter are exact in single precision.
+// thousandths, so the integer sums of CFScreen.h (exact in single
+// precision) give 1000 × Y and 10000 × (Cb, Cr) exactly.
 // A pixel is strong when its luminance exceeds minLuma and its chroma
 // exceeds minChroma, both in the model's double expressions.  The block
 // decides both tests without doubles wherever the integers leave no doubt:
@@ -70,7 +70,7 @@ inline bool ExactStrength(const uint8_t* pixel, ChannelOrder order, const Streng
 
 // The block's integer and single-precision limits.
 struct BlockLimits {
-    int32_t lumaThousandths = 0;  // 1000 × minLuma
+    float lumaThousandths = 0.0f;  // 1000 × minLuma (exact below 2^24, above every sum beyond)
     float chromaBelow = 0.0f;     // a square at most this fails the chroma test
     float chromaAbove = 0.0f;     // a square above this passes it
 

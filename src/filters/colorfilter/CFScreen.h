@@ -17,7 +17,8 @@
 // a pixel that fails cannot pass the exact tests.  The tests prove both
 // claims over all 2^24 colours.
 //
-// 32-bit integers and floats fill twice the vector lanes of doubles.
+// The integer sums are formed in single precision, exactly (every term is
+// a whole number below 2^24); floats fill twice the vector lanes of doubles.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +31,7 @@
 namespace vrx {
 
 struct ScreenLimits {
-    int32_t lumaThousandths = 0;  // 1000 × minLuma
+    float lumaThousandths = 0.0f;  // 1000 × minLuma (exact below 2^24, above every sum beyond)
     float chromaSquare = 0.0f;    // a little below (10000 × minChroma)², 0 for minChroma 0
 
     static ScreenLimits Of(uint16_t minChroma, uint16_t minLuma);
@@ -49,47 +50,57 @@ constexpr double kChromaMargin = 1.0 - 1.0 / 65536.0;
 inline ScreenLimits ScreenLimits::Of(uint16_t minChroma, uint16_t minLuma) {
     using namespace screen_detail;
     ScreenLimits limits;
-    limits.lumaThousandths = kLumaScale * minLuma;
+    limits.lumaThousandths = static_cast<float>(kLumaScale * minLuma);
     const double chroma = kDifferenceScale * minChroma;
     limits.chromaSquare = static_cast<float>(chroma * chroma * kChromaMargin);
     return limits;
 }
 
-// The integer sums of one pixel; the colour differences' sums (below 2^24)
-// are exact in single precision.
-VRX_PIXEL_LOOP int32_t LumaSum(int32_t r, int32_t g, int32_t b) {
+// The integer sums of one pixel, formed in single precision: every product
+// and partial sum is a whole number below 2^24, so each is exact, and
+// float lanes take the place of 32-bit integer multiplications.
+VRX_PIXEL_LOOP float LumaSum(float r, float g, float b) {
     using namespace screen_detail;
-    return kLumaR * r + kLumaG * g + kLumaB * b;
+    return static_cast<float>(kLumaR) * r + static_cast<float>(kLumaG) * g + static_cast<float>(kLumaB) * b;
 }
-VRX_PIXEL_LOOP float BlueSum(int32_t r, int32_t g, int32_t b) {
+VRX_PIXEL_LOOP float BlueSum(float r, float g, float b) {
     using namespace screen_detail;
-    return static_cast<float>(kCbB * b - kCbG * g - kCbR * r);
+    return static_cast<float>(kCbB) * b - static_cast<float>(kCbG) * g - static_cast<float>(kCbR) * r;
 }
-VRX_PIXEL_LOOP float RedSum(int32_t r, int32_t g, int32_t b) {
+VRX_PIXEL_LOOP float RedSum(float r, float g, float b) {
     using namespace screen_detail;
-    return static_cast<float>(kCrR * r - kCrG * g - kCrB * b);
+    return static_cast<float>(kCrR) * r - static_cast<float>(kCrG) * g - static_cast<float>(kCrB) * b;
 }
 
-// The luma byte of luminance sum s; tie is 1 where s ends in 500.
-VRX_PIXEL_LOOP uint8_t LumaOfSum(int32_t s, uint8_t& tie) {
+// The luma byte of luminance sum s; tie is 1 where s ends in 500.  The
+// quotient (s + 500) / 1000 is formed with the rounded reciprocal, which
+// misses it by less than 2^-15; a quotient that is not whole lies a
+// thousandth or more from every whole number, so adding half a thousandth
+// before truncation gives the whole part in both cases.
+VRX_PIXEL_LOOP uint8_t LumaOfSum(float s, uint8_t& tie) {
     using namespace screen_detail;
-    const uint32_t halfUp = static_cast<uint32_t>(s + kLumaScale / 2);
-    const uint32_t level = halfUp / kLumaScale;
-    tie = static_cast<uint8_t>(halfUp == level * kLumaScale);
+    constexpr float kHalf = static_cast<float>(kLumaScale / 2);
+    constexpr float kScale = static_cast<float>(kLumaScale);
+    constexpr float kReciprocal = 1.0f / kScale;
+    constexpr float kHalfStep = 0.5f / kScale;
+    const float halfUp = s + kHalf;
+    const int32_t level = static_cast<int32_t>(halfUp * kReciprocal + kHalfStep);
+    tie = static_cast<uint8_t>(static_cast<float>(level) * kScale == halfUp);
     return static_cast<uint8_t>(level);
 }
 
-// The channels of `count` (at most kChannelBlock) pixels as 32-bit integers.
-struct IntegerChannels {
-    int32_t channel[kColourChannels][kChannelBlock];
+// The channels of `count` (at most kChannelBlock) pixels as floats.
+struct FloatChannels {
+    float channel[kColourChannels][kChannelBlock];
 
-    VRX_PIXEL_LOOP IntegerChannels(const uint8_t* pixels, uint32_t count) {
+    VRX_PIXEL_LOOP FloatChannels(const uint8_t* pixels, uint32_t count) {
         for (uint32_t i = 0; i < count; ++i)
-            for (uint32_t c = 0; c < kColourChannels; ++c) channel[c][i] = pixels[kColourChannels * i + c];
+            for (uint32_t c = 0; c < kColourChannels; ++c)
+                channel[c][i] = static_cast<float>(pixels[kColourChannels * i + c]);
     }
-    const int32_t* Red(ChannelOrder order) const { return channel[order.red]; }
-    const int32_t* Green() const { return channel[kGreenByte]; }
-    const int32_t* Blue(ChannelOrder order) const { return channel[order.blue]; }
+    const float* Red(ChannelOrder order) const { return channel[order.red]; }
+    const float* Green() const { return channel[kGreenByte]; }
+    const float* Blue(ChannelOrder order) const { return channel[order.blue]; }
 };
 
 // For every pixel of a block: luma[i] (exact unless tie[i] is 1: then its
@@ -97,12 +108,12 @@ struct IntegerChannels {
 // mayPass[i] (1 when it may pass both limits and must be tested exactly).
 VRX_PIXEL_LOOP void ScreenBlock(const uint8_t* pixels, uint32_t count, ChannelOrder order, ScreenLimits limits,
                                 uint8_t* luma, uint8_t* mayPass, uint8_t* tie) {
-    const IntegerChannels block(pixels, count);
-    const int32_t* r = block.Red(order);
-    const int32_t* g = block.Green();
-    const int32_t* b = block.Blue(order);
+    const FloatChannels block(pixels, count);
+    const float* r = block.Red(order);
+    const float* g = block.Green();
+    const float* b = block.Blue(order);
     for (uint32_t i = 0; i < count; ++i) {
-        const int32_t s = LumaSum(r[i], g[i], b[i]);
+        const float s = LumaSum(r[i], g[i], b[i]);
         const float cb = BlueSum(r[i], g[i], b[i]);
         const float cr = RedSum(r[i], g[i], b[i]);
         luma[i] = LumaOfSum(s, tie[i]);
