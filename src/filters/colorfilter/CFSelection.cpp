@@ -67,6 +67,33 @@ void EachStrongBlock(CFPage& page, uint16_t minChroma, uint16_t minLuma, VisitBl
     }
 }
 
+// The multi-range bounds in single precision; a disabled range gets bounds
+// that hold no hue.
+struct RangeBounds {
+    float from[kHueRanges], to[kHueRanges];
+    float presetFrom[kPresets], presetTo[kPresets];
+};
+
+// The range mask of every strong lane and, where it is not 0, the first
+// preset holding its hue (1 + its index, 0 for none); 0 and 0 elsewhere.
+VRX_PIXEL_LOOP void MarkRangesBlock(const HueLanes& lanes, uint32_t count, const RangeBounds& bounds,
+                                    uint8_t* rangeMap, uint8_t* presetMap) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const float h = lanes.hue[i];
+        uint32_t mask = 0;
+        for (uint32_t k = 0; k < kHueRanges; ++k)
+            mask |= static_cast<uint32_t>(HueInRange(h, bounds.from[k], bounds.to[k])) << k;
+        mask *= lanes.strong[i];
+        // In arithmetic rather than choices, so that the loop vectorises.
+        uint32_t preset = 0;
+        for (uint32_t p = 0; p < kPresets; ++p)
+            preset += static_cast<uint32_t>(preset == 0) *
+                      static_cast<uint32_t>(HueInRange(h, bounds.presetFrom[p], bounds.presetTo[p])) * (p + 1);
+        rangeMap[i] = static_cast<uint8_t>(mask);
+        presetMap[i] = static_cast<uint8_t>(static_cast<uint32_t>(mask != 0) * preset);
+    }
+}
+
 // Marks the strong lanes whose hue lies in [from, to] (or as h + 360).
 VRX_PIXEL_LOOP void MarkBlock(const HueLanes& lanes, uint32_t count, float from, float to, uint8_t value,
                               uint8_t* map) {
@@ -135,11 +162,22 @@ void ClassifyMulti(CFPage& page, const PageRanges& ranges, uint16_t minChroma, u
                 break;
             }
     };
-    // A lane's estimate widens to double exactly, and h + 360 is exact there.
+    // Bounds in single precision as for a single preset; the blocks visited
+    // start with maps of 0s, and each lane gets its marks or 0s.
+    RangeBounds bounds;
+    for (uint32_t k = 0; k < kHueRanges; ++k) {
+        const bool enabled = ranges.enabled[k] != 0;
+        bounds.from[k] = enabled ? static_cast<float>(ranges.from[k]) : 1.0f;
+        bounds.to[k] = enabled ? static_cast<float>(ranges.to[k]) : 0.0f;
+    }
+    for (uint32_t p = 0; p < kPresets; ++p) {
+        bounds.presetFrom[p] = static_cast<float>(presets[p].hueFrom);
+        bounds.presetTo[p] = static_cast<float>(presets[p].hueTo);
+    }
     EachStrongBlock(
         page, minChroma, minLuma,
         [&](const HueLanes& lanes, uint32_t count, size_t first) {
-            EachMark(lanes.strong, 0, count, [&](size_t lane) { mark(lanes.hue[lane], first + lane); });
+            RunPixelLoop<MarkRangesBlock>(lanes, count, bounds, page.rangeMap + first, page.presetMap + first);
         },
         mark);
 }

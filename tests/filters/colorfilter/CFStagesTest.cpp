@@ -164,10 +164,36 @@ TEST(CFClassify, HueBlockIsExactForStrengthAndCloseForHue) {
 // Classification screens blocks of pixels in vector instructions before it
 // tests single pixels; over every one of the 2^24 colours, at limits met
 // exactly by some colours, its luma bytes and marks are those of the colour
-// model applied pixel by pixel.
+// model applied pixel by pixel.  EachColour classifies the colours a band
+// at a time and counts the pixels that `wrong` finds wrong.
+constexpr uint32_t kColourSide = 4096;  // 4096 x 4096 colours
+constexpr uint32_t kColourBandRows = 256;
+
+template <typename Classify, typename Wrong>
+uint64_t EachColour(uint32_t byteOrder, Classify&& classify, Wrong&& wrong) {
+    uint64_t mismatches = 0;
+    for (uint32_t band = 0; band < kColourSide / kColourBandRows; ++band) {
+        StagePage s(kColourSide, kColourBandRows, 0, 0, byteOrder);
+        for (uint32_t y = 0; y < kColourBandRows; ++y)
+            for (uint32_t x = 0; x < kColourSide; ++x) {
+                const uint32_t colour = (band * kColourBandRows + y) * kColourSide + x;
+                s.Set(x, y, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
+                      static_cast<uint8_t>(colour));
+            }
+        classify(s.page);
+        for (uint32_t y = 0; y < kColourBandRows; ++y)
+            for (uint32_t x = 0; x < kColourSide; ++x) {
+                const uint8_t* pixel = s.source.data() + y * s.rowBytes + 3 * x;
+                const Rgb c = ReadRgb(pixel, s.page.order);
+                const double luminance = Luminance(c);
+                const size_t i = s.At(x, y);
+                if (s.luma[i] != LumaByte(luminance) || wrong(s, i, luminance, Difference(pixel, c))) ++mismatches;
+            }
+    }
+    return mismatches;
+}
+
 TEST(CFClassify, EveryColourGetsTheModelsLumaAndMark) {
-    constexpr uint32_t kSide = 4096;       // 4096 x 4096 colours
-    constexpr uint32_t kBandRows = 256;    // classified a band at a time
     struct Limits {
         uint16_t minChroma, minLuma;
         uint32_t byteOrder;
@@ -175,30 +201,51 @@ TEST(CFClassify, EveryColourGetsTheModelsLumaAndMark) {
         int32_t hueTo;
     };
     for (const Limits limits : {Limits{0, 0, 0, 0, 180}, Limits{20, 30, 1, 300, 390}, Limits{100, 128, 0, 45, 200}}) {
-        uint64_t mismatches = 0;
-        for (uint32_t band = 0; band < kSide / kBandRows; ++band) {
-            StagePage s(kSide, kBandRows, 0, 0, limits.byteOrder);
-            for (uint32_t y = 0; y < kBandRows; ++y)
-                for (uint32_t x = 0; x < kSide; ++x) {
-                    const uint32_t colour = (band * kBandRows + y) * kSide + x;
-                    s.Set(x, y, static_cast<uint8_t>(colour >> 16), static_cast<uint8_t>(colour >> 8),
-                          static_cast<uint8_t>(colour));
-                }
-            ClassifySingle(s.page, Preset(limits.hueFrom, limits.hueTo), 1, limits.minChroma, limits.minLuma);
-            for (uint32_t y = 0; y < kBandRows; ++y)
-                for (uint32_t x = 0; x < kSide; ++x) {
-                    const uint8_t* pixel = s.source.data() + y * s.rowBytes + 3 * x;
-                    const Rgb c = ReadRgb(pixel, s.page.order);
-                    const double luminance = Luminance(c);
-                    const ColourDifference d = Difference(pixel, c);
-                    const bool marked = luminance > limits.minLuma && Chroma(d) > limits.minChroma &&
-                                        HueInRange(Hue(d), limits.hueFrom, limits.hueTo);
-                    const size_t i = s.At(x, y);
-                    if (s.luma[i] != LumaByte(luminance) || (s.presetMap[i] != 0) != marked) ++mismatches;
-                }
-        }
+        const uint64_t mismatches = EachColour(
+            limits.byteOrder,
+            [&](CFPage& page) {
+                ClassifySingle(page, Preset(limits.hueFrom, limits.hueTo), 1, limits.minChroma, limits.minLuma);
+            },
+            [&](const StagePage& s, size_t i, double luminance, const ColourDifference& d) {
+                const bool marked = luminance > limits.minLuma && Chroma(d) > limits.minChroma &&
+                                    HueInRange(Hue(d), limits.hueFrom, limits.hueTo);
+                return (s.presetMap[i] != 0) != marked;
+            });
         EXPECT_EQ(mismatches, 0u) << "limits " << limits.minChroma << ", " << limits.minLuma;
     }
+}
+
+// The same for several ranges: a wrapped one, overlapping ones, a disabled
+// one and one whose start lies far beyond single precision's whole numbers;
+// and presets of which some share hues, so that the first one counts.
+TEST(CFClassify, EveryColourGetsTheModelsRangeMaskAndPreset) {
+    constexpr uint16_t kMinChroma = 20, kMinLuma = 30;
+    CFSettings settings{};
+    const int32_t from[kHueRanges] = {300, 20, 170, 0, -20000001};
+    const int32_t to[kHueRanges] = {30, 60, 200, 0, 50};
+    for (uint32_t k = 0; k < kHueRanges; ++k) settings.rangeFrom[k] = from[k], settings.rangeTo[k] = to[k];
+    PageRanges ranges = RangesOfSettings(settings);
+    NormalizeRanges(ranges);
+    CFPreset presets[kPresets];
+    const int16_t presetFrom[] = {0, 320, 300, 45, 90};
+    const int32_t presetTo[] = {10, 345, 390, 200, 90};
+    for (uint32_t p = 0; p < 5; ++p) presets[p] = Preset(presetFrom[p], presetTo[p]);
+    const uint64_t mismatches = EachColour(
+        1, [&](CFPage& page) { ClassifyMulti(page, ranges, kMinChroma, kMinLuma, presets); },
+        [&](const StagePage& s, size_t i, double luminance, const ColourDifference& d) {
+            uint8_t mask = 0, preset = 0;
+            if (luminance > kMinLuma && Chroma(d) > kMinChroma) {
+                const double hue = Hue(d);
+                for (uint32_t k = 0; k < kHueRanges; ++k)
+                    if (ranges.enabled[k] && HueInRange(hue, static_cast<double>(ranges.from[k]),
+                                                        static_cast<double>(ranges.to[k])))
+                        mask |= static_cast<uint8_t>(1u << k);
+                for (uint32_t p = 0; p < kPresets && mask != 0 && preset == 0; ++p)
+                    if (HueInRange(hue, presets[p].hueFrom, presets[p].hueTo)) preset = static_cast<uint8_t>(p + 1);
+            }
+            return s.rangeMap[i] != mask || s.presetMap[i] != preset;
+        });
+    EXPECT_EQ(mismatches, 0u);
 }
 
 // A 10 x 1 page of marked pixels with given luma bytes.
