@@ -55,6 +55,26 @@ constexpr int64_t kMoveY[kDirections] = {0, 1, 1, 1, 0, -1, -1, -1};
 constexpr uint32_t kTurns[] = {5, 6, 7, 0, 1, 2, 3};
 constexpr uint32_t kBackward = 4;
 
+// The trace moves to the accepted point (nx, ny) in direction d; the box
+// grows to include it.
+inline void MoveTo(TraceState& t, uint32_t nx, uint32_t ny, uint32_t d) {
+    t.x = nx;
+    t.y = ny;
+    t.direction = d;
+    t.minX = nx < t.minX ? nx : t.minX;
+    t.maxX = nx > t.maxX ? nx : t.maxX;
+    t.minY = ny < t.minY ? ny : t.minY;
+    t.maxY = ny > t.maxY ? ny : t.maxY;
+}
+
+// A dead end: back to the previous point, untested; the box is unchanged.
+inline void StepBack(TraceState& t, int64_t s) {
+    const uint32_t back = (t.direction + kBackward) % kDirections;
+    t.x = static_cast<uint32_t>(int64_t{t.x} + kMoveX[back] * s);
+    t.y = static_cast<uint32_t>(int64_t{t.y} + kMoveY[back] * s);
+    t.direction = back;
+}
+
 // The tracing rule with the membership test `member(x, y)`.
 template <typename Member>
 inline void Step(const CVRX_Base& base, TraceState& t, Member&& member) {
@@ -68,20 +88,10 @@ inline void Step(const CVRX_Base& base, TraceState& t, Member&& member) {
         const auto nx = static_cast<uint32_t>(cx);
         const auto ny = static_cast<uint32_t>(cy);
         if (!member(nx, ny)) continue;
-        t.x = nx;
-        t.y = ny;
-        t.direction = d;
-        t.minX = nx < t.minX ? nx : t.minX;
-        t.maxX = nx > t.maxX ? nx : t.maxX;
-        t.minY = ny < t.minY ? ny : t.minY;
-        t.maxY = ny > t.maxY ? ny : t.maxY;
+        MoveTo(t, nx, ny, d);
         return;
     }
-    // A dead end: back to the previous point, untested; the box is unchanged.
-    const uint32_t back = (t.direction + kBackward) % kDirections;
-    t.x = static_cast<uint32_t>(int64_t{t.x} + kMoveX[back] * s);
-    t.y = static_cast<uint32_t>(int64_t{t.y} + kMoveY[back] * s);
-    t.direction = back;
+    StepBack(t, s);
 }
 
 // The same rule for a membership test that is cheap and safe at any point
@@ -109,22 +119,11 @@ inline void StepAllAround(const CVRX_Base& base, TraceState& t, Member&& member)
     const uint32_t both = accepted | accepted << kDirections;
     const uint32_t ordered = (both >> first) & ((1u << (kDirections - 1)) - 1);
     if (ordered == 0) {
-        const uint32_t back = (t.direction + kBackward) % kDirections;
-        t.x = static_cast<uint32_t>(x + kMoveX[back] * s);
-        t.y = static_cast<uint32_t>(y + kMoveY[back] * s);
-        t.direction = back;
+        StepBack(t, s);
         return;
     }
     const uint32_t d = (first + static_cast<uint32_t>(__builtin_ctz(ordered))) % kDirections;
-    const auto nx = static_cast<uint32_t>(x + kMoveX[d] * s);
-    const auto ny = static_cast<uint32_t>(y + kMoveY[d] * s);
-    t.x = nx;
-    t.y = ny;
-    t.direction = d;
-    t.minX = nx < t.minX ? nx : t.minX;
-    t.maxX = nx > t.maxX ? nx : t.maxX;
-    t.minY = ny < t.minY ? ny : t.minY;
-    t.maxY = ny > t.maxY ? ny : t.maxY;
+    MoveTo(t, static_cast<uint32_t>(x + kMoveX[d] * s), static_cast<uint32_t>(y + kMoveY[d] * s), d);
 }
 
 template <typename StepFn, typename Reached>
