@@ -62,35 +62,75 @@ VRX_PIXEL_LOOP void AddToColumnExtremes(const uint8_t* row, uint32_t columns, ui
     }
 }
 
-// The extremes of `count` column extremes from `from` on.
-void CellExtremes(const uint8_t* lowest, const uint8_t* highest, uint32_t from, uint32_t count, uint8_t& mn,
-                  uint8_t& mx) {
-    mn = kWhite;
-    mx = 0;
-    for (uint32_t x = from; x < from + count; ++x) {
-        mn = std::min(mn, lowest[x]);
-        mx = std::max(mx, highest[x]);
+// Entry x of the outputs: the extremes of entries x and x + step of the
+// inputs, for x < count.
+VRX_PIXEL_LOOP void PairExtremes(const uint8_t* __restrict lowIn, const uint8_t* __restrict highIn, size_t count,
+                                 size_t step, uint8_t* __restrict lowOut, uint8_t* __restrict highOut) {
+    for (size_t x = 0; x < count; ++x) {
+        lowOut[x] = std::min(lowIn[x], lowIn[x + step]);
+        highOut[x] = std::max(highIn[x], highIn[x + step]);
     }
 }
 
+// The extremes of every `span` consecutive column extremes, span the
+// largest power of two up to the cell size: doubling steps over the whole
+// row of cells (loops the compiler vectorizes), entry x then covering
+// columns x .. x + span - 1.  A cell of f columns from c on is covered by
+// the two spans from c and from c + f - span.
+class SpanExtremes {
+public:
+    explicit SpanExtremes(uint32_t columns) : low_{CountedVector<uint8_t>(columns), CountedVector<uint8_t>(columns)},
+                                              high_{CountedVector<uint8_t>(columns), CountedVector<uint8_t>(columns)} {}
+
+    void Form(const CountedVector<uint8_t>& lowest, const CountedVector<uint8_t>& highest, uint32_t cellSize) {
+        const auto columns = static_cast<uint32_t>(lowest.size());
+        const uint8_t* lowIn = lowest.data();
+        const uint8_t* highIn = highest.data();
+        span_ = 1;
+        for (uint32_t k = 0; 2 * span_ <= cellSize; ++k, span_ *= 2) {
+            uint8_t* lowOut = low_[k % 2].data();
+            uint8_t* highOut = high_[k % 2].data();
+            RunPixelLoop<PairExtremes>(lowIn, highIn, size_t{columns - (2 * span_ - 1)}, size_t{span_}, lowOut, highOut);
+            lowIn = lowOut;
+            highIn = highOut;
+        }
+        low = lowIn;
+        high = highIn;
+    }
+    // The extremes of the f columns from c on.
+    void OfCell(uint32_t c, uint32_t f, uint8_t& mn, uint8_t& mx) const {
+        mn = std::min(low[c], low[c + f - span_]);
+        mx = std::max(high[c], high[c + f - span_]);
+    }
+
+private:
+    CountedVector<uint8_t> low_[2], high_[2];
+    uint32_t span_ = 1;
+    const uint8_t* low = nullptr;
+    const uint8_t* high = nullptr;
+};
+
 // Step 1: weights of all cells and the quadrant histograms of their maxima.
 // Each row of cells is reduced first column by column over its f rows (a
-// loop over whole rows that the compiler vectorizes), then cell by cell.
+// loop over whole rows that the compiler vectorizes), then by spans of
+// columns (SpanExtremes), then cell by cell.
 void MeasureCells(const GrayPage& page, uint8_t m, Cells& cells, LevelHistogram (&quadrants)[kQuadrants]) {
     const uint32_t f = cells.size;
     const uint32_t covered = cells.across * f;
     const uint32_t halfX = std::max<uint32_t>((cells.across + 1) / 2, 1);
     const uint32_t halfY = std::max<uint32_t>((cells.down + 1) / 2, 1);
     CountedVector<uint8_t> columnMin(covered), columnMax(covered);
+    SpanExtremes spans(covered);
     for (uint32_t cy = 0; cy < cells.down; ++cy) {
         std::fill(columnMin.begin(), columnMin.end(), kWhite);
         std::fill(columnMax.begin(), columnMax.end(), 0);
         for (uint32_t y = cy * f; y < cy * f + f; ++y)
             RunPixelLoop<AddToColumnExtremes>(page.pixels + static_cast<size_t>(y) * page.rowBytes, covered,
                                               columnMin.data(), columnMax.data());
+        spans.Form(columnMin, columnMax, f);
         for (uint32_t cx = 0; cx < cells.across; ++cx) {
             uint8_t mn, mx;
-            CellExtremes(columnMin.data(), columnMax.data(), cx * f, f, mn, mx);
+            spans.OfCell(cx * f, f, mn, mx);
             cells.weight[static_cast<size_t>(cy) * cells.across + cx] = ContrastWeight(mx - mn);
             if (mx >= m && mx <= kBrightestCounted) ++quadrants[cx / halfX + 2 * (cy / halfY)][mx];
         }
@@ -179,6 +219,35 @@ struct BlockAxis {
     static int FarWeight(int offset) { return std::max(0, offset - kHalf); }
 };
 
+#ifdef VRX_AVX2_LOOPS
+constexpr uint32_t kBlendLanes = 16;  // 16-bit lanes of an AVX2 register
+
+// The inner blocks cx = 1 .. of a cell row, one register of sixteen lanes
+// each (S <= 16): the S values of a block, and past them values that the
+// next block's store writes over.  Stops before a store would pass the
+// row's `pixels` entries; returns the first block not blended.
+template <int S>
+VRX_TARGET_AVX2 uint32_t BlendInnerBlocksAvx2(const uint8_t* cellRow, uint32_t lastBlock, uint32_t pixels,
+                                              int16_t* blended) {
+    constexpr int kHalf = BlockAxis<S>::kHalf;
+    alignas(32) int16_t near[kBlendLanes] = {}, far[kBlendLanes] = {};
+    for (int c = 0; c < S; ++c) {
+        near[c] = static_cast<int16_t>(BlockAxis<S>::NearWeight(kHalf + c));
+        far[c] = static_cast<int16_t>(BlockAxis<S>::FarWeight(kHalf + c));
+    }
+    const __m256i nearWeights = _mm256_load_si256(reinterpret_cast<const __m256i*>(near));
+    const __m256i farWeights = _mm256_load_si256(reinterpret_cast<const __m256i*>(far));
+    uint32_t cx = 1;
+    for (; cx < lastBlock && size_t{cx} * S + kHalf + kBlendLanes <= pixels; ++cx) {
+        const __m256i left = _mm256_set1_epi16(cellRow[cx]), right = _mm256_set1_epi16(cellRow[cx + 1]);
+        const __m256i values =
+            _mm256_add_epi16(_mm256_mullo_epi16(nearWeights, left), _mm256_mullo_epi16(farWeights, right));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(blended + size_t{cx} * S + kHalf), values);
+    }
+    return cx;
+}
+#endif
+
 template <int S>
 void BlendCellRow(const Cells& cells, const BlockAxis<S>& across, uint32_t cy, int16_t* blended) {
     static_assert(3 * S * kFullWeight <= INT16_MAX, "a cell row's blend fits 16 bits");
@@ -188,9 +257,16 @@ void BlendCellRow(const Cells& cells, const BlockAxis<S>& across, uint32_t cy, i
         for (int c = from; c < to; ++c)
             block[c] = static_cast<int16_t>(BlockAxis<S>::NearWeight(c) * left + BlockAxis<S>::FarWeight(c) * right);
     };
-    // Inner blocks have constant bounds, which the compiler unrolls.
     blendBlock(0, across.From(0), across.To(0));
-    for (uint32_t cx = 1; cx < across.lastBlock; ++cx) blendBlock(cx, BlockAxis<S>::kHalf, BlockAxis<S>::kHalf + S);
+    uint32_t cx = 1;
+#ifdef VRX_AVX2_LOOPS
+    if constexpr (S <= static_cast<int>(kBlendLanes))
+        if (ActiveCpuLevel() == CpuLevel::kAvx2)
+            cx = BlendInnerBlocksAvx2<S>(&cells.weight[static_cast<size_t>(cy) * cells.across], across.lastBlock,
+                                         across.extent, blended);
+#endif
+    // Inner blocks have constant bounds, which the compiler unrolls.
+    for (; cx < across.lastBlock; ++cx) blendBlock(cx, BlockAxis<S>::kHalf, BlockAxis<S>::kHalf + S);
     if (across.lastBlock > 0) blendBlock(across.lastBlock, across.From(across.lastBlock), across.To(across.lastBlock));
 }
 
