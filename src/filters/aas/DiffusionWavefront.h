@@ -42,10 +42,18 @@
 namespace vrx {
 
 namespace wavefront_detail {
-constexpr uint32_t kLanes = 8;              // 16-bit lanes of a register
-constexpr uint32_t kLeadSteps = 4;          // steps before lane 0's first pixel
-constexpr int16_t kOffRowTone8 = 8 * 400;   // tone x 8 whose value is at least 255 whatever the sum
+constexpr uint32_t kLanes = 8;      // 16-bit lanes of a register
+constexpr uint32_t kLeadSteps = 4;  // steps before lane 0's first pixel
+constexpr uint32_t kLaneBits = 16;
 constexpr int32_t kValueWhiteFrom = DiffusionRows::kWhiteFrom;
+// A tone that gives a value of at least 255 even with the lowest sum, x 8.
+constexpr int16_t kOffRowTone8 = DiffusionRows::kWeightSum * (kWhite - DiffusionRows::kLowestValue);
+// The sum's division by 8 as a shift, after 7 is added to a negative sum:
+// a lane of all ones shifted right leaves 7.
+constexpr int kDivisionShift = 3;
+constexpr int kTowardZeroShift = static_cast<int>(kLaneBits) - kDivisionShift;
+// A lane of all ones shifted right leaves 255, the white output level.
+constexpr int kOutWhiteShift = static_cast<int>(kLaneBits) - 8;
 
 // The neighbours lane 0 takes from the two rows before the band, for each
 // step s (from -kLeadSteps): the error of pixel s + 4 of the row two above
@@ -56,10 +64,10 @@ VRX_PIXEL_LOOP void BandFeeds(const int8_t* __restrict twoUp, const int8_t* __re
     constexpr uint32_t kLead = DiffusionRows::kLeadPad;
     for (size_t i = 0; i < steps; ++i) {
         const ptrdiff_t s = static_cast<ptrdiff_t>(i) - kLeadSteps;
-        const ptrdiff_t twoUpX = s + 4, upX = s + 2;
+        const ptrdiff_t twoUpX = s + 2 * DiffusionRows::kLag, upX = s + DiffusionRows::kLag;
         const int8_t a = twoUpX >= 0 && twoUpX < static_cast<ptrdiff_t>(width) ? twoUp[twoUpX + kLead] : 0;
         const int8_t b = upX >= 0 && upX < static_cast<ptrdiff_t>(width) ? up[upX + kLead] : 0;
-        feeds[i] = static_cast<uint16_t>(a) | static_cast<uint32_t>(static_cast<uint16_t>(b)) << 16;
+        feeds[i] = static_cast<uint16_t>(a) | static_cast<uint32_t>(static_cast<uint16_t>(b)) << kLaneBits;
     }
 }
 
@@ -101,7 +109,7 @@ VRX_TARGET_AVX2 inline uint32_t ShuffleTonesAvx2(const uint8_t* gray, const uint
 // emulated gathers, slower than this.
 inline void ToneRow(const uint8_t* gray, const uint8_t* tone, const int16_t* tone8, uint32_t width, size_t lead,
                     size_t steps, int16_t* out) {
-    constexpr uint32_t kFour = 4, kByte = 8, kLaneBits = 16;
+    constexpr uint32_t kFour = 4, kByte = 8;
     for (size_t i = 0; i < lead; ++i) out[i] = kOffRowTone8;
     int16_t* row = out + lead;
     uint32_t x = 0;
@@ -206,16 +214,16 @@ VRX_PIXEL_LOOP void WavefrontSteps(const int16_t* __restrict tone8, const uint32
             // zero of the division by 8, into which the tone is folded.
             const __m128i t8 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(tone8 + i * kRows + j * kLanes));
             const __m128i negative = _mm_cmpgt_epi16(_mm_sub_epi16(zero, sum0[j]), next[j]);
-            const __m128i toward = _mm_srli_epi16(negative, 13);  // 7 where negative
+            const __m128i toward = _mm_srli_epi16(negative, kTowardZeroShift);
             const __m128i sum8 = _mm_add_epi16(_mm_add_epi16(next[j], _mm_add_epi16(sum0[j], t8)), toward);
-            const __m128i v = _mm_srai_epi16(sum8, 3);
+            const __m128i v = _mm_srai_epi16(sum8, kDivisionShift);
             const __m128i limited = _mm_min_epi16(_mm_max_epi16(v, zero), white);
-            const __m128i outWhite = _mm_srli_epi16(_mm_cmpgt_epi16(v, belowWhite), 8);  // 255 where white
+            const __m128i outWhite = _mm_srli_epi16(_mm_cmpgt_epi16(v, belowWhite), kOutWhiteShift);
             const __m128i error = _mm_sub_epi16(limited, outWhite);
             value[j] = limited;
             // The errors one and two lanes down (the rows below), lane 0 of
             // the first register from the rows before the band.
-            const __m128i inOne = j == 0 ? _mm_srli_epi32(feed, 16) : _mm_srli_si128(lastError, 2 * (kLanes - 1));
+            const __m128i inOne = j == 0 ? _mm_srli_epi32(feed, kLaneBits) : _mm_srli_si128(lastError, 2 * (kLanes - 1));
             const __m128i inTwo = j == 0 ? feed : _mm_srli_si128(lastError, 2 * (kLanes - 2));
             const __m128i down = _mm_or_si128(_mm_slli_si128(error, 2), inOne);
             const __m128i downTwo = _mm_or_si128(_mm_slli_si128(error, 4), inTwo);
@@ -263,11 +271,11 @@ VRX_TARGET_AVX2 void WavefrontStepsAvx2(const int16_t* tone8, const uint32_t* fe
         for (uint32_t j = 0; j < Registers; ++j) {
             const __m256i t8 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(tone8 + i * kRows + j * kWideLanes));
             const __m256i negative = _mm256_cmpgt_epi16(_mm256_sub_epi16(zero, sum0[j]), next[j]);
-            const __m256i toward = _mm256_srli_epi16(negative, 13);  // 7 where negative
+            const __m256i toward = _mm256_srli_epi16(negative, kTowardZeroShift);
             const __m256i sum8 = _mm256_add_epi16(_mm256_add_epi16(next[j], _mm256_add_epi16(sum0[j], t8)), toward);
-            const __m256i v = _mm256_srai_epi16(sum8, 3);
+            const __m256i v = _mm256_srai_epi16(sum8, kDivisionShift);
             const __m256i limited = _mm256_min_epi16(_mm256_max_epi16(v, zero), white);
-            const __m256i outWhite = _mm256_srli_epi16(_mm256_cmpgt_epi16(v, belowWhite), 8);  // 255 where white
+            const __m256i outWhite = _mm256_srli_epi16(_mm256_cmpgt_epi16(v, belowWhite), kOutWhiteShift);
             const __m256i error = _mm256_sub_epi16(limited, outWhite);
             value[j] = limited;
             const __m256i below = _mm256_permute2x128_si256(error, lastError, kBelowHalves);
