@@ -105,12 +105,16 @@ TEST(ClassifyPixels, MatchesDirectWindowSums) {
         int16_t window;
         Limits limits;
     };
-    // Odd and even widths, pages shorter than a window, and wide pages whose
-    // rows take many vector steps and a tail; each at every processor level.
-    const Case cases[] = {{37, 23, 0, kScan},          {36, 23, 1, kDetailBelowHigh},  {13, 5, 2, kScan},
-                          {1, 1, 0, kDetailBelowHigh}, {2, 3, 1, kScan},               {5000, 31, 2, kScan},
-                          {5001, 29, 0, kDetailBelowHigh}, {300, 40, 1, kDetailBelowHigh}, {70, 20, 2, kUpperHalf},
-                          {70, 20, 1, kUpperHalf}, {600, 40, 0, kPaper}, {600, 40, 1, kPaper}, {600, 40, 2, kPaper}};
+    // Odd and even widths, pages shorter than a window, wide pages whose
+    // rows take many vector steps and pieces, and a row whose last piece is
+    // narrower than a vector step; each at every processor level.
+    const Case cases[] = {
+        {37, 23, 0, kScan},       {36, 23, 1, kDetailBelowHigh},   {13, 5, 2, kScan},
+        {1, 1, 0, kDetailBelowHigh}, {2, 3, 1, kScan},             {5000, 31, 2, kScan},
+        {5001, 29, 0, kDetailBelowHigh}, {300, 40, 1, kDetailBelowHigh}, {1030, 9, 1, kScan},
+        {70, 20, 2, kUpperHalf},  {70, 20, 1, kUpperHalf},         {600, 40, 0, kPaper},
+        {600, 40, 1, kPaper},     {600, 40, 2, kPaper},
+    };
     uint32_t counts[12] = {};
     vrxtest::ForEveryCpuLevel([&](CpuLevel) {
     for (const Case& c : cases) {
