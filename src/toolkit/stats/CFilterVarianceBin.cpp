@@ -231,7 +231,6 @@ constexpr std::array<uint8_t, kGrayLevels> kReversedBits = [] {
     return table;
 }();
 
-constexpr uint32_t kLanes = 8;          // pixels of one 32-bit vector
 constexpr uint32_t kLaneMask = 0xFF;    // one bit per lane
 constexpr int kInt16Shift = 16;         // keeps the low 16 bits of a 32-bit lane, sign-extended
 
