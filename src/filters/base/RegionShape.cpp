@@ -156,11 +156,26 @@ public:
 
     // Detailed pixels between the extents, scaled by the box size over the
     // number of sampled lines.
-    double DetailEstimate(bool byRows) const {
-        const uint64_t count = byRows ? RowDetail() : ColumnDetail();
+    double Scaled(uint64_t count, bool byRows) const {
         const uint64_t span = byRows ? Height() : Width();
         const uint64_t sampled = byRows ? r_.bottom / s_ - r_.top / s_ + 1 : r_.right / s_ - r_.left / s_ + 1;
         return static_cast<double>(count) * static_cast<double>(span) / static_cast<double>(sampled);
+    }
+
+    double RowEstimate() const { return Scaled(RowDetail(), true); }
+
+    // Whether the column estimate exceeds `limit`.  The columns are counted
+    // one by one, and the count stops once its estimate is past the limit:
+    // the estimate only grows with the count.
+    bool ColumnEstimateExceeds(double limit) const {
+        uint64_t count = 0;
+        bool exceeds = false;
+        ForEachSampled(false, [&](const Extent& e, uint32_t line) {
+            if (exceeds || e.empty()) return;
+            count += ColumnDetail(e, line);
+            exceeds = Scaled(count, false) > limit;
+        });
+        return exceeds;
     }
 
     // Along each sampled row, between its extent.
@@ -172,18 +187,15 @@ public:
         return count;
     }
 
-    // Down each sampled column, between its extent: one class-map row apart,
+    // Down a sampled column between its extent: one class-map row apart,
     // always the same nibble of a byte.
-    uint64_t ColumnDetail() const {
+    uint64_t ColumnDetail(const Extent& e, uint32_t line) const {
         uint64_t count = 0;
         const size_t rowBytes = b_.classMapRowBytes;
-        ForEachSampled(false, [&](const Extent& e, uint32_t line) {
-            if (e.empty()) return;
-            const uint8_t* pair = b_.ClassRow(e.low) + line / kClassesPerByte;
-            const uint32_t shift = (line & 1u) != 0 ? 0 : kNibbleBits;
-            for (uint64_t y = e.low; y <= e.high; ++y, pair += rowBytes)
-                count += IsDetailedClass(static_cast<uint8_t>((*pair >> shift) & kLowNibble));
-        });
+        const uint8_t* pair = b_.ClassRow(e.low) + line / kClassesPerByte;
+        const uint32_t shift = (line & 1u) != 0 ? 0 : kNibbleBits;
+        for (uint64_t y = e.low; y <= e.high; ++y, pair += rowBytes)
+            count += IsDetailedClass(static_cast<uint8_t>((*pair >> shift) & kLowNibble));
         return count;
     }
 
@@ -226,28 +238,40 @@ private:
 
 }  // namespace
 
-bool KeepRegionShape(const CVRX_Base& base, RegionRecord& record) {
+bool IsHollowRegion(const CVRX_Base& base, const RegionRecord& record) {
     const ShapeReader shape(base, record);
     const uint64_t w = shape.Width();
     const uint64_t h = shape.Height();
-    const double detail = std::min(shape.DetailEstimate(false), shape.DetailEstimate(true));
-
     const auto millimetre = static_cast<uint64_t>(std::floor(base.resolution / kMillimetresPerInch + 0.5));
     const uint64_t band = std::min({w, millimetre, h});
-    const double wd = static_cast<double>(w);
-    const double hd = static_cast<double>(h);
-    const bool hollow = detail <= kBandSlack * static_cast<double>(band) * static_cast<double>(w + h - band) &&
-                        detail <= kHollowCover * wd * hd;
-    if (!hollow) {
+    const double bandLimit = kBandSlack * static_cast<double>(band) * static_cast<double>(w + h - band);
+    const double coverLimit = kHollowCover * static_cast<double>(w) * static_cast<double>(h);
+    // Hollow when the smaller of the row and column estimates is within
+    // both limits: so when the row estimate is, and otherwise when the
+    // column estimate is within each limit the row estimate passes.
+    const double rows = shape.RowEstimate();
+    if (rows <= bandLimit && rows <= coverLimit) return true;
+    const double passed = rows > bandLimit && rows > coverLimit ? std::min(bandLimit, coverLimit)
+                          : rows > bandLimit                    ? bandLimit
+                                                                : coverLimit;
+    return !shape.ColumnEstimateExceeds(passed);
+}
+
+bool KeepRegionShape(const CVRX_Base& base, RegionRecord& record) {
+    if (!IsHollowRegion(base, record)) {
         record.kind = kKindArea;
         return true;
     }
-
+    const ShapeReader shape(base, record);
+    const uint64_t w = shape.Width();
+    const uint64_t h = shape.Height();
     const bool columnsFirst = w > h;
     for (bool byRows : {!columnsFirst, columnsFirst}) {
         record.kind = std::max(record.kind, shape.CrossSectionVerdict(byRows));
         if (record.kind == kKindEdge) break;
     }
+    const double wd = static_cast<double>(w);
+    const double hd = static_cast<double>(h);
     switch (record.kind) {
         case kKindEdge: return false;
         case kKindLine: return shape.MidTonePixels() < static_cast<uint64_t>(kMidToneShare * wd * hd);

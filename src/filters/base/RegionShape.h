@@ -19,4 +19,9 @@ namespace vrx {
 // extent arrays hold the outline just traced.
 bool KeepRegionShape(const CVRX_Base& base, RegionRecord& record);
 
+// The hollow test alone: whether the smaller of the two detail estimates
+// fits the millimetre band and covers at most 35 % of the box.  The column
+// estimate is counted only as far as the decision needs it.
+bool IsHollowRegion(const CVRX_Base& base, const RegionRecord& record);
+
 }  // namespace vrx

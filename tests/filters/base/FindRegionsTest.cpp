@@ -388,6 +388,60 @@ TEST(FindRegions, SameRecordsAsThePlainScan) {
     }
 }
 
+TEST(RegionShape, HollowTestTakesTheSmallerOfBothEstimates) {
+    // Boxes of 20 to 120 pixels a side put the band limit below the cover
+    // limit and above it; detail densities and extents put the estimates
+    // on either side of both.
+    std::mt19937 rng(11);
+    uint32_t hollow = 0, rowsPassOneLimitOnly = 0;
+    for (int c = 0; c < 400; ++c) {
+        const uint32_t s = 1 + rng() % 4, w = 20 + rng() % 101, h = 20 + rng() % 101;
+        const uint32_t density = rng() % 80;  // percent of detailed pixels
+        std::vector<std::string> rows(h + 2 * s, std::string(w + 2 * s, '.'));
+        for (std::string& row : rows)
+            for (char& pixel : row)
+                if (rng() % 100 < density) pixel = rng() % 2 ? '#' : '+';
+        CVRX_Base base;
+        const Drawing d = Draw(rows);
+        Prepare(base, d, static_cast<uint16_t>(s - 1));
+        base.step = s;
+        RegionRecord box;
+        box.left = s, box.top = s, box.right = s + w - 1, box.bottom = s + h - 1;
+        ASSERT_TRUE(base.colTop.Allocate(d.page.width) && base.colBottom.Allocate(d.page.width) &&
+                    base.rowLeft.Allocate(d.page.height) && base.rowRight.Allocate(d.page.height));
+        // Extents over most of the box, as an outline's, some empty.
+        const auto extent = [&rng](uint32_t low, uint32_t high, uint32_t& a, uint32_t& b) {
+            const uint32_t quarter = (high - low) / 4 + 1;
+            const bool empty = rng() % 8 == 0;
+            a = empty ? 0xFFFFFFFF : low + rng() % quarter;
+            b = empty ? 0 : high - rng() % quarter;
+        };
+        uint64_t columnCount = 0, rowCount = 0;
+        for (uint32_t x = box.left; x <= box.right; x += s) {
+            extent(box.top, box.bottom, base.colTop[x / s], base.colBottom[x / s]);
+            for (uint64_t y = base.colTop[x / s]; y <= base.colBottom[x / s]; ++y)
+                columnCount += IsDetailedClass(base.ClassAt(x, static_cast<uint32_t>(y)));
+        }
+        for (uint32_t y = box.top; y <= box.bottom; y += s) {
+            extent(box.left, box.right, base.rowLeft[y / s], base.rowRight[y / s]);
+            for (uint64_t x = base.rowLeft[y / s]; x <= base.rowRight[y / s]; ++x)
+                rowCount += IsDetailedClass(base.ClassAt(static_cast<uint32_t>(x), y));
+        }
+        const double columns = static_cast<double>(columnCount) * w / (box.right / s - box.left / s + 1);
+        const double byRows = static_cast<double>(rowCount) * h / (box.bottom / s - box.top / s + 1);
+        const double detail = std::min(columns, byRows);
+        const uint32_t band = std::min({w, 12u, h});  // a millimetre at 300 dpi
+        const double bandLimit = 1.1 * band * (w + h - band), coverLimit = 0.35 * w * h;
+        const bool expected = detail <= bandLimit && detail <= coverLimit;
+        EXPECT_EQ(IsHollowRegion(base, box), expected) << c;
+        hollow += expected;
+        rowsPassOneLimitOnly += (byRows > bandLimit) != (byRows > coverLimit);
+    }
+    EXPECT_GT(hollow, 40u);
+    EXPECT_LT(hollow, 360u);
+    EXPECT_GT(rowsPassOneLimitOnly, 20u);
+}
+
 TEST(FindRegions, EachFailedBufferGivesOutOfMemory) {
     // Seventeen separate outlines two rows high: the list grows at the first
     // and at the seventeenth record, and so do the second row's boxes.
