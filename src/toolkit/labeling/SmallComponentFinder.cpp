@@ -245,23 +245,43 @@ private:
         const uint64_t* here = rows_[slot].classes[value];
         const uint64_t* above = y > 0 ? rows_[SlotAbove(slot)].classes[value] : nullptr;
         const uint64_t* decided = rows_[slot].decided;
+        const uint64_t* below = uint64_t{y} + 1 < height_ ? rows_[SlotBelow(slot)].classes[value] : nullptr;
         uint64_t carry = 0;
         for (size_t w = words_; w-- > 0;) {
             const uint64_t m = here[w];
             uint64_t touching = 0;
             if (above != nullptr) {
+                // The zero words around the row stand for its ends.
                 const uint64_t p = above[w];
-                const uint64_t fromLeft = w > 0 ? above[w - 1] << (kWordColumns - 1) : 0;
-                const uint64_t fromRight = w + 1 < words_ ? above[w + 1] >> (kWordColumns - 1) : 0;
+                const uint64_t fromLeft = (above + w)[-1] << (kWordColumns - 1);
+                const uint64_t fromRight = above[w + 1] >> (kWordColumns - 1);
                 touching = (p | (p >> 1) | (p << 1) | fromLeft | fromRight) & m;
             }
             const uint64_t partial = m + touching;
             const uint64_t sum = partial + carry;
             carry = (partial < m) | (sum < partial);
             const uint64_t filled = ((sum ^ m) & m) | touching;
-            const uint64_t beforeFirst = w > 0 ? here[w - 1] << (kWordColumns - 1) : 0;
+            const uint64_t beforeFirst = (here + w)[-1] << (kWordColumns - 1);
             const uint64_t firstColumns = m & ~((m >> 1) | beforeFirst);
             uint64_t tops = firstColumns & ~filled;
+            if (tops == 0) continue;
+            // A top run of one pixel with nothing of its class in the row
+            // below is a component of one pixel, within every limit.
+            const uint64_t oneWide = ~((m << 1) | (here[w + 1] >> (kWordColumns - 1)));
+            uint64_t reachBelow = 0;
+            if (below != nullptr) {
+                const uint64_t b = below[w];
+                reachBelow = b | (b >> 1) | (b << 1) | ((below + w)[-1] << (kWordColumns - 1)) |
+                             (below[w + 1] >> (kWordColumns - 1));
+            }
+            for (uint64_t single = tops & oneWide & ~reachBelow & ~decided[w]; single != 0;) {
+                const uint32_t k = LeadingZeros(single);
+                single ^= uint64_t{1} << (kWordColumns - 1 - k);
+                const uint32_t c = static_cast<uint32_t>(w * kWordColumns) + k;
+                const RunSpan pixel{c, c, y};
+                sink_->Take(value, 1, &pixel, 1);
+            }
+            tops &= ~(oneWide & ~reachBelow);
             while (tops != 0) {
                 const uint32_t k = LeadingZeros(tops);
                 tops ^= uint64_t{1} << (kWordColumns - 1 - k);

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "EveryCpuLevel.h"
 #include "LabelingImages.h"
 #include "toolkit/labeling/SmallComponentFinder.h"
 #include "toolkit/labeling/TResultVector.h"
@@ -92,25 +93,27 @@ std::vector<std::string> RandomPicture(std::mt19937& random, uint32_t width, uin
 }
 
 TEST(SmallComponentFinder, SameComponentsAsLabelSmallOnRandomPages) {
-    std::mt19937 random(1607);
     const uint32_t widths[] = {1, 2, 7, 8, 9, 31, 63, 64, 65, 127, 150};
     const uint32_t largeLimits[] = {64, 65, 200, 5000, UINT32_MAX};
-    for (int trial = 0; trial < 1500; ++trial) {
-        const uint32_t width = trial % 2 == 0 ? widths[random() % 11] : 1 + random() % 140;
-        const uint32_t height = trial % 7 == 0 ? 1 + random() % 2 : 1 + random() % 90;
-        BitPage page(RandomPicture(random, width, height), random() % 2 == 1, random() % 3);
-        // Bits after each row's last pixel are never part of the image.
-        for (uint32_t y = 0; y < height; ++y)
-            for (uint32_t x = width; x < page.stride * 8; ++x) page.Set(x, y, random() % 2);
-        const uint32_t maxCount = trial % 10 == 9 ? largeLimits[random() % 5] : static_cast<uint32_t>(trial % 51);
-        const uint32_t classes = random() % 4;
-        SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height << " limit " << maxCount
-                                        << " classes " << classes);
-        Collector sink;
-        ASSERT_TRUE(SmallComponentFinder(width, height, page.stride, page.bytes.data()).Find(&sink, maxCount, classes));
-        Normalise(sink.found);
-        ExpectSame(sink.found, Expected(page, maxCount, classes));
-    }
+    vrxtest::ForEveryCpuLevel([&](vrx::CpuLevel) {
+        std::mt19937 random(1607);
+        for (int trial = 0; trial < 1000; ++trial) {
+            const uint32_t width = trial % 2 == 0 ? widths[random() % 11] : 1 + random() % 140;
+            const uint32_t height = trial % 7 == 0 ? 1 + random() % 2 : 1 + random() % 90;
+            BitPage page(RandomPicture(random, width, height), random() % 2 == 1, random() % 3);
+            // Bits after each row's last pixel are never part of the image.
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = width; x < page.stride * 8; ++x) page.Set(x, y, random() % 2);
+            const uint32_t maxCount = trial % 10 == 9 ? largeLimits[random() % 5] : static_cast<uint32_t>(trial % 51);
+            const uint32_t classes = random() % 4;
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " " << width << "x" << height << " limit "
+                                            << maxCount << " classes " << classes);
+            Collector sink;
+            ASSERT_TRUE(SmallComponentFinder(width, height, page.stride, page.bytes.data()).Find(&sink, maxCount, classes));
+            Normalise(sink.found);
+            ExpectSame(sink.found, Expected(page, maxCount, classes));
+        }
+    });
 }
 
 TEST(SmallComponentFinder, ComponentReachingTheRingsLastRow) {
