@@ -121,7 +121,7 @@ TEST(SmallComponentFinder, ComponentReachingTheRingsLastRow) {
     // visit; one pixel more reaches the row below it and is large.  Both
     // start in row 1, so the ring wraps while the search is under way; the
     // limits reach both the windowed search and the one over runs.
-    for (uint32_t limit : {1u, 2u, 5u, 12u, 31u, 32u, 40u}) {
+    for (uint32_t limit : {1u, 2u, 5u, 12u, 31u, 32u, 40u, 64u}) {
         for (uint32_t length : {limit, limit + 1}) {
             std::vector<std::string> picture(limit + 4, std::string(5, '.'));
             for (uint32_t y = 1; y <= length; ++y) picture[y][2 + (y % 2)] = '#';  // zigzag, diagonal links
