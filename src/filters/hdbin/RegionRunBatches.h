@@ -6,9 +6,13 @@
 // runs of the regions of a batch are therefore first copied, region after
 // region, into one buffer (walking their chains in step when the owners
 // are marked, which marks them), so that the visit reads the buffer front
-// to back and fetches the rows of the runs ahead.  A region with more runs
-// than a batch holds is copied from its chain a batch at a time, each part
-// visited before the next is copied.
+// to back and fetches the rows of the runs ahead.  Regions with more runs
+// than a batch holds are copied from their chains up to kLargeLanes at a
+// time, in step (each lane's next node fetched as soon as it is known, so
+// that the loads of all lanes are in flight together), each into its share
+// of the batch; the shares are visited, then the next parts copied.  Each
+// region being visited counts into a slot of its own: 0 for the batches,
+// 1 + lane for the large regions.
 #pragma once
 
 #include <algorithm>
@@ -17,6 +21,7 @@
 
 #include "filters/hdbin/RunOwners.h"
 #include "platform/CountedHeap.h"
+#include "core/FetchAhead.h"
 #include "toolkit/labeling/RunSpanArena.h"
 #include "toolkit/labeling/RunSpanList.h"
 
@@ -25,13 +30,17 @@ namespace vrx {
 // 96 KiB of nodes: the batch stays in L2 (32,768 measured slower, 4,096
 // the same).
 constexpr size_t kBatchRuns = size_t{1} << 13;
+constexpr size_t kLargeLanes = 8;
+constexpr size_t kRegionSlots = 1 + kLargeLanes;
 // Runs of ten pixels take a few nanoseconds each; fewer ahead leave the row
 // loads waiting.
 constexpr size_t kRunsFetchedAhead = 96;
 
-// For every region i of `regions` with wanted(i): visit(i, run) for each
-// of its runs (a RunSpanNode), then finish(i).  fetch(run) is called for runs
-// about to be visited.  With `owners`, each run is marked as owner(i)'s and
+// For every region i of `regions` with wanted(i): visit(slot, i, run) for
+// each of its runs (a RunSpanNode), then finish(slot, i), with one slot
+// (below kRegionSlots) for all calls of one region; regions of different
+// slots may be visited in turn.  fetch(run) is called for runs about to be
+// visited.  With `owners`, each run is marked as owner(i)'s and
 // owner(i) done.  Throws std::bad_alloc.
 template <typename Regions, typename Wanted, typename Owner, typename Fetch, typename Visit, typename Finish>
 void VisitRegionsInBatches(const Regions& regions, RunOwners* owners, Wanted&& wanted, Owner&& owner, Fetch&& fetch,
@@ -43,14 +52,14 @@ void VisitRegionsInBatches(const Regions& regions, RunOwners* owners, Wanted&& w
 
     // Visits batch[from..to), region i's, of the `used` runs copied,
     // fetching ahead.
-    auto visitRuns = [&](size_t i, size_t from, size_t to, size_t used) {
+    auto visitRuns = [&](size_t slot, size_t i, const RunSpanNode* runs, size_t from, size_t to, size_t used) {
         for (size_t k = from; k < to; ++k) {
-            if (k + kRunsFetchedAhead < used) fetch(batch[k + kRunsFetchedAhead]);
-            visit(i, batch[k]);
+            if (k + kRunsFetchedAhead < used) fetch(runs[k + kRunsFetchedAhead]);
+            visit(slot, i, runs[k]);
         }
     };
-    auto fetchFirst = [&](size_t used) {
-        for (size_t k = 0; k < std::min(kRunsFetchedAhead, used); ++k) fetch(batch[k]);
+    auto fetchFirst = [&](const RunSpanNode* runs, size_t used) {
+        for (size_t k = 0; k < std::min(kRunsFetchedAhead, used); ++k) fetch(runs[k]);
     };
     auto copy = [&](const RunSpanList& runs, uint32_t to, RunSpanNode* out) {
         if (owners != nullptr) {
@@ -60,34 +69,72 @@ void VisitRegionsInBatches(const Regions& regions, RunOwners* owners, Wanted&& w
         for (const RunSpan& run : runs)
             *out++ = RunSpanNode{static_cast<uint16_t>(run.left), static_cast<uint16_t>(run.right), run.row, kNoRunNode};
     };
-    // A region larger than the batch, a batch at a time from its chain.
-    auto visitLarge = [&](size_t i) {
-        const uint32_t to = owner(i);
-        const RunSpanList& runs = regions[i].runs;
-        auto it = runs.begin();
-        for (size_t left = runs.size(); left != 0;) {
-            const size_t used = std::min(left, batch.size());
-            for (size_t k = 0; k < used; ++k, ++it) {
-                if (owners != nullptr) owners->Mark(it.Number(), to);
-                const RunSpan run = *it;
-                batch[k] = RunSpanNode{static_cast<uint16_t>(run.left), static_cast<uint16_t>(run.right), run.row,
-                                       kNoRunNode};
+    // The regions larger than the batch, kLargeLanes chains in step; lane l
+    // visits in slot 1 + l.
+    struct Lane {
+        bool active;
+        size_t region;
+        RunSpanList::const_iterator next;
+        const RunSpanArena* arena;
+        size_t left;  // runs not yet copied
+        size_t used;  // runs copied into the lane's share
+    };
+    auto isLarge = [&](size_t i) { return wanted(i) && regions[i].runs.size() > batch.size(); };
+    auto visitLarge = [&] {
+        const size_t shareRuns = batch.size() / kLargeLanes;
+        Lane lanes[kLargeLanes] = {};
+        size_t following = 0;  // the next region a lane may take
+        auto take = [&](Lane& lane) {
+            while (following < regions.size() && !isLarge(following)) ++following;
+            lane.active = following < regions.size();
+            if (!lane.active) return false;
+            const RunSpanList& runs = regions[following].runs;
+            lane = Lane{true, following++, runs.begin(), runs.Arena(), runs.size(), 0};
+            return true;
+        };
+        bool busy = false;
+        for (Lane& lane : lanes) busy = take(lane) || busy;
+        while (busy) {
+            for (bool copying = true; copying;) {
+                copying = false;
+                for (size_t l = 0; l < kLargeLanes; ++l) {
+                    Lane& lane = lanes[l];
+                    if (lane.left == 0 || lane.used == shareRuns) continue;
+                    if (owners != nullptr) owners->Mark(lane.next.Number(), owner(lane.region));
+                    const RunSpan run = *lane.next;
+                    batch[l * shareRuns + lane.used++] = RunSpanNode{
+                        static_cast<uint16_t>(run.left), static_cast<uint16_t>(run.right), run.row, kNoRunNode};
+                    ++lane.next;
+                    if (--lane.left != 0) FetchAhead(lane.arena->At(lane.next.Number()));
+                    copying = true;
+                }
             }
-            fetchFirst(used);
-            visitRuns(i, 0, used, used);
-            left -= used;
+            busy = false;
+            for (size_t l = 0; l < kLargeLanes; ++l) {
+                Lane& lane = lanes[l];
+                if (!lane.active) continue;
+                const RunSpanNode* share = batch.data() + l * shareRuns;
+                fetchFirst(share, lane.used);
+                visitRuns(1 + l, lane.region, share, 0, lane.used, lane.used);
+                lane.used = 0;
+                if (lane.left == 0) {
+                    if (owners != nullptr) owners->Done(owner(lane.region));
+                    finish(1 + l, lane.region);
+                    take(lane);
+                }
+                busy = busy || lane.active;
+            }
         }
-        if (owners != nullptr) owners->Done(to);
-        finish(i);
     };
 
+    if (batch.size() == kBatchRuns) visitLarge();  // else no region has more runs than the batch
     for (size_t first = 0; first < regions.size();) {
         if (!wanted(first)) {
             ++first;
             continue;
         }
         if (regions[first].runs.size() > batch.size()) {
-            visitLarge(first++);
+            ++first;
             continue;
         }
         size_t end = first, used = 0;
@@ -99,14 +146,14 @@ void VisitRegionsInBatches(const Regions& regions, RunOwners* owners, Wanted&& w
             used += runs;
         }
         if (owners != nullptr) owners->Finish();
-        fetchFirst(used);
+        fetchFirst(batch.data(), used);
         size_t k = 0;
         for (size_t i = first; i < end; ++i) {
             if (!wanted(i)) continue;
             const size_t last = k + regions[i].runs.size();
-            visitRuns(i, k, last, used);
+            visitRuns(0, i, batch.data(), k, last, used);
             k = last;
-            finish(i);
+            finish(0, i);
         }
         first = end;
     }

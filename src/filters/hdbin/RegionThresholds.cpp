@@ -57,16 +57,16 @@ void CVRX_HDbin2::MarkSmall() {
 // Edge regions are counted in batches (RegionRunBatches.h); the owners of
 // their runs are marked on the way.
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
-    uint32_t h[kHistogramLevels] = {};  // the region counted; Keep clears it
-    EdgeSideCounts counts;
-    auto count = [&](size_t, const RunSpanNode& run) {
-        counts.AddRun(srcPixels + static_cast<size_t>(run.row) * srcRowBytes,
-                      flagImage.get() + static_cast<size_t>(run.row) * width, run.left, run.right);
+    uint32_t h[kHistogramLevels] = {};  // the region finished; Keep clears it
+    CountedVector<EdgeSideCounts> counts(kRegionSlots);
+    auto count = [&](size_t slot, size_t, const RunSpanNode& run) {
+        counts[slot].AddRun(srcPixels + static_cast<size_t>(run.row) * srcRowBytes,
+                            flagImage.get() + static_cast<size_t>(run.row) * width, run.left, run.right);
     };
-    auto finish = [&](size_t i) {
+    auto finish = [&](size_t slot, size_t i) {
         Region& e = edgeRegions[i];
         e.index = static_cast<uint32_t>(i);
-        e.samples = counts.TakeLight(h);
+        e.samples = counts[slot].TakeLight(h);
         e.threshold = PercentileLevel(h, e.samples, params.edgeRatio);
         histograms.Keep(e.index, h);
     };
@@ -84,24 +84,29 @@ void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
 // do not stall on one counter.  The runs are marked as their regions'.
 void CVRX_HDbin2::CountFlatHistograms(RegionHistograms& histograms, CountedVector<FlatMoments>& moments) {
     constexpr uint32_t kSplitFrom = 4096;  // pixels; below this the merge costs more than it saves
-    uint32_t h[kHistogramLevels] = {};     // the region being counted; Keep clears it
-    InterleavedCounts<kHistogramLevels> counts;
-    auto count = [&](size_t i, const RunSpanNode& run) {
+    struct Counts {
+        uint32_t h[kHistogramLevels] = {};  // Keep clears it
+        InterleavedCounts<kHistogramLevels> split;
+    };
+    CountedVector<Counts> counts(kRegionSlots);
+    auto count = [&](size_t slot, size_t i, const RunSpanNode& run) {
         const uint8_t* gray = srcPixels + static_cast<size_t>(run.row) * srcRowBytes;
         if (flatRegions[i].count >= kSplitFrom) {
-            counts.Add(gray + run.left, static_cast<size_t>(run.right) - run.left + 1);
+            counts[slot].split.Add(gray + run.left, static_cast<size_t>(run.right) - run.left + 1);
             return;
         }
+        uint32_t* h = counts[slot].h;
         for (uint32_t x = run.left; x <= run.right; ++x) ++h[gray[x]];
     };
-    auto finish = [&](size_t i) {
+    auto finish = [&](size_t slot, size_t i) {
         const Region& r = flatRegions[i];
+        Counts& c = counts[slot];
         if (r.count >= kSplitFrom) {
-            counts.AddTo(h, kHistogramLevels);
-            counts = {};
+            c.split.AddTo(c.h, kHistogramLevels);
+            c.split = {};
         }
-        moments[i] = MeasureFlat(h, r.count, params.flatVariance);
-        histograms.Keep(r.index, h);
+        moments[i] = MeasureFlat(c.h, r.count, params.flatVariance);
+        histograms.Keep(r.index, c.h);
     };
     auto fetch = [&](const RunSpanNode& run) {
         FetchAhead(srcPixels + static_cast<size_t>(run.row) * srcRowBytes + run.left);
@@ -121,8 +126,8 @@ void CVRX_HDbin2::CountFlatHistograms(RegionHistograms& histograms, CountedVecto
     if (owners != nullptr) {
         MarkOwnersBut(owner(last));
         if (owners->TakeUnowned(owner(last), static_cast<uint32_t>(flatRegions[last].runs.size()),
-                                [&](const RunSpanNode& run) { count(last, run); })) {
-            finish(last);
+                                [&](const RunSpanNode& run) { count(0, last, run); })) {
+            finish(0, last);
             return;
         }
     }
