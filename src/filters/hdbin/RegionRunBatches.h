@@ -50,7 +50,7 @@ void VisitRegionsInBatches(const Regions& regions, RunOwners* owners, Wanted&& w
         if (wanted(i)) allRuns += regions[i].runs.size();
     CountedVector<RunSpanNode> batch(std::min(kBatchRuns, allRuns));
 
-    // Visits batch[from..to), region i's, of the `used` runs copied,
+    // Visits runs[from..to), region i's, of the `used` runs copied,
     // fetching ahead.
     auto visitRuns = [&](size_t slot, size_t i, const RunSpanNode* runs, size_t from, size_t to, size_t used) {
         for (size_t k = from; k < to; ++k) {
