@@ -57,16 +57,16 @@ void CVRX_HDbin2::MarkSmall() {
 // Edge regions are counted in batches (RegionRunBatches.h); the owners of
 // their runs are marked on the way.
 void CVRX_HDbin2::EdgeThresholds(RegionHistograms& histograms) {
-    uint32_t h[kHistogramLevels] = {};  // the region finished; Keep clears it
     CountedVector<EdgeSideCounts> counts(kRegionSlots);
-    auto count = [&](size_t slot, size_t, const RunSpanNode& run) {
+    auto count = [&](size_t slot, size_t i, const RunSpanNode& run) {
         counts[slot].AddRun(srcPixels + static_cast<size_t>(run.row) * srcRowBytes,
-                            flagImage.get() + static_cast<size_t>(run.row) * width, run.left, run.right);
+                            flagImage.get() + static_cast<size_t>(run.row) * width, run.left, run.right,
+                            edgeRegions[i].count);
     };
     auto finish = [&](size_t slot, size_t i) {
         Region& e = edgeRegions[i];
         e.index = static_cast<uint32_t>(i);
-        e.samples = counts[slot].TakeLight(h);
+        uint32_t* const h = counts[slot].TakeLight(e.samples);
         e.threshold = PercentileLevel(h, e.samples, params.edgeRatio);
         histograms.Keep(e.index, h);
     };

@@ -327,13 +327,15 @@ std::vector<uint32_t> Dense(const vrx::HistogramSpan& span) {
 }
 
 // Runs of every length up to a few groups of four, at every offset, with
-// every flag value: the light-side counts are those of counting each
-// light-side pixel, and a second region starts from nothing.
+// every flag value, of large regions (four tables) and small ones (one):
+// the light-side counts are those of counting each light-side pixel, and
+// each region starts from nothing.
 TEST(RegionThresholds, EdgeSideCountsCountTheLightSideOfEveryRun) {
     std::mt19937 random(7);
     std::vector<uint8_t> gray(64), flags(64);
     vrx::EdgeSideCounts counts;
-    for (int region = 0; region < 2; ++region) {
+    const uint32_t large = vrx::EdgeSideCounts::kSpreadFrom;
+    for (const uint32_t pixels : {large, large - 1, large, 1u}) {
         uint32_t expected[vrx::kHistogramLevels] = {}, total = 0;
         for (uint32_t left = 0; left < 8; ++left)
             for (uint32_t length = 1; length <= 13; ++length) {
@@ -342,16 +344,18 @@ TEST(RegionThresholds, EdgeSideCountsCountTheLightSideOfEveryRun) {
                     flags[x] = static_cast<uint8_t>(random() % 4);
                 }
                 const uint32_t right = left + length - 1;
-                counts.AddRun(gray.data(), flags.data(), left, right);
+                counts.AddRun(gray.data(), flags.data(), left, right, pixels);
                 for (uint32_t x = left; x <= right; ++x)
                     if (flags[x] & 1) {
                         ++expected[gray[x]];
                         ++total;
                     }
             }
-        uint32_t h[vrx::kHistogramLevels] = {};
-        EXPECT_EQ(counts.TakeLight(h), total) << "region " << region;
-        EXPECT_TRUE(std::equal(std::begin(h), std::end(h), std::begin(expected))) << "region " << region;
+        uint32_t samples = 0;
+        uint32_t* h = counts.TakeLight(samples);
+        EXPECT_EQ(samples, total) << "region of " << pixels;
+        EXPECT_TRUE(std::equal(h, h + vrx::kHistogramLevels, std::begin(expected))) << "region of " << pixels;
+        std::fill(h, h + vrx::kHistogramLevels, 0u);
     }
 }
 
