@@ -10,7 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <exception>
 #include <string>
 #include <utility>
@@ -118,12 +117,12 @@ void BM_AasScanStage(benchmark::State& state) {
 // The page named by VRX_BENCH_PAGE, tiled to A4; empty when there is none
 // or it cannot be read.
 bench::GrayPage RealPage(std::string& problem) {
-    const char* path = std::getenv("VRX_BENCH_PAGE");
-    if (path == nullptr || *path == '\0') {
+#if VRX_BENCH_REAL_PAGES
+    const char* path = bench::BenchPageFile();
+    if (path == nullptr) {
         problem = "VRX_BENCH_PAGE names no page file";
         return {};
     }
-#if VRX_BENCH_REAL_PAGES
     try {
         return bench::TiledRealPage(path, kResolution);
     } catch (const std::exception& e) {

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -51,8 +50,7 @@ ScanPage SyntheticPage() {
 const ScanPage& AnalysisPage() {
     static const ScanPage page = [] {
 #if VRX_BENCH_REAL_PAGES
-        const char* path = std::getenv("VRX_BENCH_PAGE");
-        if (path != nullptr && *path != '\0') {
+        if (const char* path = BenchPageFile()) {
             GrayPage real = TiledRealPage(path, kResolution);
             return ScanPage{kResolution, real.width, real.height, std::move(real.pixels)};
         }

@@ -1,11 +1,17 @@
 #include "RealPage.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "ImageFile.h"
 #include "PageConvert.h"
 
 namespace vrx::bench {
+
+const char* BenchPageFile() {
+    const char* path = std::getenv("VRX_BENCH_PAGE");
+    return path != nullptr && *path != '\0' ? path : nullptr;
+}
 
 GrayPage ReadGrayPage(const std::string& path) {
     const vrxtool::Document doc = vrxtool::ReadImageFile(path);

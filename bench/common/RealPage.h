@@ -14,6 +14,10 @@
 
 namespace vrx::bench {
 
+// The page file VRX_BENCH_PAGE names, for the stage benchmarks that can run
+// on a real page; null when it is unset or empty.
+const char* BenchPageFile();
+
 // The first page of the file at `path`, gray, width bytes per row.
 GrayPage ReadGrayPage(const std::string& path);
 

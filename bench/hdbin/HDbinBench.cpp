@@ -39,8 +39,8 @@ constexpr uint32_t kFilePageParamSet = 1;
 // The real page for `resolution`, if one is named (and can be read here).
 const char* StagePageFile(uint32_t resolution) {
 #if VRX_BENCH_REAL_PAGES
-    const char* path = std::getenv("VRX_BENCH_PAGE");
-    if (path != nullptr && *path != '\0' && resolution == kFilePageResolution) return path;
+    const char* path = vrx::bench::BenchPageFile();
+    if (path != nullptr && resolution == kFilePageResolution) return path;
 #else
     (void)resolution;
 #endif
