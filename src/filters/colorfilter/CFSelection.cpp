@@ -2,9 +2,10 @@
 //
 // Luma bytes and a screen on both limits are formed for blocks of pixels in
 // vector instructions (CFScreen.h); a block with pixels that may pass then
-// gets the exact strength tests and hue estimates, also in vector
-// instructions (CFHueBlock.h).  Only the few pixels that either flags are
-// looked at one by one, with the exact double expressions.
+// gets strength tests and hue estimates, also in vector instructions
+// (CFHueBlock.h), and its marks from the estimates.  Only the few pixels
+// that either block flags are looked at one by one, with the exact double
+// expressions.
 #include "filters/colorfilter/CFSelection.h"
 
 #include <algorithm>
