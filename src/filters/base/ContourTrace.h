@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "core/BitScan.h"
 #include "filters/base/CVRX_Base.h"
 
 namespace vrx {
@@ -122,7 +123,7 @@ inline void StepAllAround(const CVRX_Base& base, TraceState& t, Member&& member)
         StepBack(t, s);
         return;
     }
-    const uint32_t d = (first + static_cast<uint32_t>(__builtin_ctz(ordered))) % kDirections;
+    const uint32_t d = (first + TrailingZeros(ordered)) % kDirections;
     MoveTo(t, static_cast<uint32_t>(x + kMoveX[d] * s), static_cast<uint32_t>(y + kMoveY[d] * s), d);
 }
 

@@ -18,6 +18,8 @@
 
 #include <cstdint>
 
+#include "core/BitScan.h"
+
 namespace vrx {
 
 class RowChangeWriter {
@@ -68,17 +70,6 @@ public:
 
 private:
     static constexpr uint64_t kTopWordBit = uint64_t{1} << (kWordColumns - 1);
-
-    // Zero bits above the highest set bit of a non-zero word.
-    static uint32_t LeadingZeros(uint64_t word) {
-#if defined(__GNUC__)
-        return static_cast<uint32_t>(__builtin_clzll(word));
-#else
-        uint32_t zeros = 0;
-        for (; (word & kTopWordBit) == 0; word <<= 1) ++zeros;
-        return zeros;
-#endif
-    }
 
     uint32_t* out_;
     uint32_t count_ = 0;

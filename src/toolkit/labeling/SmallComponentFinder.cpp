@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/BitScan.h"
 #include "core/PageView.h"
 #include "platform/CountedHeap.h"
 #include "toolkit/RowLoops.h"
@@ -46,26 +47,6 @@ size_t WordsFor(uint32_t width) { return (static_cast<size_t>(width) + kWordColu
 constexpr size_t kArraysPerRow = kClasses + 2;
 constexpr size_t kPadWords = 2;
 size_t ArrayWordsFor(uint32_t width) { return WordsFor(width) + kPadWords; }
-
-VRX_PIXEL_LOOP uint32_t LeadingZeros(uint64_t word) {
-#if defined(__GNUC__)
-    return static_cast<uint32_t>(__builtin_clzll(word));
-#else
-    uint32_t zeros = 0;
-    for (; (word >> (kWordColumns - 1)) == 0; word <<= 1) ++zeros;
-    return zeros;
-#endif
-}
-
-VRX_PIXEL_LOOP uint32_t TrailingZeros(uint64_t word) {
-#if defined(__GNUC__)
-    return static_cast<uint32_t>(__builtin_ctzll(word));
-#else
-    uint32_t zeros = 0;
-    for (; (word & 1u) == 0; word >>= 1) ++zeros;
-    return zeros;
-#endif
-}
 
 // Bits in a 64-bit word: with the processor's instruction where the pass
 // is built for a level that has it, else by adding neighbouring fields.

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/BitScan.h"
 #include "core/CpuLevel.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/CFilterVarianceFlag.h"
@@ -236,9 +237,6 @@ void PortableFlagRuns(const RowJob& job) { FlagRunsWith<PortableSummariseGroup, 
 
 constexpr int32_t kMaskGroups = 64;  // groups tested into one 64-bit mask
 
-// The index of the lowest set bit of a non-zero mask.
-inline int32_t LowestSetBit(uint64_t mask) { return __builtin_ctzll(mask); }
-
 // Whether any of the n marks from `marks` on is busy.
 inline bool AnyMarked(const uint8_t* marks, int32_t n) {
     constexpr int32_t kWordBytes = 8;
@@ -278,9 +276,9 @@ void BusyRunExtremes::FindRuns(const uint8_t* flagRow) {
         uint64_t busy = 0;
         for (int32_t g = 0; g < count; ++g) busy |= uint64_t{AnyMarked(marks + g * kGroup, kGroup)} << g;
         while (busy != 0) {
-            const int32_t start = LowestSetBit(busy);
+            const int32_t start = static_cast<int32_t>(TrailingZeros(busy));
             const uint64_t fromStart = busy >> start;
-            const int32_t length = ~fromStart == 0 ? kMaskGroups - start : LowestSetBit(~fromStart);
+            const int32_t length = ~fromStart == 0 ? kMaskGroups - start : static_cast<int32_t>(TrailingZeros(~fromStart));
             busy = length + start == kMaskGroups ? 0 : busy & (~uint64_t{0} << (start + length));
             const int32_t first = kReach + (base + start) * kGroup;
             const int32_t end = first + length * kGroup;
