@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "core/PageView.h"
 #include "platform/WorkBuffer.h"
 #include "toolkit/RowLoops.h"
 #include "toolkit/stats/BusyRunExtremes.h"
 #include "toolkit/stats/CVarianceRowPass.h"
+#include "toolkit/stats/VarianceColumnSums.h"
 
 namespace vrx {
 
@@ -31,19 +33,67 @@ VRX_PIXEL_LOOP void BoxSums(const uint32_t* top, const uint32_t* bottom, uint32_
     for (size_t x = 0; x < pixels; ++x) out[x] = bottomRight[x] - bottom[x] - topRight[x] + top[x];
 }
 
-// flags[x] = 1 for a busy pixel, else 0 (kFlagFlat), the variance-window
-// sums formed from the tables in the same vectorisable pass.  The flag row
-// is the caller's and never a table row; __restrict lets the loop vectorise.
-VRX_PIXEL_LOOP void MarkBusy(const WindowTables& t, uint32_t busyLimit, size_t pixels, uint8_t* __restrict flags) {
-    const uint32_t side = t.varianceSide;
-    const uint32_t windowPixels = side * side;
-    const uint32_t *sumTop = t.sumTop, *sumBottom = t.sumBottom;
-    const uint32_t *squareTop = t.squareTop, *squareBottom = t.squareBottom;
+// flags[x] = 1 for a busy pixel, else 0 (kFlagFlat), the window sums formed
+// from the column sums of the variance window.  The radius is a constant,
+// so the 2r + 1 additions of a window unfold and the loop over x
+// vectorises; the 32-bit sums are exact (see the file's opening paragraph).
+template <uint32_t Radius, size_t... D>
+VRX_PIXEL_LOOP void MarkBusyOf(const uint16_t* columnSums, const uint32_t* columnSquares, uint32_t busyLimit,
+                               size_t pixels, uint8_t* __restrict flags, std::index_sequence<D...>) {
+    constexpr uint32_t kSide = 2 * Radius + 1;
+    constexpr uint32_t kWindowPixels = kSide * kSide;
+    const uint16_t* __restrict sums = columnSums - Radius;
+    const uint32_t* __restrict squares = columnSquares - Radius;
     for (size_t x = 0; x < pixels; ++x) {
-        const uint32_t s = sumBottom[x + side] - sumBottom[x] - sumTop[x + side] + sumTop[x];
-        const uint32_t q = squareBottom[x + side] - squareBottom[x] - squareTop[x + side] + squareTop[x];
+        const uint32_t s = (uint32_t{sums[x + D]} + ...);
+        const uint32_t q = (squares[x + D] + ...);
+        flags[x] = q * kWindowPixels - s * s >= busyLimit ? kBusyMark : kFlagFlat;
+    }
+}
+
+template <uint32_t Radius>
+VRX_PIXEL_LOOP void MarkBusyWithin(const uint16_t* sums, const uint32_t* squares, uint32_t busyLimit, size_t pixels,
+                                   uint8_t* __restrict flags) {
+    MarkBusyOf<Radius>(sums, squares, busyLimit, pixels, flags, std::make_index_sequence<2 * Radius + 1>{});
+}
+
+// The same for any radius the column sums hold, one window after another.
+void MarkBusyAnyRadius(const uint16_t* sums, const uint32_t* squares, uint32_t radius, uint32_t busyLimit,
+                       size_t pixels, uint8_t* flags) {
+    const uint32_t side = 2 * radius + 1;
+    const uint32_t windowPixels = side * side;
+    const uint16_t* firstSum = sums - static_cast<ptrdiff_t>(radius);
+    const uint32_t* firstSquare = squares - static_cast<ptrdiff_t>(radius);
+    for (size_t x = 0; x < pixels; ++x) {
+        uint32_t s = 0, q = 0;
+        for (uint32_t d = 0; d < side; ++d) {
+            s += firstSum[x + d];
+            q += firstSquare[x + d];
+        }
         flags[x] = q * windowPixels - s * s >= busyLimit ? kBusyMark : kFlagFlat;
     }
+}
+
+// limit * Nv^2 for the variance window of the radius, modulo 2^32 as the
+// busy test compares it.
+uint32_t BusyLimit(uint32_t varianceLimit, uint32_t radius) {
+    const uint32_t side = 2 * radius + 1;
+    const uint32_t windowPixels = side * side;
+    return varianceLimit * windowPixels * windowPixels;
+}
+
+// Radii up to kMaxUnfoldedRadius (the largest the parameter record allows)
+// get the unfolded loop of their own radius.
+constexpr uint32_t kMaxUnfoldedRadius = 10;
+
+template <uint32_t Radius = kMaxUnfoldedRadius>
+void MarkBusy(const VarianceColumnSums& columns, uint32_t radius, uint32_t busyLimit, size_t pixels, uint8_t* flags) {
+    if (radius == Radius)
+        RunPixelLoop<MarkBusyWithin<Radius>>(columns.Sums(), columns.Squares(), busyLimit, pixels, flags);
+    else if constexpr (Radius > 0)
+        MarkBusy<Radius - 1>(columns, radius, busyLimit, pixels, flags);
+    else
+        MarkBusyAnyRadius(columns.Sums(), columns.Squares(), radius, busyLimit, pixels, flags);
 }
 
 // sumOut[x] = S, varianceOut[x] = Q * side^2 - S^2 (see RowVariances).  The
@@ -148,20 +198,23 @@ bool CFilterVarianceFlag::FlagByMean(const uint8_t* source, uint8_t* flags) cons
 
 bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* reference,
                                          uint8_t* flags) const {
-    CVarianceRowPass pass(*this, source);
     const int32_t w = static_cast<int32_t>(width);
     const int32_t h = static_cast<int32_t>(height);
+    // Only the variance window is read here.
+    VarianceColumnSums columns(width, height, stride, varianceRadius, varianceRadius);
+    if (!columns.Start(source)) return false;
     BusyRunExtremes extremes(w);
     if (!extremes.IsReady()) return false;
     DelayedRows delayed(flags, width, flags == reference);
     if (!delayed.IsReady()) return false;
+    const uint32_t busyLimit = BusyLimit(varianceLimit, varianceRadius);
     const uint8_t* windowRows[kSpan] = {};
-    const bool flagged = pass.ForEachRow(RowSumsWanted::kNone, [&](uint32_t row) {
-        const auto y = static_cast<int32_t>(row);
+    for (int32_t y = 0; y < h; ++y) {
+        if (y > 0) columns.Advance();
         const uint8_t* referenceRow = reference + static_cast<size_t>(y) * width;
-        uint8_t* flagRow = delayed.Row(row);
+        uint8_t* flagRow = delayed.Row(static_cast<uint32_t>(y));
         const bool interiorRow = y >= kReach && y < h - kReach && w > 2 * kReach;
-        RunPixelLoop<MarkBusy>(pass.Tables(), pass.BusyLimit(), width, flagRow);
+        MarkBusy(columns, varianceRadius, busyLimit, width, flagRow);
         // Interior columns of an interior row have the whole window; nearer
         // the border the window is taken as the full gray range.
         if (interiorRow) {
@@ -174,10 +227,10 @@ bool CFilterVarianceFlag::FlagByExtremes(const uint8_t* source, const uint8_t* r
         } else {
             FlagByFullRange(referenceRow, 0, w, flagRow);
         }
-        delayed.Written(row);
-    });
-    if (flagged) delayed.Finish(height);
-    return flagged;
+        delayed.Written(static_cast<uint32_t>(y));
+    }
+    delayed.Finish(height);
+    return true;
 }
 
 void CFilterVarianceFlag::RowSums(const uint32_t* top, const uint32_t* bottom, uint32_t* out,

@@ -3,8 +3,9 @@
 // A pixel is busy when the population variance of the (2v+1)^2 window around
 // it reaches a limit.  Without dividing, that is
 //     Nv * Q - S^2 >= limit * Nv^2     (unsigned 32-bit, exact for v <= 10)
-// with S and Q the window's sum and sum of squares from two rolling integral
-// tables.  A busy pixel is flagged as lying on the dark side (2) or the light
+// with S and Q the window's sum and sum of squares: from rolling column sums
+// (VarianceColumnSums) in FlagByExtremes, from two rolling integral tables
+// in FlagByMean.  A busy pixel is flagged as lying on the dark side (2) or the light
 // side (3) of its edge, a quiet one 0:
 //  - FlagByExtremes compares the pixel with the brightest and the weighted
 //    darkest pixel of its 7 x 7 neighbourhood in a reference page; the weights
@@ -43,6 +44,7 @@ public:
     // before levelling and flags: the output, both `width` bytes per row.
     // flags may be the reference itself: the page before levelling then
     // becomes its flag image, each row once no later window reads it.
+    // False also for a variance radius above kMaxColumnRadius.
     virtual bool FlagByExtremes(const uint8_t* source, const uint8_t* reference,
                                 uint8_t* flags) const;
     // out[x] = bottom[x + side] - bottom[x] - top[x + side] + top[x] for

@@ -109,7 +109,9 @@ Page RandomPage(std::mt19937& random, uint32_t width, uint32_t height, uint32_t 
 TEST(VarianceFilter, AllThreeOperationsMatchTheDirectModelOnRandomPages) {
     vrxtest::ForEveryCpuLevel([](CpuLevel) {
         std::mt19937 random(11);
-        const Settings settings[] = {{3, 3, 30}, {1, 2, 100}, {4, 1, 10}, {0, 0, 0}, {2, 5, 400}};
+        // Radius 10 is the largest with a loop of its own, 12 takes the general one.
+        const Settings settings[] = {{3, 3, 30}, {1, 2, 100}, {4, 1, 10},   {0, 0, 0},
+                                     {2, 5, 400}, {1, 10, 200}, {2, 12, 50}};
         for (const Settings& s : settings) {
             for (int trial = 0; trial < 3; ++trial) {
                 const uint32_t width = 1 + random() % 50, height = 1 + random() % 25, stride = width + random() % 3;
@@ -358,10 +360,17 @@ TEST(VarianceFilter, EveryFailedAllocationFailsThePass) {
     CFilterVarianceBin bin(16, 12, 16, 2, 2, 3, 20, 128, 10, 10);
     CFilterVarianceBin oneWindow(16, 12, 16, 2, 3, 3, 20, 128, 10, 10);
     std::vector<uint8_t> flags(16 * 12), bits(2 * 12);
-    // The window, both tables and the row buffers at least.
-    EXPECT_GE(BuffersFailingThePass([&] {
+    // The column sums of values and squares and the three rows of the
+    // neighbourhood extremes, and the ring of delayed rows when the flags
+    // replace the reference.
+    EXPECT_EQ(BuffersFailingThePass([&] {
                   return filter.FlagByExtremes(source.bytes.data(), source.bytes.data(), flags.data());
-              }), 8u);
+              }), 5u);
+    std::vector<uint8_t> reference = source.bytes;
+    EXPECT_EQ(BuffersFailingThePass([&] {
+                  return filter.FlagByExtremes(source.bytes.data(), reference.data(), reference.data());
+              }), 6u);
+    // The window, both tables and the row buffers at least.
     EXPECT_GE(BuffersFailingThePass([&] { return filter.FlagByMean(source.bytes.data(), flags.data()); }), 8u);
     // Five row buffers, the column sums of values and squares, and the mean
     // window's own column sums unless it is the variance window.
