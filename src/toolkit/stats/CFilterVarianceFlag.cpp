@@ -36,7 +36,7 @@ VRX_PIXEL_LOOP void BoxSums(const uint32_t* top, const uint32_t* bottom, uint32_
 // flags[x] = 1 for a busy pixel, else 0 (kFlagFlat), the window sums formed
 // from the column sums of the variance window.  The radius is a constant,
 // so the 2r + 1 additions of a window unfold and the loop over x
-// vectorises; the 32-bit sums are exact (see the file's opening paragraph).
+// vectorises; the 32-bit sums are exact (see CFilterVarianceFlag.h).
 template <uint32_t Radius, size_t... D>
 VRX_PIXEL_LOOP void MarkBusyOf(const uint16_t* columnSums, const uint32_t* columnSquares, uint32_t busyLimit,
                                size_t pixels, uint8_t* __restrict flags, std::index_sequence<D...>) {
