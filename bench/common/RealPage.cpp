@@ -1,3 +1,6 @@
+// Real pages for the benchmarks (see RealPage.h): read with the tool's image
+// readers, made gray or kept in colour, and tiled with the generated pages'
+// tiling.
 #include "RealPage.h"
 
 #include <cstdlib>
